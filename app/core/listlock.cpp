@@ -1,0 +1,3 @@
+#include "app/core/listlock.h"
+
+QRecursiveMutex g_ListLock;

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs whatever Dovrane needs to build, run and test that this Debian 12 machine lacks.
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libexiv2-dev liblcms2-dev libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
+  libopenjp2-7-dev libgif-dev libraw-dev libssl-dev libglib2.0-dev libxcb1-dev
+  fonts-dejavu-core
+)
+if [ "${1:-}" = "--test" ]; then
+  # Tests add a real X server, a key driver, the reference tools of the benchmarks and clang for fuzzing.
+  packages+=(xvfb xauth xdotool x11-utils libjpeg-turbo-progs clang libclang-rt-14-dev llvm)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+$sudo apt-get update
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs every
+# test (unit and widget tests offscreen, end-to-end tests under Xvfb), then runs each fuzz target for a
+# bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh --test
+jobs=$(nproc)
+
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDOVRANE_SANITIZE=ON
+cmake --build build-test -j "$jobs"
+ctest --test-dir build-test --output-on-failure -j "$jobs"
+
+fuzz_seconds=${DOVRANE_FUZZ_SECONDS:-60}
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOVRANE_FUZZ=ON
+cmake --build build-fuzz -j "$jobs" --target fuzz_all
+shopt -s nullglob
+pids=()
+for f in build-fuzz/fuzz/fuzz_*; do
+  name=$(basename "$f")
+  mkdir -p "build-fuzz/corpus/$name"
+  ( ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+      "build-fuzz/corpus/$name" > "build-fuzz/$name.log" 2>&1 \
+    && echo "fuzz $name: ok" || { echo "fuzz $name: FAILED"; tail -n 40 "build-fuzz/$name.log"; exit 1; } ) &
+  pids+=($!)
+done
+status=0
+for p in "${pids[@]}"; do wait "$p" || status=1; done
+exit $status
