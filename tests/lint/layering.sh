@@ -12,14 +12,14 @@ if [ -n "$hits" ]; then
 fi
 check() { # folder, pattern of folders it must not include
     local folder=$1 forbidden=$2 found
-    found=$(grep -rnE "#include[[:space:]]*\"($forbidden)/" "$folder" 2>/dev/null)
+    found=$(grep -rnE "#include[[:space:]]*\"($forbidden)" "$folder" 2>/dev/null)
     if [ -n "$found" ]; then
         echo "$folder/ includes a library above it:"; echo "$found"; status=1
     fi
 }
-check platform 'app|panels|fileops|viewer'
-check app/core 'app/[a-z]+\.h|panels|fileops|viewer'
-check fileops 'panels|viewer|app/[a-z_]+\.h'
-check viewer 'panels|fileops|app/[a-z_]+\.h'
+check platform 'app/|panels/|fileops/|viewer/'
+check app/core 'app/[a-z_]+\.h|panels/|fileops/|viewer/'
+check fileops 'panels/|viewer/|app/[a-z_]+\.h'
+check viewer 'panels/|fileops/|app/[a-z_]+\.h'
 check panels 'app/[a-z_]+\.h'
 exit $status
