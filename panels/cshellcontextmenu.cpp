@@ -1,6 +1,7 @@
 #include "panels/cshellcontextmenu.h"
 
 #include "app/core/texthelpers.h"
+#include "platform/launcher.h"
 #include "platform/messagebox.h"
 #include "platform/shellitems.h"
 
@@ -92,12 +93,10 @@ void CShellContextMenu::InvokeCommand(int id)
     const Verb verb = m_Verbs[id - 1];
     platform::ApplicationProvider &provider = platform::applicationProvider();
     switch (verb.kind) {
-    case VerbKind::Open: {
-        const QList<platform::ApplicationEntry> apps = provider.applicationsFor(m_Paths.first());
-        if (!apps.isEmpty())
-            provider.launch(apps.first().id, m_Paths);
+    case VerbKind::Open:
+        for (const QString &p : m_Paths)
+            platform::openWithDefaultApp(p);
         break;
-    }
     case VerbKind::OpenWith:
         provider.launch(verb.applicationId, m_Paths);
         break;

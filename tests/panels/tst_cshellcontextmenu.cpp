@@ -1,5 +1,6 @@
 #include "panels/cshellcontextmenu.h"
 
+#include "platform/launcher.h"
 #include "platform/messagebox.h"
 #include "platform/names.h"
 #include "platform/shellitems.h"
@@ -58,6 +59,8 @@ private slots:
         m_file = m_dir.filePath(QStringLiteral("a b;$(x).txt"));
         QFile f(m_file);
         QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
     }
     void init()
     {
@@ -102,11 +105,18 @@ private slots:
         QCOMPARE(editorId, 7);
         QCOMPARE(menu.CommandCount(), 7);
 
+        QList<platform::LaunchRecord> started;
+        platform::setLaunchHook([&](const platform::LaunchRecord &r) { started << r; });
         menu.InvokeCommand(editorId);
         menu.InvokeCommand(1);
         menu.InvokeCommand(0);
         menu.InvokeCommand(8);
-        QCOMPARE(m_provider.calls, (QStringList{"editor.desktop:" + m_file, "viewer.desktop:" + m_file}));
+        platform::setLaunchHook({});
+        QCOMPARE(m_provider.calls, (QStringList{"editor.desktop:" + m_file}));
+        // Open is the launcher's: an executable file is run itself, as one whole program path.
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started[0].program, m_file);
+        QVERIFY(started[0].arguments.isEmpty());
     }
 
     void copyAndCutPutFileUris()
