@@ -16,25 +16,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include <functional>
+#include "common/whenmodal.h"
 
 namespace {
-
-// Runs fn on the next modal dialog of type T once it is up, as a person would answer it.
-template<class T>
-void whenModal(std::function<void(T *)> fn)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(w);
-        }
-    });
-    timer->start();
-}
 
 QLineEdit *edit(QWidget *dialog, int id) { return platform::findControlAs<QLineEdit>(dialog, id); }
 QPushButton *button(QWidget *dialog, int id) { return platform::findControlAs<QPushButton>(dialog, id); }
