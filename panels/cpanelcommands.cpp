@@ -9,7 +9,7 @@
 #include "fileops/cpromptdest.h"
 #include "fileops/crename.h"
 #include "fileops/newname.h"
-#include "platform/itemops.h"
+#include "platform/fileio.h"
 #include "platform/launcher.h"
 #include "platform/messagebox.h"
 #include "platform/names.h"
@@ -206,7 +206,7 @@ void CPanelCommands::Rename()
         return;
     const bool isFolder = !m_bListMode || m_First.bIsDir;
     const QString newPath = m_strFolder + newName;
-    if (const int error = platform::renameNoReplace(withoutTrailingSlash(m_strTarget), newPath)) {
+    if (const int error = platform::moveFile(withoutTrailingSlash(m_strTarget), newPath, false)) {
         messageBox(QStringLiteral("Error renaming file: ") + ErrorText(error), kError);
         return;
     }

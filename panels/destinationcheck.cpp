@@ -1,6 +1,6 @@
 #include "panels/destinationcheck.h"
 
-#include "platform/itemops.h"
+#include "platform/resolvedpath.h"
 
 namespace {
 

@@ -1,32 +1,13 @@
-#include "platform/itemops.h"
+#include "platform/resolvedpath.h"
 
 #include "platform/names.h"
 
 #include <QStringList>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
-
-int createFolder(const QString &path)
-{
-    if (mkdir(toNativeName(path).constData(), 0777) == 0)
-        return 0;
-    return errno;
-}
-
-int renameNoReplace(const QString &from, const QString &to)
-{
-    if (renameat2(AT_FDCWD, toNativeName(from).constData(), AT_FDCWD, toNativeName(to).constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    return errno;
-}
 
 QString resolvedFolder(const QString &path, const QString &base)
 {
