@@ -9,7 +9,6 @@
 #include <QPushButton>
 
 CCreateFolder::CCreateFolder()
-    : QDialog(FrameWindow())
 {
     setWindowTitle(QStringLiteral("Create Folder"));
     platform::DialogTemplate t(this, TemplateFont());
@@ -27,20 +26,6 @@ CCreateFolder::CCreateFolder()
 }
 
 CCreateFolder::~CCreateFolder() = default;
-
-int CCreateFolder::DoModal()
-{
-    return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
-}
-
-void CCreateFolder::showEvent(QShowEvent *event)
-{
-    if (!m_bInitDone) {
-        m_bInitDone = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
-}
 
 void CCreateFolder::OnInitDialog()
 {

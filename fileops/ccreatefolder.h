@@ -1,33 +1,29 @@
 // CCreateFolder: asks for the name of a new subfolder of the current folder.
 #pragma once
 
-#include <QDialog>
+#include "fileops/ctooldialog.h"
+
 #include <QString>
 
 class QLabel;
 class QLineEdit;
 
-class CCreateFolder : public QDialog
+class CCreateFolder : public CToolDialog
 {
     Q_OBJECT
 public:
     CCreateFolder();
     ~CCreateFolder() override;
 
-    // IDOK (the new name has been read from the edit) or IDCANCEL.
-    int DoModal();
 
     QString m_strFolder;  // shown
     QString m_strNewName; // edited; starts empty
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void accept() override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
-
     QLabel *m_pFolder = nullptr;
     QLineEdit *m_pNewName = nullptr;
-    bool m_bInitDone = false;
 };

@@ -11,7 +11,6 @@
 #include <QPushButton>
 
 CPromptDest::CPromptDest()
-    : QDialog(FrameWindow())
 {
     setWindowTitle(QStringLiteral("Set Destination for "));
     platform::DialogTemplate t(this, TemplateFont());
@@ -32,20 +31,6 @@ CPromptDest::CPromptDest()
 }
 
 CPromptDest::~CPromptDest() = default;
-
-int CPromptDest::DoModal()
-{
-    return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
-}
-
-void CPromptDest::showEvent(QShowEvent *event)
-{
-    if (!m_bInitDone) {
-        m_bInitDone = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
-}
 
 void CPromptDest::OnInitDialog()
 {

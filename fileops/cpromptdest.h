@@ -1,7 +1,8 @@
 // CPromptDest: asks for the destination folder of a copy or move.
 #pragma once
 
-#include <QDialog>
+#include "fileops/ctooldialog.h"
+
 #include <QString>
 
 class QLineEdit;
@@ -9,16 +10,12 @@ class QLineEdit;
 constexpr int ID_DEST_EDIT = 1056;
 constexpr int ID_DEST_BROWSE = 1057;
 
-class CPromptDest : public QDialog
+class CPromptDest : public CToolDialog
 {
     Q_OBJECT
 public:
-    // Owned by the main window, as every tool dialog of a panel command.
     CPromptDest();
     ~CPromptDest() override;
-
-    // IDOK or IDCANCEL (Esc and the close box cancel).
-    int DoModal();
 
     QString m_strSuffix; // "Copy" or "Move", appended to the caption
     QString m_strResult; // the destination as typed or chosen
@@ -28,11 +25,8 @@ public:
     void OnCancelButton();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void OnInitDialog() override;
 
 private:
-    void OnInitDialog();
-
     QLineEdit *m_pEdit = nullptr;
-    bool m_bInitDone = false;
 };

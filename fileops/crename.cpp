@@ -9,7 +9,6 @@
 #include <QPushButton>
 
 CRename::CRename()
-    : QDialog(FrameWindow())
 {
     setWindowTitle(QStringLiteral("Rename"));
     platform::DialogTemplate t(this, TemplateFont());
@@ -32,20 +31,6 @@ CRename::CRename()
 }
 
 CRename::~CRename() = default;
-
-int CRename::DoModal()
-{
-    return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
-}
-
-void CRename::showEvent(QShowEvent *event)
-{
-    if (!m_bInitDone) {
-        m_bInitDone = true;
-        OnInitDialog();
-    }
-    QDialog::showEvent(event);
-}
 
 void CRename::OnInitDialog()
 {
