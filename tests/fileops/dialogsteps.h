@@ -1,6 +1,8 @@
-// Drives a modal dialog from inside its own event loop: each step is polled every few milliseconds
+// Helpers of the dialog tests. DialogSteps drives a modal dialog from inside its own event loop: each step is polled every few milliseconds
 // until it returns true, then the next one starts.
 #pragma once
+
+#include "platform/dialogtemplate.h"
 
 #include <QTimer>
 
@@ -28,3 +30,13 @@ private:
     size_t m_next = 0;
     QTimer m_timer;
 };
+
+// The dialog's control with the given id; a missing control ends the test run.
+template<class W>
+W *control(QWidget *dlg, int id)
+{
+    W *w = platform::findControlAs<W>(dlg, id);
+    if (!w)
+        qFatal("control %d missing", id);
+    return w;
+}

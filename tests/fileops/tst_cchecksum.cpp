@@ -1,7 +1,6 @@
 #include "fileops/cchecksum.h"
 
 #include "dialogsteps.h"
-#include "platform/dialogtemplate.h"
 #include "platform/messagebox.h"
 
 #include <QApplication>
@@ -21,15 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-template<class W>
-W *control(QWidget *dlg, int id)
-{
-    W *w = platform::findControlAs<W>(dlg, id);
-    if (!w)
-        qFatal("control %d missing", id);
-    return w;
-}
 
 struct Outcome
 {
@@ -80,6 +70,14 @@ void writeFile(const QString &path, const QByteArray &data)
     if (!f.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
     f.write(data);
+}
+
+// A sparse file of size zero bytes followed by tail.
+void makeSparse(const QString &path, qint64 size, const QByteArray &tail = {})
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(size) || !f.seek(size) || f.write(tail) != tail.size())
+        qFatal("cannot make %s", qPrintable(path));
 }
 
 QString hex(const QByteArray &data, QCryptographicHash::Algorithm a)
@@ -207,11 +205,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"big"_qs);
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.resize(qint64(1) << 30));
-        }
+        makeSparse(path, qint64(1) << 30);
         CChecksum dlg;
         // A slow disk: a block every millisecond, so the first ticks see a file part-way.
         dlg.SetReadFunction([](int fd, void *buffer, size_t size) -> ssize_t {
@@ -253,13 +247,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(u"sparse"_qs);
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QVERIFY(f.resize(qint64(1) << 31));
-            QVERIFY(f.seek(qint64(1) << 31));
-            f.write("x");
-        }
+        makeSparse(path, qint64(1) << 31, "x");
         const Outcome o = runToEnd(path);
         QCOMPARE(o.md5, u"7CEB059E26D93F05E840ABDBA767CB60"_qs);
         QCOMPARE(o.sha1, u"9822F8610A6E5BD5C407654E002E88998B76EC1A"_qs);

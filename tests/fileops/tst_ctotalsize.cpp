@@ -1,7 +1,6 @@
 #include "fileops/ctotalsize.h"
 
 #include "dialogsteps.h"
-#include "platform/dialogtemplate.h"
 #include "platform/messagebox.h"
 
 #include <QDir>
@@ -15,15 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-template<class W>
-W *control(QWidget *dlg, int id)
-{
-    W *w = platform::findControlAs<W>(dlg, id);
-    if (!w)
-        qFatal("control %d missing", id);
-    return w;
-}
 
 struct Outcome
 {
