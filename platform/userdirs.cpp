@@ -21,7 +21,7 @@ QString homeFolder()
 
 QString configHome()
 {
-    // The XDG base directory rules call a relative value invalid: it is ignored.
+    // XDG base directories must be absolute: a relative value is invalid and is ignored.
     const char *xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/')
         return withTrailingSlash(fromNativeName(QByteArray(xdg)));
