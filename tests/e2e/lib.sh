@@ -55,6 +55,10 @@ export XDG_RUNTIME_DIR=$E2E_TMP/run
 export DOVRANE_VOLUMES=$E2E_TMP/vol1:$E2E_TMP/vol2
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$E2E_TMP/vol1" "$E2E_TMP/vol2"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
+# A settings file of defaults, so that no "Failed to find/open" notice stands in front of the window;
+# a scenario that needs settings writes its own lines here (or into the current folder, $E2E_TMP).
+mkdir -p "$XDG_CONFIG_HOME/Dovrane"
+: >"$XDG_CONFIG_HOME/Dovrane/Dovrane64.ini"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
 
