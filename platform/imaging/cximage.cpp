@@ -49,6 +49,9 @@ template <class T>
 bool decodeInto(CxImage &dst, CxFile *hFile, T &&format)
 {
     format.CopyInfo(dst);
+    // The resolution belongs to the picture: one without its own gets the default, not the last one's.
+    format.SetXDPI(96);
+    format.SetYDPI(96);
     if (!format.Decode(hFile))
         return false;
     dst.Transfer(format);

@@ -28,7 +28,7 @@ struct DecodeState {
     CxFile *file;
     JOCTET *icc;        // profile block read from the markers, until handed to the image
     uint8_t *cmykRow;   // one row of four-component output
-    bool eoiInserted;
+    int eoiInserted;    // end markers given for missing data
 };
 
 DecodeState *stateOf(j_common_ptr cinfo)
@@ -43,7 +43,6 @@ void errorExit(j_common_ptr cinfo)
     std::longjmp(state->setjmp_buffer, 1);
 }
 
-void outputMessage(j_common_ptr) {}  // the kit has no console; failures come back as false
 
 void progressMonitor(j_common_ptr cinfo)
 {
@@ -56,18 +55,28 @@ void initSource(j_decompress_ptr) {}
 
 boolean fillInputBuffer(j_decompress_ptr cinfo)
 {
-    // Out of data. When every row has been read the stream only lacks its end marker: give libjpeg
-    // one, as the stream was complete. Earlier, the picture is truncated: that is an error, not a
-    // picture padded with grey.
+    // Out of data: give libjpeg an end marker, as its own sources do. When the stream only lacked
+    // its end marker that is all; when rows still needed data, the entropy decoder warns that it hit
+    // the marker, and emitMessage turns that into an error (a truncated picture is refused rather
+    // than padded with grey).
     DecodeState *state = stateOf(reinterpret_cast<j_common_ptr>(cinfo));
     static const JOCTET eoi[2] = {0xFF, JPEG_EOI};
-    const bool allRows = cinfo->output_height != 0 && cinfo->output_scanline >= cinfo->output_height;
-    if (!allRows || state->eoiInserted)
+    if (++state->eoiInserted > 64)
         ERREXIT(cinfo, JERR_INPUT_EOF);
-    state->eoiInserted = true;
     cinfo->src->next_input_byte = eoi;
     cinfo->src->bytes_in_buffer = 2;
     return TRUE;
+}
+
+void emitMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;  // trace messages
+    if (stateOf(cinfo)->eoiInserted && cinfo->err->msg_code == JWRN_HIT_MARKER) {
+        cinfo->err->msg_code = JERR_INPUT_EOF;
+        (*cinfo->err->error_exit)(cinfo);
+    }
+    cinfo->err->num_warnings++;
 }
 
 void skipInputData(j_decompress_ptr cinfo, long num_bytes)
@@ -199,7 +208,7 @@ bool CxImageJPG::Decode(CxFile *hFile)
     state.file = hFile;
     cinfo.err = jpeg_std_error(&state.pub);
     state.pub.error_exit = errorExit;
-    state.pub.output_message = outputMessage;
+    state.pub.emit_message = emitMessage;
 
     if (setjmp(state.setjmp_buffer)) {
         // Error path: any libjpeg error, a failed Create, a cancellation.
@@ -266,6 +275,9 @@ bool CxImageJPG::DecodeStream(jpeg_decompress_struct *pinfo, void *pstate)
         cinfo.desired_number_of_colors = std::clamp(int(GetJpegQuality()), 2, 256);
         cinfo.dither_mode = (opt & DECODE_DITHER) ? JDITHER_FS : JDITHER_NONE;
         cinfo.two_pass_quantize = (opt & DECODE_ONEPASS) ? FALSE : TRUE;
+        // libjpeg quantises in plain RGB; the palette is turned into BGR below.
+        if (cinfo.out_color_space == JCS_EXT_BGR)
+            cinfo.out_color_space = JCS_RGB;
     }
     if (opt & DECODE_NOSMOOTH)
         cinfo.do_fancy_upsampling = FALSE;
@@ -320,10 +332,7 @@ bool CxImageJPG::DecodeStream(jpeg_decompress_struct *pinfo, void *pstate)
                 const uint8_t v = cinfo.colormap[0][i];
                 pal[i] = RGBQUAD{v, v, v, 0};
             } else {
-                // The colour map is in output order, blue first for BGR output.
-                const bool bgr = cinfo.out_color_space == JCS_EXT_BGR;
-                const uint8_t c0 = cinfo.colormap[0][i], c1 = cinfo.colormap[1][i], c2 = cinfo.colormap[2][i];
-                pal[i] = bgr ? RGBQUAD{c0, c1, c2, 0} : RGBQUAD{c2, c1, c0, 0};
+                pal[i] = RGBQUAD{cinfo.colormap[2][i], cinfo.colormap[1][i], cinfo.colormap[0][i], 0};
             }
         }
         SetPalette(pal, 256);
