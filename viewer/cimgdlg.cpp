@@ -62,7 +62,8 @@ CImgDlg::CImgDlg()
 {
     // Template 608: the positions are replaced by ShowImage before the viewer is first shown.
     platform::DialogTemplate tpl(this, TemplateFont());
-    tpl.setClientSize(531, 536);
+    // Not a fixed size: every step lays the viewer over the main window.
+    resize(tpl.toPixelsX(531), tpl.toPixelsY(536));
     m_pName = tpl.place(new QLabel(QStringLiteral("Static"), this), IDC_IMG_NAME, 194, 45, 333, 52);
     m_pLabels = tpl.place(new QLabel(QStringLiteral("Static"), this), IDC_IMG_LABELS, 7, 290, 140, 225);
     m_pValues = tpl.place(new QLabel(QStringLiteral("Static"), this), IDC_IMG_VALUES, 130, 290, 397, 225);
