@@ -5,6 +5,23 @@ source "$(dirname "$0")/lib.sh"
 
 e2e_start_x
 
+e2e_log "without a settings file: the notice, then the window with the defaults"
+saved_settings=$(cat "$E2E_SETTINGS")
+e2e_no_settings
+e2e_start_app
+e2e_wait_window # the notice has the program's name as its title
+e2e_shot no-settings
+[ "$(e2e_count_windows_of "$E2E_APP_PID")" -eq 1 ] || e2e_fail "expected only the notice"
+e2e_key - Return
+sleep 1
+e2e_wait_window
+e2e_key "$E2E_WID" alt+f
+[ "$(e2e_count_windows_of "$E2E_APP_PID")" -eq 2 ] || e2e_fail "no main window after the notice"
+e2e_key "$E2E_WID" x
+e2e_wait_exit "$E2E_APP_PID" || e2e_fail "exit failed"
+rm -f "$(e2e_profile)"
+echo "$saved_settings" >"$E2E_SETTINGS"
+
 e2e_log "first start"
 e2e_start_app
 first=$E2E_APP_PID
