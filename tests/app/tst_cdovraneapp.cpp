@@ -5,34 +5,12 @@
 #include "platform/registry.h"
 #include "platform/singleinstance.h"
 
+#include "common/testutil.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <atomic>
-#include <thread>
-
-namespace {
-
-// Runs a blocking call of a second start on its own thread while this thread, the first instance's
-// user-interface thread, goes on answering.
-template<class F>
-bool onSecondThread(F call)
-{
-    std::atomic<bool> done = false;
-    bool result = false;
-    std::thread t([&] {
-        result = call();
-        done = true;
-    });
-    while (!done)
-        QTest::qWait(5);
-    t.join();
-    return result;
-}
-
-} // namespace
 
 class tst_CDovraneApp : public QObject
 {
@@ -65,7 +43,7 @@ private slots:
         g_MainFrame->showMinimized();
         QTRY_VERIFY(g_MainFrame->isMinimized());
         CDovraneApp second;
-        QVERIFY(!onSecondThread([&] { return second.FirstInstance(); }));
+        QVERIFY(!callOnOtherThread([&] { return second.FirstInstance(); }));
         QTRY_VERIFY(!g_MainFrame->isMinimized());
         QVERIFY2(!QFileInfo::exists(platform::profilePath()), "nothing is written before exit");
 
@@ -77,7 +55,7 @@ private slots:
 
         // With the first gone, the next start is the first instance again.
         CDovraneApp next;
-        QVERIFY(onSecondThread([&] { return next.FirstInstance(); }));
+        QVERIFY(callOnOtherThread([&] { return next.FirstInstance(); }));
     }
 };
 

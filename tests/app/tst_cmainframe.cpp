@@ -7,6 +7,8 @@
 #include "platform/launcher.h"
 #include "platform/registry.h"
 
+#include "common/testutil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -20,15 +22,6 @@
 using platform::WindowPlacement;
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &content, bool executable = false)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
-        return false;
-    f.close();
-    return !executable || f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
 
 void savePlacement(const WindowPlacement &wp)
 {
@@ -97,11 +90,11 @@ private slots:
         qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("share")).toUtf8());
         qputenv("XDG_DATA_DIRS", m_dir.filePath(QStringLiteral("none")).toUtf8());
         qputenv("PATH", bin.toUtf8());
-        QVERIFY(writeFile(bin + QStringLiteral("/fm"), "#!/bin/sh\n", true));
-        QVERIFY(writeFile(bin + QStringLiteral("/systemsettings"), "#!/bin/sh\n", true));
-        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("share/applications/fm.desktop")),
+        QVERIFY(writeTestFile(bin + QStringLiteral("/fm"), "#!/bin/sh\n", true));
+        QVERIFY(writeTestFile(bin + QStringLiteral("/systemsettings"), "#!/bin/sh\n", true));
+        QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("share/applications/fm.desktop")),
                           "[Desktop Entry]\nType=Application\nName=Files\nExec=" + bin.toUtf8() + "/fm %U\n"));
-        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("config/mimeapps.list")),
+        QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("config/mimeapps.list")),
                           "[Default Applications]\ninode/directory=fm.desktop\n"));
     }
     void init()
