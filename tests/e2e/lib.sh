@@ -55,7 +55,9 @@ export XDG_RUNTIME_DIR=$E2E_TMP/run
 export DOVRANE_VOLUMES=$E2E_TMP/vol1:$E2E_TMP/vol2
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$E2E_TMP/vol1" "$E2E_TMP/vol2"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
-# A settings file that roots the panels at those volumes; e2e_no_settings removes it.
+# A settings file, so that no "Failed to find/open" notice stands in front of the window, which
+# roots the panels at those volumes. A scenario that needs other settings writes its own lines into
+# $E2E_SETTINGS; e2e_no_settings removes it.
 E2E_SETTINGS=$XDG_CONFIG_HOME/Dovrane/Dovrane64.ini
 mkdir -p "$(dirname "$E2E_SETTINGS")"
 printf 'leftpanel = %s/\nrightpanel = %s/\n' "$E2E_TMP/vol1" "$E2E_TMP/vol2" >"$E2E_SETTINGS"
