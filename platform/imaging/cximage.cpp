@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +152,21 @@ inline uint8_t clampRound(int32_t acc)
 {
     acc = (acc + (1 << (kWeightBits - 1))) >> kWeightBits;
     return uint8_t(acc < 0 ? 0 : acc > 255 ? 255 : acc);
+}
+
+// Zeroed pixel memory. Large pictures ask for transparent huge pages: faulting in a 24-megapixel
+// picture page by page costs as much as a good part of its decoding.
+void *allocatePixels(size_t bytes)
+{
+    constexpr size_t kHuge = size_t(2) << 20;
+    if (bytes < 4 * kHuge)
+        return std::calloc(bytes, 1);
+    void *p = nullptr;
+    if (posix_memalign(&p, kHuge, bytes) != 0)
+        return nullptr;
+    madvise(p, bytes, MADV_HUGEPAGE);
+    std::memset(p, 0, bytes);
+    return p;
 }
 
 } // namespace
@@ -318,7 +334,7 @@ void *CxImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32
         SetLastError("CXIMAGE_MAX_MEMORY exceeded");
         return nullptr;
     }
-    auto *pixels = static_cast<uint8_t *>(std::calloc(size_t(bytes), 1));
+    auto *pixels = static_cast<uint8_t *>(allocatePixels(size_t(bytes)));
     if (!pixels) {
         SetLastError("CxImage::Create can't allocate memory");
         return nullptr;
