@@ -1,0 +1,12 @@
+#include "panels/parentfolder.h"
+
+QString ParentFolderOf(const QString &folder, const QString &root)
+{
+    QString path = folder;
+    // Without a known root the file system's own root "/" is the floor.
+    const qsizetype keep = root.isEmpty() ? 1 : root.size();
+    while (path.size() > keep && path.endsWith(u'/'))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
