@@ -34,4 +34,26 @@ struct FreeSpace
 };
 FreeSpace freeSpace(const QString &folder);
 
+// The pieces of volumes(), apart so that tests feed them their own texts.
+
+// One line of /proc/self/mountinfo: the mount folder (its octal escapes such as \040 undone), the file
+// system type and the mounted source.
+struct MountEntry
+{
+    QString mountPoint;
+    QString fsType;
+    QString source;
+};
+QList<MountEntry> parseMountInfo(const QByteArray &text);
+
+// Pseudo file systems (proc, sysfs, tmpfs, cgroup, ...) are never volumes; remote ones are volumes
+// that are never queried, because a server that does not answer would hang the caller.
+bool isPseudoFileSystem(const QString &fsType);
+bool isRemoteFileSystem(const QString &fsType);
+
+// The volume list from a mountinfo text and the home folder: "/", the home folder, then each real
+// mount in mountinfo order, without duplicates. With a non-empty override (DOVRANE_VOLUMES' value),
+// its ':'-separated folders instead, in their order.
+QList<Volume> volumesFrom(const QByteArray &mountInfo, const QString &homeFolder, const QString &override = QString());
+
 } // namespace platform

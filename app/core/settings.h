@@ -73,5 +73,8 @@ bool SplitSettingsLine(FILE *file, QString &keyword, QString &value1, QString &v
 
 // Applies one already split line to the globals (what LoadSettings does for each line).
 void ApplySettingsLine(const QString &keyword, const QString &value1, const QString &value2, const QString &value3);
+// Splits and applies every line of an open settings file (or of none), as LoadSettings does once it
+// has opened the file; the defaults are not set again.
+void ApplySettingsFile(FILE *file);
 // Resets every global to its value at program start (tests use it between cases).
 void ResetSettings();

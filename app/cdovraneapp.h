@@ -1,0 +1,39 @@
+// CDovraneApp: start-up and exit of the program. It makes sure one instance runs, reads the settings,
+// creates and shows the main window, and answers the Help menu's About command.
+// @see CMainFrame, platform::SingleInstanceServer
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class CMainFrame;
+class QWidget;
+namespace platform { class SingleInstanceServer; }
+
+// The main window; null before start-up creates it and after it is gone.
+extern QPointer<CMainFrame> g_MainFrame;
+
+class CDovraneApp : public QObject
+{
+    Q_OBJECT
+public:
+    CDovraneApp();
+    ~CDovraneApp() override;
+
+    // The start-up steps; false ends the program at once (another instance runs).
+    bool InitInstance();
+    // The exit steps; returns the program's exit code, the one the event loop gave.
+    int ExitInstance(int exitCode);
+    // True when no other instance runs; false after bringing the running one to the front.
+    bool FirstInstance();
+    void OnAppAbout();
+
+    // What a later start asks of this one: its last active window (the main window or the dialog
+    // shown over it) comes to the front, the main window restored first when it is minimised.
+    void BringToFront();
+
+private:
+    std::unique_ptr<platform::SingleInstanceServer> m_pInstanceServer; // only once the main window exists
+    QPointer<QWidget> m_pLastActive;
+};

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The application shell as a user meets it: one instance only, the menus from the keyboard, the
+# Window commands, and a restart that brings back the size, position and layout of the last run.
+source "$(dirname "$0")/lib.sh"
+
+e2e_start_x
+
+e2e_log "first start"
+e2e_start_app
+first=$E2E_APP_PID
+e2e_wait_window
+main=$E2E_WID
+[ "$(e2e_count_windows)" -eq 1 ] || e2e_fail "expected one Dovrane window"
+e2e_shot start
+[ -S "$XDG_RUNTIME_DIR/DovraneClass-$(id -u)" ] || e2e_fail "the first instance does not listen"
+
+e2e_log "a second start ends and leaves one window"
+e2e_start_app
+second=$E2E_APP_PID
+e2e_wait_exit "$second" || e2e_fail "the second start failed"
+[ "$(e2e_count_windows)" -eq 1 ] || e2e_fail "the second start left a window"
+kill -0 "$first" || e2e_fail "the first instance is gone"
+[ ! -e "$(e2e_profile)" ] || e2e_fail "the second start wrote the profile"
+
+e2e_log "the menus open from the keyboard"
+for menu in alt+f alt+w alt+h; do
+    e2e_key "$main" "$menu"
+    [ "$(e2e_count_windows_of "$first")" -eq 2 ] || e2e_fail "$menu opened no menu"
+    [ "$menu" = alt+w ] && e2e_shot window-menu
+    e2e_key "$main" Escape Escape
+    [ "$(e2e_count_windows_of "$first")" -eq 1 ] || e2e_fail "Escape did not close the $menu menu"
+done
+
+e2e_log "the About box, and a second start while it is open"
+e2e_key "$main" alt+h Return
+sleep 0.5
+[ "$(e2e_count_windows_of "$first")" -eq 2 ] || e2e_fail "Help > About opened no dialog"
+e2e_shot about
+about=$(e2e_find_window "About Dovrane")
+[ -n "$about" ] || e2e_fail "no window titled About Dovrane"
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+e2e_start_app
+e2e_wait_exit "$E2E_APP_PID" || e2e_fail "the second start failed"
+[ "$(e2e_count_windows_of "$first")" -eq 2 ] || e2e_fail "the About box went away"
+[ "$(xdotool getwindowfocus)" = "$about" ] || e2e_fail "the second start did not bring the About box to the front"
+e2e_key - Return # OK, the default button
+[ "$(e2e_count_windows_of "$first")" -eq 1 ] || e2e_fail "OK did not close the About box"
+
+e2e_log "Window > Tile Horizontally, then a new size and position"
+e2e_key "$main" alt+w Down Down Return
+e2e_shot stacked
+xdotool windowmove --sync "$main" 120 90 || true
+xdotool windowsize --sync "$main" 900 640 || true
+sleep 0.5
+placed=$(e2e_geometry "$main")
+[ "$placed" = "120 90 900 640" ] || e2e_fail "the window did not move: $placed"
+
+e2e_log "File > Exit saves the placement and the layout"
+e2e_key "$main" alt+f x
+e2e_wait_exit "$first" || e2e_fail "exit failed"
+grep -q '^Layout=2$' "$(e2e_profile)" || e2e_fail "Layout not saved: $(cat "$(e2e_profile)")"
+grep -q '^WP=' "$(e2e_profile)" || e2e_fail "WP not saved"
+[ ! -e "$XDG_RUNTIME_DIR/DovraneClass-$(id -u)" ] || e2e_fail "the socket was left behind"
+
+e2e_log "a restart reopens as it was"
+e2e_start_app
+again=$E2E_APP_PID
+e2e_wait_window
+reopened=$(e2e_geometry "$E2E_WID")
+[ "$reopened" = "$placed" ] || e2e_fail "reopened at $reopened, closed at $placed"
+e2e_key "$E2E_WID" alt+w
+e2e_shot reopened-window-menu
+e2e_key "$E2E_WID" Escape Escape
+# Closing at once must save the layout it read back, not the default.
+e2e_key "$E2E_WID" alt+f x
+e2e_wait_exit "$again" || e2e_fail "exit failed"
+grep -q '^Layout=2$' "$(e2e_profile)" || e2e_fail "the layout was not restored"
+
+e2e_log "an instance that crashed does not block the next start"
+e2e_start_app
+crashed=$E2E_APP_PID
+e2e_wait_window
+kill -9 "$crashed"
+wait "$crashed" 2>/dev/null || true
+[ -S "$XDG_RUNTIME_DIR/DovraneClass-$(id -u)" ] || e2e_fail "expected the crashed instance's socket"
+e2e_start_app
+e2e_wait_window
+[ "$(e2e_count_windows)" -eq 1 ] || e2e_fail "expected one window after the crash"
+e2e_key "$E2E_WID" alt+f x
+e2e_wait_exit "$E2E_APP_PID" || e2e_fail "exit failed"
+
+e2e_log "passed"

@@ -1,0 +1,166 @@
+# Shared set-up of the end-to-end scenarios; a scenario sources this file with its own arguments:
+#   source "$(dirname "$0")/lib.sh"   (with $1 the dovrane binary and $2 the artifacts folder)
+# It starts a private X server, gives the program an empty HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR and
+# DOVRANE_VOLUMES, and removes all of it, the programs it started included, when the scenario ends.
+set -euo pipefail
+
+E2E_BIN=$(realpath "${1:?usage: $0 DOVRANE_BINARY ARTIFACTS_DIR}")
+E2E_ART=${2:?usage: $0 DOVRANE_BINARY ARTIFACTS_DIR}
+E2E_NAME=$(basename "$0" .sh)
+E2E_GRAB=${DOVRANE_GRABSCREEN:-$(dirname "$E2E_BIN")/tests/grabscreen}
+E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+mkdir -p "$E2E_ART"
+E2E_ART=$(realpath "$E2E_ART")
+
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/dovrane-e2e.XXXXXX")
+E2E_XVFB_PID=""
+E2E_PIDS=()
+
+e2e_cleanup() {
+    local status=$?
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${E2E_PIDS[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    if [ -n "$E2E_XVFB_PID" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null || true
+        wait "$E2E_XVFB_PID" 2>/dev/null || true
+    fi
+    if [ "$status" -ne 0 ] && [ -f "$E2E_TMP/app.log" ]; then
+        echo "--- program output ---"; tail -n 50 "$E2E_TMP/app.log"
+    fi
+    rm -rf "$E2E_TMP"
+    exit "$status"
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+e2e_log() {
+    echo "[$E2E_NAME] $*"
+}
+
+# The private desktop: a fresh home and configuration, a runtime folder only we may enter, and two
+# volumes of our own in place of the machine's mounts.
+export HOME=$E2E_TMP/home
+export XDG_CONFIG_HOME=$E2E_TMP/config
+export XDG_RUNTIME_DIR=$E2E_TMP/run
+export DOVRANE_VOLUMES=$E2E_TMP/vol1:$E2E_TMP/vol2
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$E2E_TMP/vol1" "$E2E_TMP/vol2"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
+
+# Starts Xvfb on the first free display number. Two servers starting at once may pick the same one;
+# the loser fails to start and the next number is tried.
+e2e_start_x() {
+    local n
+    for n in $(seq 90 189); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+        E2E_XVFB_PID=$!
+        local i
+        for i in $(seq 1 100); do
+            if ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
+                break
+            fi
+            if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+                export DISPLAY=":$n"
+                e2e_log "X server on $DISPLAY"
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$E2E_XVFB_PID" 2>/dev/null || true
+        wait "$E2E_XVFB_PID" 2>/dev/null || true
+        E2E_XVFB_PID=""
+    done
+    e2e_fail "no free X display"
+}
+
+# Starts the program in the background; its pid is in E2E_APP_PID.
+e2e_start_app() {
+    (cd "$E2E_TMP" && exec "$E2E_BIN" "$@") >>"$E2E_TMP/app.log" 2>&1 &
+    E2E_APP_PID=$!
+    E2E_PIDS+=("$E2E_APP_PID")
+}
+
+# Waits until the program's main window is mapped; its id is in E2E_WID.
+e2e_wait_window() {
+    E2E_WID=$(timeout "$E2E_TIMEOUT" xdotool search --sync --onlyvisible --name '^Dovrane$' 2>/dev/null | head -n 1) ||
+        e2e_fail "no Dovrane window within ${E2E_TIMEOUT}s"
+    [ -n "$E2E_WID" ] || e2e_fail "no Dovrane window"
+    # Let the first paint land before anything is typed or grabbed.
+    sleep 0.5
+}
+
+# The number of mapped top-level windows titled Dovrane.
+e2e_count_windows() {
+    xdotool search --onlyvisible --name '^Dovrane$' 2>/dev/null | wc -l
+}
+
+# The id of the mapped window with this exact title, empty when there is none.
+e2e_find_window() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true
+}
+
+# The number of mapped windows of a process (its main window, menus, dialogs).
+e2e_count_windows_of() {
+    xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l
+}
+
+# Waits for a process to end by itself; fails after the timeout.
+e2e_wait_exit() {
+    local pid=$1 i
+    for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" 2>/dev/null && return 0 || return $?
+        fi
+        sleep 0.1
+    done
+    e2e_fail "process $pid did not end within ${E2E_TIMEOUT}s"
+}
+
+# Types keys into the window, as xdotool names them (alt+w Down Return). The window is focused
+# first (a window id of - types into whatever has the focus), and the keys are then sent as real key
+# presses, which the program's menus and dialogs receive too.
+e2e_key() {
+    local wid=$1
+    shift
+    [ "$wid" = - ] || xdotool windowfocus --sync "$wid" 2>/dev/null || true
+    local k
+    for k in "$@"; do
+        xdotool key --clearmodifiers "$k"
+        sleep 0.3
+    done
+}
+
+# "X Y W H" of a window.
+e2e_geometry() {
+    local out x y w h
+    out=$(xwininfo -id "$1")
+    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$out")
+    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$out")
+    w=$(awk '/Width:/ {print $2}' <<<"$out")
+    h=$(awk '/Height:/ {print $2}' <<<"$out")
+    echo "$x $y $w $h"
+}
+
+# Saves the screen as ARTIFACTS/<scenario>-<name>.png.
+e2e_shot() {
+    local file="$E2E_ART/$E2E_NAME-$1.png"
+    "$E2E_GRAB" "$file" >/dev/null 2>&1 || e2e_fail "cannot grab the screen into $file"
+    e2e_log "screenshot $file"
+}
+
+# The program's registry profile.
+e2e_profile() {
+    echo "$XDG_CONFIG_HOME/Brenwick/Dovrane.conf"
+}

@@ -1,0 +1,142 @@
+#include "platform/volumes.h"
+
+#include "platform/names.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A mountinfo text as a desktop machine with a container runtime shows it.
+const QByteArray kMountInfo =
+    "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+    "23 28 0:22 / /sys rw,relatime shared:7 - sysfs sysfs rw\n"
+    "24 28 0:6 / /dev rw,relatime - devtmpfs udev rw,size=1k\n"
+    "25 24 0:23 / /dev/pts rw - devpts devpts rw\n"
+    "28 1 254:0 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+    "29 28 254:1 / /home rw,relatime shared:2 - ext4 /dev/sda3 rw\n"
+    "30 28 0:30 / /run rw - tmpfs tmpfs rw\n"
+    "31 30 8:17 / /run/media/ann/USB\\040STICK rw shared:9 master:3 - vfat /dev/sdb1 rw\n"
+    "32 30 0:40 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+    "33 28 0:41 / /mnt/nas rw - nfs4 nas:/export rw\n"
+    "34 28 0:42 / /var/lib/docker/overlay2/abc/merged rw - overlay overlay rw\n"
+    "35 28 0:43 / /snap/core/1 ro - squashfs /dev/loop0 ro\n"
+    "36 28 8:1 / /boot/efi rw - vfat /dev/sda1 rw\n"
+    "37 28 0:44 / /mnt/back\\134slash\\011tab rw - ext4 /dev/sdc1 rw\n"
+    "38 28 0:45 / /media/ann/share rw - fuse.sshfs ann@host:/ rw\n"
+    "39 28 0:46 / /home/ann rw - ext4 /dev/sdd1 rw\n"
+    "40 28 0:47 / /mnt/stack rw - ext4 /dev/sde1 rw\n"
+    "41 40 0:48 / /mnt/stack rw - xfs /dev/sdf1 rw\n"
+    "42 28 0:49 / /mnt/hidden rw - ext4 /dev/sdg1 rw\n"
+    "43 42 0:50 / /mnt/hidden rw - tmpfs tmpfs rw\n"
+    "44 28 0:51 / /srv/overlay rw - overlay overlay rw\n"
+    "garbage line without fields\n"
+    "45 28 0:52 / /mnt/nodash rw ext4 /dev/sdh1 rw\n"
+    "46 28 0:53 / /sys2 rw - cifs //server/share rw\n";
+
+QStringList roots(const QList<platform::Volume> &list)
+{
+    QStringList out;
+    for (const auto &v : list)
+        out << v.root;
+    return out;
+}
+
+} // namespace
+
+class tst_Volumes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parse()
+    {
+        const auto entries = platform::parseMountInfo(kMountInfo);
+        QCOMPARE(entries.size(), 22); // the garbage line and the one without "-" are left out
+        QCOMPARE(entries[7].mountPoint, u"/run/media/ann/USB STICK"_qs);
+        QCOMPARE(entries[7].fsType, u"vfat"_qs);
+        QCOMPARE(entries[7].source, u"/dev/sdb1"_qs);
+        QCOMPARE(entries[13].mountPoint, u"/mnt/back\\slash\ttab"_qs);
+        // Names that are not UTF-8 come through losslessly.
+        const auto odd = platform::parseMountInfo("1 1 0:1 / /mnt/caf\xe9 rw - ext4 /dev/x rw\n");
+        QCOMPARE(platform::toNativeName(odd.value(0).mountPoint), QByteArray("/mnt/caf\xe9"));
+    }
+
+    void listFromMountInfo()
+    {
+        const auto list = platform::volumesFrom(kMountInfo, u"/home/ann"_qs);
+        QCOMPARE(roots(list), (QStringList{u"/"_qs, u"/home/ann/"_qs, u"/home/"_qs, u"/run/media/ann/USB STICK/"_qs,
+                                           u"/mnt/nas/"_qs, u"/boot/efi/"_qs, u"/mnt/back\\slash\ttab/"_qs,
+                                           u"/media/ann/share/"_qs, u"/mnt/stack/"_qs, u"/srv/overlay/"_qs,
+                                           u"/sys2/"_qs}));
+        QStringList captions;
+        for (const auto &v : list)
+            captions << v.caption;
+        QCOMPARE(captions, (QStringList{u"/"_qs, u"~"_qs, u"home"_qs, u"USB STICK"_qs, u"nas"_qs, u"efi"_qs,
+                                        u"back\\slash\ttab"_qs, u"share"_qs, u"stack"_qs, u"overlay"_qs, u"sys2"_qs}));
+        // The later of two mounts on one folder is the one that shows there.
+        QCOMPARE(list[8].fsType, u"xfs"_qs);
+        QCOMPARE(list[4].source, u"nas:/export"_qs);
+        QStringList remote;
+        for (const auto &v : list)
+            if (v.remote)
+                remote << v.root;
+        QCOMPARE(remote, (QStringList{u"/mnt/nas/"_qs, u"/media/ann/share/"_qs, u"/sys2/"_qs}));
+        // The root appears once even though it is a mount too, and a home of "/" adds nothing.
+        QCOMPARE(roots(platform::volumesFrom(kMountInfo, u"/"_qs)).count(u"/"_qs), 1);
+        QCOMPARE(roots(platform::volumesFrom(QByteArray(), u"/root/"_qs)), (QStringList{u"/"_qs, u"/root/"_qs}));
+    }
+
+    void overrideList()
+    {
+        const auto list = platform::volumesFrom(kMountInfo, u"/home/ann"_qs, u"/tmp/a:/mnt/nas::/tmp/a/:/home/ann/x"_qs);
+        QCOMPARE(roots(list), (QStringList{u"/tmp/a/"_qs, u"/mnt/nas/"_qs, u"/home/ann/x/"_qs}));
+        QCOMPARE(list[0].caption, u"a"_qs);
+        QVERIFY(list[0].fsType.isEmpty());
+        QVERIFY(!list[0].remote);
+        QVERIFY(list[1].remote); // a listed folder that is a remote mount is still never queried
+    }
+
+    void fromEnvironment()
+    {
+        QTemporaryDir a, b;
+        qputenv("DOVRANE_VOLUMES", (a.path() + u':' + b.path() + u'/').toUtf8());
+        const auto list = platform::volumes();
+        QCOMPARE(roots(list), (QStringList{a.path() + u'/', b.path() + u'/'}));
+        QCOMPARE(platform::volumeRootOf(b.path() + u"/x/y/"_qs), b.path() + u'/');
+        QCOMPARE(platform::volumeRootOf(u"/nowhere/"_qs), QString());
+        qunsetenv("DOVRANE_VOLUMES");
+        const auto real = platform::volumes();
+        QVERIFY(real.size() >= 2);
+        QCOMPARE(real[0].root, u"/"_qs);
+        QCOMPARE(real[1].root, platform::withTrailingSlash(QDir::homePath()));
+        for (const auto &v : real)
+            QVERIFY2(v.root.endsWith(u'/'), qPrintable(v.root));
+    }
+
+    void rootOf()
+    {
+        const auto list = platform::volumesFrom(QByteArray(), u"/home/ann"_qs, u"/:/home/ann:/home/ann/Data:/media/X"_qs);
+        QCOMPARE(platform::volumeRootOf(u"/home/ann/Data/file"_qs, list), u"/home/ann/Data/"_qs);
+        QCOMPARE(platform::volumeRootOf(u"/home/ann/DataX/"_qs, list), u"/home/ann/"_qs);
+        QCOMPARE(platform::volumeRootOf(u"/home/ann/data/"_qs, list), u"/home/ann/"_qs); // case-sensitive
+        QCOMPARE(platform::volumeRootOf(u"/media/X"_qs, list), u"/media/X/"_qs);
+        QCOMPARE(platform::volumeRootOf(u"/etc/"_qs, list), u"/"_qs);
+    }
+
+    void space()
+    {
+        QTemporaryDir dir;
+        const auto s = platform::freeSpace(dir.path() + u'/');
+        QVERIFY(s.ok);
+        QVERIFY(s.total > 0);
+        QVERIFY(s.free >= 0 && s.free <= s.total);
+        const auto none = platform::freeSpace(u"/no/such/folder/"_qs);
+        QVERIFY(!none.ok);
+        QCOMPARE(none.total, 0);
+        QCOMPARE(none.free, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Volumes)
+#include "tst_volumes.moc"
