@@ -1,0 +1,16 @@
+// The check a copy or move makes before it starts: is the destination a source folder itself, or
+// inside one?
+#pragma once
+
+#include "app/core/filerecords.h"
+
+#include <QString>
+
+enum class DestVerdict { None, Same, Inside };
+
+// currentFolder ends with '/'. With an empty selection the source is the current folder itself;
+// otherwise each folder record is a source (files are not checked), and the last one that meets
+// a test decides. The paths are compared as written and as resolved (links, "//", "/./", ".."), so
+// that no spelling of a folder lets it be copied into its own subtree; a relative destination is
+// taken inside the current folder.
+DestVerdict CheckDestination(const QString &currentFolder, const FileRecordArray &selection, const QString &destination);

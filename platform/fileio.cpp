@@ -1,0 +1,525 @@
+#include "platform/fileio.h"
+
+#include "platform/names.h"
+
+#include <QFile>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// The native form of a path without its final '/': lstat of "link/" would follow the link.
+QByteArray nativePath(const QString &path)
+{
+    QByteArray p = toNativeName(path);
+    while (p.size() > 1 && p.endsWith('/'))
+        p.chop(1);
+    return p;
+}
+
+QByteArray parentOf(const QByteArray &p)
+{
+    const qsizetype slash = p.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    if (slash == 0)
+        return QByteArrayLiteral("/");
+    return p.left(slash);
+}
+
+void fillInfo(FileInfo &info, const struct stat &st)
+{
+    info.exists = true;
+    info.mode = st.st_mode;
+    info.device = st.st_dev;
+    info.inode = st.st_ino;
+    info.isLink = S_ISLNK(st.st_mode);
+    info.isDir = S_ISDIR(st.st_mode);
+    info.size = info.isDir ? 0 : int64_t(st.st_size);
+    info.lastWrite = int64_t(st.st_mtim.tv_sec);
+    info.lastWriteNs = int64_t(st.st_mtim.tv_nsec);
+    info.readOnly = !info.isLink && (st.st_mode & S_IWUSR) == 0;
+}
+
+bool lockedByOthers(uint64_t device, uint64_t inode)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray all = locks.readAll();
+    const pid_t self = getpid();
+    for (const QByteArray &line : all.split('\n')) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF"; "-> " marks a waiter, which holds nothing.
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 6 || f.at(1) == "->")
+            continue;
+        const QList<QByteArray> id = f.at(5).split(':');
+        if (id.size() != 3)
+            continue;
+        bool ok1 = false, ok2 = false, ok3 = false;
+        const unsigned major = id.at(0).toUInt(&ok1, 16);
+        const unsigned minor = id.at(1).toUInt(&ok2, 16);
+        const qulonglong ino = id.at(2).toULongLong(&ok3, 10);
+        if (!ok1 || !ok2 || !ok3 || makedev(major, minor) != device || ino != inode)
+            continue;
+        if (f.at(4).toInt() == self)
+            continue; // our own locks never stop us
+        return true;
+    }
+    return false;
+}
+
+// What keeps an existing target from being replaced or removed.
+int replaceBlocker(const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+        return EACCES;
+    if (lockedByOthers(st.st_dev, st.st_ino))
+        return kErrorInUse;
+    return 0;
+}
+
+int busyAsInUse(int e)
+{
+    return (e == ETXTBSY || e == EBUSY) ? kErrorInUse : e;
+}
+
+// A name in the target's folder that no one else uses, for a file being built.
+QByteArray tempNameBeside(const QByteArray &target)
+{
+    static std::atomic<unsigned> counter{0};
+    const QByteArray folder = parentOf(target);
+    return folder + (folder.endsWith('/') ? "" : "/") + ".dovrane-" + QByteArray::number(getpid()) + '-'
+        + QByteArray::number(counter.fetch_add(1)) + ".tmp";
+}
+
+// Renames a finished temporary file into place, atomically refusing an existing target when asked.
+int renameIntoPlace(const QByteArray &temp, const QByteArray &target, bool failIfExists)
+{
+    if (!failIfExists)
+        return ::rename(temp.constData(), target.constData()) == 0 ? 0 : errno;
+    if (renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // File systems without RENAME_NOREPLACE: a hard link fails atomically on an existing name.
+    if (::link(temp.constData(), target.constData()) != 0)
+        return errno;
+    ::unlink(temp.constData());
+    return 0;
+}
+
+int copyData(int in, int out)
+{
+    bool kernelCopy = true;
+    bool any = false;
+    for (;;) {
+        if (kernelCopy) {
+            const ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            if (n > 0) {
+                any = true;
+                continue;
+            }
+            if (n == 0 && any)
+                return 0;
+            if (n < 0 && errno == EINTR)
+                continue;
+            // Some file systems refuse it, and some (proc, a few FUSE ones) answer 0 for files they
+            // do not report the size of: read and write from the start in either case.
+            if (!any && (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP
+                         || errno == EBADF || errno == EPERM)) {
+                kernelCopy = false;
+                continue;
+            }
+            return errno;
+        }
+        static thread_local std::vector<char> buffer(size_t(1) << 20);
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n == 0)
+            return 0;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t off = 0; off < n;) {
+            const ssize_t w = ::write(out, buffer.data() + off, size_t(n - off));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            off += w;
+        }
+    }
+}
+
+int copyLink(const QByteArray &source, const QByteArray &target, const struct stat &st, bool failIfExists)
+{
+    std::vector<char> text(size_t(st.st_size) + 2);
+    for (;;) {
+        const ssize_t n = ::readlink(source.constData(), text.data(), text.size());
+        if (n < 0)
+            return errno;
+        if (size_t(n) < text.size()) {
+            text.resize(size_t(n));
+            break;
+        }
+        text.resize(text.size() * 2);
+    }
+    text.push_back('\0');
+    const QByteArray temp = tempNameBeside(target);
+    if (::symlink(text.data(), temp.constData()) != 0)
+        return errno;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    utimensat(AT_FDCWD, temp.constData(), times, AT_SYMLINK_NOFOLLOW);
+    const int e = renameIntoPlace(temp, target, failIfExists);
+    if (e != 0)
+        ::unlink(temp.constData());
+    return e;
+}
+
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { if (m_fd >= 0) ::close(m_fd); }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    int closeNow()
+    {
+        const int r = ::close(m_fd);
+        m_fd = -1;
+        return r == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+int copyRegular(const QByteArray &source, const QByteArray &target, bool failIfExists)
+{
+    Fd in(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (in.get() < 0)
+        return errno;
+    struct stat st;
+    if (fstat(in.get(), &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EOPNOTSUPP; // fifos, sockets and devices are not copied: reading a fifo would never end
+
+    // The data go into a file without a name (O_TMPFILE) where the file system allows, so a crash
+    // leaves nothing behind; else into a named temporary file beside the target.
+    const QByteArray folder = parentOf(target);
+    QByteArray temp;
+    Fd out(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (out.get() < 0) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return errno;
+        temp = tempNameBeside(target);
+        out.reset(::open(temp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        if (out.get() < 0)
+            return errno;
+    }
+    auto fail = [&](int e) {
+        if (!temp.isEmpty())
+            ::unlink(temp.constData());
+        return e;
+    };
+
+    int e = copyData(in.get(), out.get());
+    if (e != 0)
+        return fail(e);
+    // Only the permission bits: set-user-id and the like are not carried to a copy.
+    if (fchmod(out.get(), st.st_mode & 0777) != 0)
+        return fail(errno);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (futimens(out.get(), times) != 0)
+        return fail(errno);
+
+    if (temp.isEmpty()) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(out.get());
+        if (failIfExists) {
+            // A link fails atomically on an existing target.
+            if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0)
+                return errno;
+        } else {
+            temp = tempNameBeside(target);
+            if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW) != 0) {
+                const int le = errno;
+                temp.clear();
+                return le;
+            }
+            if (::rename(temp.constData(), target.constData()) != 0)
+                return fail(errno);
+        }
+        return 0;
+    }
+    // Errors of close surface late write failures on some file systems (NFS), before the rename.
+    if ((e = out.closeNow()) != 0)
+        return fail(e);
+    e = renameIntoPlace(temp, target, failIfExists);
+    if (e != 0)
+        return fail(e);
+    return 0;
+}
+
+} // namespace
+
+int fileInfo(const QString &path, FileInfo &info)
+{
+    info = FileInfo();
+    const QByteArray p = nativePath(path);
+    const qsizetype slash = p.lastIndexOf('/');
+    info.name = fromNativeName(slash >= 0 && p.size() > 1 ? p.mid(slash + 1) : p);
+    struct stat st;
+    if (::lstat(p.constData(), &st) != 0)
+        return errno;
+    fillInfo(info, st);
+    return 0;
+}
+
+bool isFolder(const QString &path)
+{
+    struct stat st;
+    return ::stat(toNativeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int listFolder(const QString &folder, QList<FileInfo> &entries)
+{
+    entries.clear();
+    const QByteArray p = nativePath(folder);
+    DIR *dir = ::opendir(p.constData());
+    if (!dir)
+        return errno;
+    const int dfd = dirfd(dir);
+    int result = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *e = ::readdir(dir);
+        if (!e) {
+            result = errno;
+            break;
+        }
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        struct stat st;
+        if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone since it was listed
+        FileInfo info;
+        info.name = fromNativeName(e->d_name, qsizetype(std::strlen(e->d_name)));
+        fillInfo(info, st);
+        entries.append(std::move(info));
+    }
+    ::closedir(dir);
+    return result;
+}
+
+int setReadOnly(const QString &path, bool readOnly)
+{
+    const QByteArray p = nativePath(path);
+    struct stat st;
+    if (::lstat(p.constData(), &st) != 0)
+        return errno;
+    if (S_ISLNK(st.st_mode))
+        return 0;
+    // Only the owner's write bit, so that clearing and setting again gives back the mode exactly.
+    const mode_t mode = readOnly ? (st.st_mode & ~mode_t(S_IWUSR)) : (st.st_mode | S_IWUSR);
+    return ::chmod(p.constData(), mode & 07777) == 0 ? 0 : errno;
+}
+
+int deleteFile(const QString &path)
+{
+    const QByteArray p = nativePath(path);
+    struct stat st;
+    if (::lstat(p.constData(), &st) != 0)
+        return errno;
+    if (const int e = replaceBlocker(st))
+        return e;
+    return ::unlink(p.constData()) == 0 ? 0 : busyAsInUse(errno);
+}
+
+int removeFolder(const QString &path)
+{
+    const QByteArray p = nativePath(path);
+    struct stat st;
+    if (::lstat(p.constData(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    if (isMountPoint(path))
+        return EBUSY;
+    if ((st.st_mode & S_IWUSR) == 0)
+        return EACCES;
+    return ::rmdir(p.constData()) == 0 ? 0 : errno;
+}
+
+int createFolder(const QString &path)
+{
+    return ::mkdir(nativePath(path).constData(), 0777) == 0 ? 0 : errno;
+}
+
+int copyFile(const QString &source, const QString &target, bool failIfExists)
+{
+    const QByteArray s = nativePath(source);
+    const QByteArray t = nativePath(target);
+    struct stat ss;
+    if (::lstat(s.constData(), &ss) != 0)
+        return errno;
+    if (S_ISDIR(ss.st_mode))
+        return EISDIR;
+    struct stat ts;
+    if (::lstat(t.constData(), &ts) == 0) {
+        if (ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino)
+            return EINVAL;
+        if (failIfExists)
+            return EEXIST;
+        if (const int e = replaceBlocker(ts))
+            return e;
+    }
+    if (S_ISLNK(ss.st_mode))
+        return copyLink(s, t, ss, failIfExists);
+    return busyAsInUse(copyRegular(s, t, failIfExists));
+}
+
+int moveFile(const QString &source, const QString &target, bool replace)
+{
+    const QByteArray s = nativePath(source);
+    const QByteArray t = nativePath(target);
+    struct stat ss;
+    if (::lstat(s.constData(), &ss) != 0)
+        return errno;
+    if (S_ISDIR(ss.st_mode) && isMountPoint(source))
+        return EBUSY;
+    if (!S_ISDIR(ss.st_mode) && !S_ISLNK(ss.st_mode) && lockedByOthers(ss.st_dev, ss.st_ino))
+        return kErrorInUse;
+    struct stat ts;
+    if (::lstat(t.constData(), &ts) == 0) {
+        if (ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino)
+            return EINVAL;
+        if (!replace)
+            return EEXIST;
+        if (S_ISDIR(ss.st_mode))
+            return EISDIR; // a folder never replaces anything
+        if (const int e = replaceBlocker(ts))
+            return e;
+    }
+    if (renameat2(AT_FDCWD, s.constData(), AT_FDCWD, t.constData(), replace ? 0 : RENAME_NOREPLACE) == 0)
+        return 0;
+    int e = errno;
+    if (e == EINVAL && !replace && ::lstat(t.constData(), &ts) != 0) {
+        // No RENAME_NOREPLACE on this file system (a folder moved into itself also lands here, and
+        // fails the plain rename with EINVAL again).
+        if (::rename(s.constData(), t.constData()) == 0)
+            return 0;
+        e = errno;
+    }
+    if (e != EXDEV)
+        return busyAsInUse(e);
+    if (S_ISDIR(ss.st_mode))
+        return EXDEV;
+    // Another file system: the source goes only once its copy is complete.
+    e = copyFile(source, target, !replace);
+    if (e != 0)
+        return e;
+    return ::unlink(s.constData()) == 0 ? 0 : busyAsInUse(errno);
+}
+
+bool isLockedByOthers(const FileInfo &info)
+{
+    return info.exists && lockedByOthers(info.device, info.inode);
+}
+
+bool isMountPoint(const QString &folder)
+{
+    const QByteArray p = nativePath(folder);
+    if (p == "/")
+        return true;
+    struct stat st, up;
+    if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if (::stat((p + "/..").constData(), &up) != 0)
+        return false;
+    if (st.st_dev != up.st_dev || st.st_ino == up.st_ino)
+        return true;
+    // A bind mount of a folder of the same file system keeps the device: ask the mount table.
+    char *resolved = ::realpath(p.constData(), nullptr);
+    if (!resolved)
+        return false;
+    const QByteArray real(resolved);
+    std::free(resolved);
+    QFile info(QStringLiteral("/proc/self/mountinfo"));
+    if (!info.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : info.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() < 5)
+            continue;
+        // The mount point is field 5, with blanks and the like written as octal escapes.
+        QByteArray point;
+        const QByteArray &raw = f.at(4);
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 3 < raw.size()) {
+                point.append(char(raw.mid(i + 1, 3).toInt(nullptr, 8)));
+                i += 3;
+            } else {
+                point.append(raw[i]);
+            }
+        }
+        if (point == real)
+            return true;
+    }
+    return false;
+}
+
+bool isSameOrInside(const QString &inner, const QString &outer)
+{
+    struct stat o;
+    if (::stat(nativePath(outer).constData(), &o) != 0)
+        return false;
+    QByteArray p = nativePath(inner);
+    struct stat st;
+    while (::stat(p.constData(), &st) != 0) {
+        const QByteArray up = parentOf(p);
+        if (up == p)
+            return false;
+        p = up;
+    }
+    char *resolved = ::realpath(p.constData(), nullptr);
+    if (!resolved)
+        return false;
+    QByteArray r(resolved);
+    std::free(resolved);
+    for (;;) {
+        if (::stat(r.constData(), &st) == 0 && st.st_dev == o.st_dev && st.st_ino == o.st_ino)
+            return true;
+        if (r == "/")
+            return false;
+        r = parentOf(r);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,76 @@
+// File calls of the copy, move and delete engine, in their Linux form: paths are QStrings (converted
+// with toNativeName), results are errno values (0 for success). Read-only (the owner's write bit clear)
+// is enforced here, also for root, the way the program's users expect it from their other systems.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <cerrno>
+#include <cstdint>
+
+namespace platform {
+
+// The error of a file that another process holds locked or that the kernel reports busy. The engine
+// and its error dialog test for it to name the holders.
+inline constexpr int kErrorInUse = EBUSY;
+
+// One directory entry as lstat sees it: a link is itself, never what it points at.
+struct FileInfo
+{
+    QString name;           // the last path component
+    int64_t size = 0;       // bytes (the link text's length for a link)
+    int64_t lastWrite = 0;  // seconds since 1970 UTC
+    int64_t lastWriteNs = 0;
+    uint32_t mode = 0;      // st_mode
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool exists = false;
+    bool isDir = false;     // a real folder, not a link to one
+    bool isLink = false;
+    bool readOnly = false;  // the owner's write bit is clear (never for a link)
+};
+
+// lstat of a path; the result's exists is false (and the errno returned) when it cannot be read.
+int fileInfo(const QString &path, FileInfo &info);
+// Whether a path names a folder, following links (an existing destination folder).
+bool isFolder(const QString &path);
+
+// The entries of a folder, "." and ".." left out, each read with lstat. Nothing is opened but the
+// folder itself.
+int listFolder(const QString &folder, QList<FileInfo> &entries);
+
+// Sets or clears read-only (the owner's write bit). Links have no mode of their own and are left alone.
+int setReadOnly(const QString &path, bool readOnly);
+
+// Deletes a file or a link (never a folder). Fails with EACCES when the file is read-only and with
+// kErrorInUse when another process holds a lock on it.
+int deleteFile(const QString &path);
+// Removes an empty folder. Fails with EACCES when it is read-only and with EBUSY for "/" and any mount
+// point, which are never removed.
+int removeFolder(const QString &path);
+// Creates one folder; EEXIST when the name exists.
+int createFolder(const QString &path);
+
+// Copies a file (or recreates a link) to target. The data go to a temporary file in the target folder
+// that is renamed into place once complete, so the target is only ever absent, the old file, or the
+// whole new one; mode and times are copied. With failIfExists an existing target gives EEXIST
+// atomically. Replacing fails with EACCES for a read-only target, kErrorInUse for a locked one, EISDIR
+// for a folder, and EINVAL when source and target are the same file.
+int copyFile(const QString &source, const QString &target, bool failIfExists);
+
+// Moves a file, a link or (within one file system) a whole folder. Without replace an existing target
+// gives EEXIST atomically. Across file systems a file is copied as copyFile does and the source removed
+// only after the copy succeeded; a folder is not (EXDEV). The same checks as copyFile apply to the
+// target; a locked source is in use. "/" and mount points are never moved (EBUSY).
+int moveFile(const QString &source, const QString &target, bool replace);
+
+// Whether another process holds a lock on the file (flock, POSIX or OFD, as /proc/locks lists).
+bool isLockedByOthers(const FileInfo &info);
+// "/" or a folder on which a file system is mounted (its device differs from its parent's, or the
+// mount table lists it).
+bool isMountPoint(const QString &folder);
+// Whether the folder `inner` is `outer` itself or lies inside it, judged by device and inode of inner's
+// nearest existing folder and each of its ancestors (so links and bind mounts are seen through).
+bool isSameOrInside(const QString &inner, const QString &outer);
+
+} // namespace platform

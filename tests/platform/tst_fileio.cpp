@@ -1,0 +1,272 @@
+#include "platform/fileio.h"
+#include "platform/lockholders.h"
+
+#include "support/filefixture.h"
+
+#include <QTest>
+
+#include <memory>
+
+#include <sys/resource.h>
+#include <sys/time.h>
+
+using namespace fixture;
+
+class tst_FileIo : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempTree> m_tmp;
+    QString d(const QString &name = QString()) const { return m_tmp->path(name); }
+
+private slots:
+    void init()
+    {
+        m_tmp = std::make_unique<TempTree>();
+        QVERIFY(m_tmp->isValid());
+    }
+
+    void copyKeepsBytesModeAndTime()
+    {
+        const QByteArray data = pattern(3 * 1024 * 1024 + 5);
+        QVERIFY(writeFile(d("a"), data));
+        setMode(d("a"), 0640);
+        const struct timespec times[2] = {{1336145400, 0}, {1336145400, 123}};
+        utimensat(AT_FDCWD, native(d("a")).constData(), times, 0);
+        QCOMPARE(platform::copyFile(d("a"), d("b"), true), 0);
+        QCOMPARE(readFile(d("b")), data);
+        QCOMPARE(modeOf(d("b")), mode_t(0640));
+        platform::FileInfo info;
+        QCOMPARE(platform::fileInfo(d("b"), info), 0);
+        QCOMPARE(info.lastWrite, int64_t(1336145400));
+        QCOMPARE(info.lastWriteNs, int64_t(123));
+        QCOMPARE(entries(d()), QStringList({"a", "b"}));
+    }
+
+    void failIfExistsAndReplaceRules()
+    {
+        QVERIFY(writeFile(d("a"), "new"));
+        QVERIFY(writeFile(d("b"), "old"));
+        QCOMPARE(platform::copyFile(d("a"), d("b"), true), EEXIST);
+        QCOMPARE(platform::moveFile(d("a"), d("b"), false), EEXIST);
+        QCOMPARE(readFile(d("b")), QByteArray("old"));
+        // Read-only stops replacing, deleting and moving over, even for root, until it is cleared.
+        QCOMPARE(platform::setReadOnly(d("b"), true), 0);
+        QCOMPARE(platform::copyFile(d("a"), d("b"), false), EACCES);
+        QCOMPARE(platform::moveFile(d("a"), d("b"), true), EACCES);
+        QCOMPARE(platform::deleteFile(d("b")), EACCES);
+        QCOMPARE(readFile(d("b")), QByteArray("old"));
+        QCOMPARE(platform::setReadOnly(d("b"), false), 0);
+        QCOMPARE(modeOf(d("b")), mode_t(0644));
+        QCOMPARE(platform::copyFile(d("a"), d("b"), false), 0);
+        QCOMPARE(readFile(d("b")), QByteArray("new"));
+        // Onto itself, by another name of the same file.
+        QCOMPARE(::link(native(d("a")).constData(), native(d("hard")).constData()), 0);
+        QCOMPARE(platform::copyFile(d("a"), d("hard"), false), EINVAL);
+        QCOMPARE(platform::copyFile(d("a"), d("./a"), false), EINVAL);
+        QCOMPARE(platform::moveFile(d("a"), d("hard"), true), EINVAL);
+        QCOMPARE(readFile(d("a")), QByteArray("new"));
+        QCOMPARE(entries(d()), QStringList({"a", "b", "hard"}));
+    }
+
+    void linksAreCopiedMovedAndDeletedAsLinks()
+    {
+        QVERIFY(makeDir(d("outside")));
+        QVERIFY(writeFile(d("outside/keep"), "keep"));
+        QVERIFY(makeLink(d("outside"), d("link")));
+        QVERIFY(makeLink("dangling-target", d("dangling")));
+        QCOMPARE(platform::copyFile(d("link"), d("copy"), true), 0);
+        QCOMPARE(QFile::symLinkTarget(d("copy")), d("outside"));
+        QCOMPARE(platform::copyFile(d("dangling"), d("copy2"), true), 0);
+        char buf[64] = {};
+        QCOMPARE(::readlink(native(d("copy2")).constData(), buf, sizeof buf), ssize_t(15));
+        QCOMPARE(QByteArray(buf), QByteArray("dangling-target"));
+        platform::FileInfo info;
+        QCOMPARE(platform::fileInfo(d("link/"), info), 0);
+        QVERIFY(info.isLink && !info.isDir);
+        QCOMPARE(platform::setReadOnly(d("link"), true), 0);
+        QCOMPARE(modeOf(d("outside")), mode_t(0755));
+        QCOMPARE(platform::deleteFile(d("link")), 0);
+        QCOMPARE(platform::moveFile(d("copy"), d("moved"), false), 0);
+        QCOMPARE(QFile::symLinkTarget(d("moved")), d("outside"));
+        QCOMPARE(readFile(d("outside/keep")), QByteArray("keep"));
+    }
+
+    void oddNamesRoundTrip()
+    {
+        const QString odd = platform::fromNativeName(QByteArray("-caf\xe9\n\\\"'"));
+        QVERIFY(writeFile(d(odd), "x"));
+        QList<platform::FileInfo> list;
+        QCOMPARE(platform::listFolder(d(), list), 0);
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.at(0).name, odd);
+        QCOMPARE(platform::copyFile(d(odd), d(odd + "2"), true), 0);
+        QCOMPARE(platform::moveFile(d(odd + "2"), d(odd + "3"), false), 0);
+        QCOMPARE(platform::deleteFile(d(odd)), 0);
+        QCOMPARE(readFile(d(odd + "3")), QByteArray("x"));
+    }
+
+    void foldersAndMountPoints()
+    {
+        QCOMPARE(platform::createFolder(d("f")), 0);
+        QCOMPARE(platform::createFolder(d("f/")), EEXIST);
+        QVERIFY(writeFile(d("f/x"), "x"));
+        QCOMPARE(platform::removeFolder(d("f/")), ENOTEMPTY);
+        QCOMPARE(platform::deleteFile(d("f")), EISDIR);
+        QCOMPARE(platform::copyFile(d("f"), d("g"), true), EISDIR);
+        QVERIFY(platform::isSameOrInside(d("f/new/deeper/"), d("f/")));
+        QVERIFY(platform::isSameOrInside(d("f/"), d("f")));
+        QVERIFY(!platform::isSameOrInside(d("f2/"), d("f/")));
+        QVERIFY(makeLink(d("f"), d("viaLink")));
+        QVERIFY(platform::isSameOrInside(d("viaLink/sub/"), d("f/")));
+        QVERIFY(platform::isMountPoint(QStringLiteral("/")));
+        QVERIFY(platform::isMountPoint(QStringLiteral("/proc/")));
+        QVERIFY(!platform::isMountPoint(d("f/")));
+        QCOMPARE(platform::removeFolder(QStringLiteral("/")), EBUSY);
+        QCOMPARE(platform::moveFile(QStringLiteral("/proc"), d("proc"), false), EBUSY);
+        platform::setReadOnly(d("f/x"), false);
+        QCOMPARE(platform::deleteFile(d("f/x")), 0);
+        QCOMPARE(platform::setReadOnly(d("f"), true), 0);
+        QCOMPARE(platform::removeFolder(d("f")), EACCES);
+        QCOMPARE(platform::setReadOnly(d("f"), false), 0);
+        QCOMPARE(platform::removeFolder(d("f/")), 0);
+    }
+
+    void lockedFileIsInUseAndNamesItsHolder_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("flock") << int(LockHolder::Flock);
+        QTest::newRow("fcntl") << int(LockHolder::Posix);
+    }
+    void lockedFileIsInUseAndNamesItsHolder()
+    {
+        QFETCH(int, kind);
+        QVERIFY(writeFile(d("held"), "held"));
+        QVERIFY(writeFile(d("src"), "src"));
+        {
+            LockHolder holder(d("held"), "dovholder", LockHolder::Kind(kind));
+            QVERIFY(holder.ok());
+            QCOMPARE(platform::deleteFile(d("held")), platform::kErrorInUse);
+            QCOMPARE(platform::copyFile(d("src"), d("held"), false), platform::kErrorInUse);
+            QCOMPARE(platform::moveFile(d("src"), d("held"), true), platform::kErrorInUse);
+            QCOMPARE(platform::moveFile(d("held"), d("elsewhere"), false), platform::kErrorInUse);
+            QCOMPARE(platform::lockHolders(d("held")), QStringList({"dovholder"}));
+            QCOMPARE(readFile(d("held")), QByteArray("held"));
+        }
+        QCOMPARE(platform::lockHolders(d("held")), QStringList());
+        QCOMPARE(platform::deleteFile(d("held")), 0);
+    }
+
+    void moreThanThreeHoldersNameNone()
+    {
+        QVERIFY(writeFile(d("held"), "held"));
+        LockHolder a(d("held"), "holda", LockHolder::FlockShared), b(d("held"), "holdb", LockHolder::FlockShared),
+            c(d("held"), "holdc", LockHolder::FlockShared);
+        QVERIFY(a.ok() && b.ok() && c.ok());
+        QCOMPARE(platform::lockHolders(d("held")), QStringList({"holda", "holdb", "holdc"}));
+        LockHolder e(d("held"), "holde", LockHolder::FlockShared);
+        QVERIFY(e.ok());
+        QCOMPARE(platform::lockHolders(d("held")), QStringList());
+    }
+
+    void moveAcrossFileSystems()
+    {
+        Tmpfs other;
+        if (!other.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        const QByteArray data = pattern(1 << 20);
+        QVERIFY(writeFile(d("a"), data));
+        QVERIFY(writeFile(other.path() + "a", "old"));
+        QCOMPARE(platform::moveFile(d("a"), other.path() + "a", false), EEXIST);
+        QCOMPARE(platform::moveFile(d("a"), other.path() + "a", true), 0);
+        QCOMPARE(readFile(other.path() + "a"), data);
+        QVERIFY(!exists(d("a")));
+        QVERIFY(makeDir(d("dir")));
+        QCOMPARE(platform::moveFile(d("dir"), other.path() + "dir", false), EXDEV);
+        QVERIFY(exists(d("dir")));
+        QCOMPARE(entries(other.path()), QStringList({"a"}));
+    }
+
+    void fullDiskKeepsOldTargetAndLeavesNoTemporary()
+    {
+        Tmpfs small("1m");
+        if (!small.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        QVERIFY(writeFile(small.path() + "t", "old"));
+        QVERIFY(writeFile(d("big"), pattern(3 << 20)));
+        QCOMPARE(platform::copyFile(d("big"), small.path() + "t", false), ENOSPC);
+        QCOMPARE(platform::moveFile(d("big"), small.path() + "t", true), ENOSPC);
+        QCOMPARE(readFile(small.path() + "t"), QByteArray("old"));
+        QCOMPARE(entries(small.path()), QStringList({"t"}));
+        QCOMPARE(readFile(d("big")), pattern(3 << 20));
+    }
+
+    void fileSizeLimitFailsCleanly()
+    {
+        QVERIFY(writeFile(d("big"), pattern(1 << 20)));
+        QVERIFY(writeFile(d("t"), "old"));
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim = {4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+            _exit(platform::copyFile(d("big"), d("t"), false) == EFBIG ? 0 : 1);
+        }
+        int status = -1;
+        ::waitpid(pid, &status, 0);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(readFile(d("t")), QByteArray("old"));
+        QCOMPARE(entries(d()), QStringList({"big", "t"}));
+    }
+
+    void killedCopyAndMoveLeaveNoPartialFile_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("oldTarget");
+        QTest::newRow("copy to new") << false << false;
+        QTest::newRow("copy over old") << false << true;
+        QTest::newRow("move across file systems") << true << false;
+    }
+    void killedCopyAndMoveLeaveNoPartialFile()
+    {
+        QFETCH(bool, move);
+        QFETCH(bool, oldTarget);
+        Tmpfs other("1g");
+        if (move && !other.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        const QString folder = move ? other.path() : d();
+        const QByteArray data = pattern(qsizetype(384) << 20, 7);
+        QVERIFY(writeFile(d("src"), data));
+        if (oldTarget)
+            QVERIFY(writeFile(folder + "dst", "old"));
+        bool killed = false;
+        for (int delay : {40, 15, 5, 1}) {
+            killed = runAndKill([&] {
+                if (move)
+                    platform::moveFile(d("src"), folder + "dst", true);
+                else
+                    platform::copyFile(d("src"), folder + "dst", false);
+            }, delay);
+            if (killed)
+                break;
+            QSKIP("the copy finished before it could be killed");
+        }
+        QVERIFY(killed);
+        QCOMPARE(readFile(d("src")), data);
+        if (oldTarget)
+            QCOMPARE(readFile(folder + "dst"), QByteArray("old"));
+        else
+            QVERIFY(!exists(folder + "dst"));
+        QStringList expected = {"dst"};
+        if (!oldTarget)
+            expected.clear();
+        if (!move)
+            expected.append("src");
+        expected.sort();
+        QCOMPARE(entries(folder), expected);
+    }
+};
+
+QTEST_APPLESS_MAIN(tst_FileIo)
+#include "tst_fileio.moc"
