@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 
 namespace {
 
@@ -107,9 +108,19 @@ void CXDragDrop::MouseMove(const QPoint &globalPos, bool shift)
     ShowCursor(g_DragState.CursorFor(hover.kind, shift));
 }
 
-void CXDragDrop::ShiftChanged(bool shift)
+void CXDragDrop::ShiftChanged()
 {
-    MouseMove(g_LastDragPos, shift);
+    // A key event carries no cursor position, and setting the cursor to where it is makes no move
+    // event, so the feedback is run here directly.
+    MouseMove(g_LastDragPos, QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+}
+
+void CXDragDrop::LeftStatusDragMode(bool)
+{
+}
+
+void CXDragDrop::LeftStatusText(const QString &)
+{
 }
 
 void CXDragDrop::ButtonUp(const QPoint &globalPos, bool shift)
@@ -130,4 +141,30 @@ void CXDragDrop::ButtonUp(const QPoint &globalPos, bool shift)
     if (CXDropSite *source = dynamic_cast<CXDropSite *>(sourceObject))
         source->RunDrop(hover.folder, shift);
     LeftStatusDragMode(false);
+}
+
+bool CXDragDrop::HandleMove(CXDropSite *site, QMouseEvent *event, const QPoint &pressPos, bool pressedOnItem)
+{
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (g_DragState.Dragging()) {
+        MouseMove(event->globalPosition().toPoint(), shift);
+        return true;
+    }
+    if (!(event->buttons() & Qt::LeftButton) || !pressedOnItem)
+        return false;
+    if ((event->position().toPoint() - pressPos).manhattanLength() < QApplication::startDragDistance())
+        return false;
+    BeginDrag(site);
+    MouseMove(event->globalPosition().toPoint(), shift);
+    return true;
+}
+
+bool CXDragDrop::HandleRelease(QMouseEvent *event)
+{
+    if (!g_DragState.Dragging())
+        return false;
+    // Other buttons going up during the drag are swallowed: only the left one drops.
+    if (event->button() == Qt::LeftButton)
+        ButtonUp(event->globalPosition().toPoint(), event->modifiers() & Qt::ShiftModifier);
+    return true;
 }

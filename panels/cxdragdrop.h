@@ -11,6 +11,7 @@
 #include <QPoint>
 
 class CXDropSite;
+class QMouseEvent;
 class QWidget;
 
 class CXDragDrop
@@ -25,8 +26,16 @@ public:
     // The button release in the source: the drop. The Shift state of the release decides between
     // copy and move. Returns after the command the drop ran.
     static void ButtonUp(const QPoint &globalPos, bool shift);
-    // Shift went down or up during a drag: the feedback follows at once, at the cursor's last place.
-    static void ShiftChanged(bool shift);
+    // Shift went down or up during a drag (the panel's key handling says so): the feedback follows
+    // at once, at the cursor's last place, with the keyboard's Shift state of this moment.
+    static void ShiftChanged();
+
+    // The mouse events of a site's viewport, for the views to hand on. A move during a drag is its
+    // feedback; a move with the left button held since a press on an item (pressPos, in viewport
+    // coordinates) that goes past the start distance begins a drag. A release during a drag is the
+    // drop. Both return true when the drag used the event, which then goes no further.
+    static bool HandleMove(CXDropSite *site, QMouseEvent *event, const QPoint &pressPos, bool pressedOnItem);
+    static bool HandleRelease(QMouseEvent *event);
 
     // The drag site under a global point: the tree or list whose widget, or one of whose children
     // (the viewport, a scroll bar), lies there; null over anything else, a list's column header
