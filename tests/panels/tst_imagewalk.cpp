@@ -1,6 +1,6 @@
 #include "app/core/settings.h"
 #include "panels/imagewalk.h"
-#include "panels/parentfolder.h"
+#include "panels/listdoubleclick.h"
 
 #include <QTest>
 
@@ -164,6 +164,23 @@ private slots:
         QFETCH(QString, root);
         QFETCH(QString, parent);
         QCOMPARE(ParentFolderOf(folder, root), parent);
+        // The parent row leads there; row 0 has no record of its own.
+        const ListDoubleClick click = DoubleClickAction(folder, root, 0, nullptr);
+        QCOMPARE(click.kind, ListDoubleClick::GO_TO_FOLDER);
+        QCOMPARE(click.path, parent);
+    }
+
+    void doubleClickOnFolderAndFileRows()
+    {
+        const tagLSFILNFO sub{QStringLiteral("sub"), 0, 0, true};
+        const tagLSFILNFO file{QStringLiteral("a b.txt"), 3, 0, false};
+        ListDoubleClick click = DoubleClickAction(u"/v/d/"_qs, u"/v/"_qs, 2, &sub);
+        QCOMPARE(click.kind, ListDoubleClick::GO_TO_FOLDER);
+        QCOMPARE(click.path, u"/v/d/sub/"_qs);
+        click = DoubleClickAction(u"/v/d/"_qs, u"/v/"_qs, 3, &file);
+        QCOMPARE(click.kind, ListDoubleClick::OPEN_FILE);
+        QCOMPARE(click.path, u"/v/d/a b.txt"_qs);
+        QCOMPARE(DoubleClickAction(u"/v/d/"_qs, u"/v/"_qs, -1, nullptr).kind, ListDoubleClick::NOTHING);
     }
 };
 
