@@ -1,5 +1,5 @@
 // BMP, ICO and PNM through Qt's readers; the first byte picks the format.
-#include "platform/imaging/cxfile.h"
+#include "fuzzdecoder.h"
 #include "platform/imaging/cximageqt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -7,9 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     static const uint32_t types[3] = {CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_ICO, CXIMAGE_FORMAT_PNM};
-    CxFile file(data + 1, size - 1);
-    CxImageQt img(types[data[0] % 3]);
-    if (img.Decode(&file) && img.IsValid())
-        img.MakeBitmap();
+    fuzzDecode(data + 1, size - 1, CxImageQt(types[data[0] % 3]));
     return 0;
 }

@@ -680,10 +680,11 @@ inline void copyPixel(const uint8_t *src, uint32_t sx, uint8_t *dst, uint32_t dx
 
 } // namespace
 
-// Rows are stored bottom up: storage row r is picture row (height - 1 - r). In picture terms a
-// clockwise turn takes new (x, y) from old (y, H - 1 - x); in storage terms that is new storage row
-// R (picture row W - 1 - R) and column x from old column W - 1 - R and storage row x.
-bool CxImage::RotateRight()
+// Rows are stored bottom up: storage row r is picture row (height - 1 - r). A clockwise turn takes
+// new picture (x, y) from old (y, H - 1 - x): new storage row R holds old column W - 1 - R, and new
+// column x comes from old storage row x. Counter-clockwise takes new (x, y) from old (W - 1 - y, x):
+// new storage row R holds old column R, new column x from old storage row H - 1 - x.
+bool CxImage::QuarterTurn(bool clockwise)
 {
     if (!m_pPixels)
         return false;
@@ -695,36 +696,17 @@ bool CxImage::RotateRight()
     out.SetPalette(m_Palette, 256);
     for (uint32_t R = 0; R < w; ++R) {
         uint8_t *dst = out.GetBits(R);
-        const uint32_t sx = w - 1 - R;
+        const uint32_t sx = clockwise ? w - 1 - R : R;
         for (uint32_t x = 0; x < h; ++x)
-            copyPixel(GetBits(x), sx, dst, x, head.biBitCount);
+            copyPixel(GetBits(clockwise ? x : h - 1 - x), sx, dst, x, head.biBitCount);
     }
     out.CopyInfo(*this);
     Transfer(out);
     return true;
 }
 
-// Counter-clockwise: new picture (x, y) from old (W - 1 - y, x); new storage row R is picture row
-// W - 1 - R, so its pixels come from old column R, and new column x from old storage row H - 1 - x.
-bool CxImage::RotateLeft()
-{
-    if (!m_pPixels)
-        return false;
-    const uint32_t w = head.biWidth, h = head.biHeight;
-    CxImage out;
-    out.CopyInfo(*this);
-    if (!out.Create(h, w, head.biBitCount, info.dwType))
-        return false;
-    out.SetPalette(m_Palette, 256);
-    for (uint32_t R = 0; R < w; ++R) {
-        uint8_t *dst = out.GetBits(R);
-        for (uint32_t x = 0; x < h; ++x)
-            copyPixel(GetBits(h - 1 - x), R, dst, x, head.biBitCount);
-    }
-    out.CopyInfo(*this);
-    Transfer(out);
-    return true;
-}
+bool CxImage::RotateRight() { return QuarterTurn(true); }
+bool CxImage::RotateLeft() { return QuarterTurn(false); }
 
 QImage CxImage::MakeBitmap() const
 {
