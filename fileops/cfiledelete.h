@@ -26,6 +26,6 @@ public:
     void reject() override; // Esc and the close box: Abort
 
 protected:
-    CFileDelete(QWidget *parent, const QString &caption, int cy, int buttonY);
+    CFileDelete(QWidget *parent, const QString &caption, int cy, int buttonY, int yesToAllX, int noX);
     void OnInitDialog() override;
 };

@@ -4,7 +4,7 @@
 #include "fileops/cfileopengine.h"
 
 CFileWarn::CFileWarn(QWidget *parent)
-    : CFileDelete(parent, QStringLiteral("Confirm Replace File?"), 86, 65)
+    : CFileDelete(parent, QStringLiteral("Confirm Replace File?"), 86, 65, 92, 177)
 {
     AddText(ID_CONFIRM_QUESTION, QStringLiteral("1"), 10, 8, 83);
     AddText(ID_CONFIRM_PATH, QStringLiteral("2"), 91, 8, 218);
