@@ -1,8 +1,10 @@
 #include "panels/cpanelcommands.h"
 
 #include "panels/ccommandpanel.h"
+#include "panels/cpropertysheet.h"
 #include "panels/destinationcheck.h"
 
+#include "app/core/framefonts.h"
 #include "app/core/settings.h"
 #include "app/core/texthelpers.h"
 #include "fileops/ccreatefolder.h"
@@ -98,6 +100,7 @@ void CPanelCommands::Run(int action, int index)
         platform::openWithDefaultApp(m_strTarget);
         break;
     case MENU_ACTION_PROPERTIES:
+        CPropertySheet::Show(m_strTarget, FrameWindow());
         break;
     case MENU_ACTION_EXPLORER:
         platform::openFolder(m_First.bIsDir && m_bListMode ? current + m_First.strName : current);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +152,21 @@ inline uint8_t clampRound(int32_t acc)
 {
     acc = (acc + (1 << (kWeightBits - 1))) >> kWeightBits;
     return uint8_t(acc < 0 ? 0 : acc > 255 ? 255 : acc);
+}
+
+// Zeroed pixel memory. Large pictures ask for transparent huge pages: faulting in a 24-megapixel
+// picture page by page costs as much as a good part of its decoding.
+void *allocatePixels(size_t bytes)
+{
+    constexpr size_t kHuge = size_t(2) << 20;
+    if (bytes < 4 * kHuge)
+        return std::calloc(bytes, 1);
+    void *p = nullptr;
+    if (posix_memalign(&p, kHuge, bytes) != 0)
+        return nullptr;
+    madvise(p, bytes, MADV_HUGEPAGE);
+    std::memset(p, 0, bytes);
+    return p;
 }
 
 } // namespace
@@ -318,7 +334,7 @@ void *CxImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32
         SetLastError("CXIMAGE_MAX_MEMORY exceeded");
         return nullptr;
     }
-    auto *pixels = static_cast<uint8_t *>(std::calloc(size_t(bytes), 1));
+    auto *pixels = static_cast<uint8_t *>(allocatePixels(size_t(bytes)));
     if (!pixels) {
         SetLastError("CxImage::Create can't allocate memory");
         return nullptr;
@@ -664,10 +680,11 @@ inline void copyPixel(const uint8_t *src, uint32_t sx, uint8_t *dst, uint32_t dx
 
 } // namespace
 
-// Rows are stored bottom up: storage row r is picture row (height - 1 - r). In picture terms a
-// clockwise turn takes new (x, y) from old (y, H - 1 - x); in storage terms that is new storage row
-// R (picture row W - 1 - R) and column x from old column W - 1 - R and storage row x.
-bool CxImage::RotateRight()
+// Rows are stored bottom up: storage row r is picture row (height - 1 - r). A clockwise turn takes
+// new picture (x, y) from old (y, H - 1 - x): new storage row R holds old column W - 1 - R, and new
+// column x comes from old storage row x. Counter-clockwise takes new (x, y) from old (W - 1 - y, x):
+// new storage row R holds old column R, new column x from old storage row H - 1 - x.
+bool CxImage::QuarterTurn(bool clockwise)
 {
     if (!m_pPixels)
         return false;
@@ -679,36 +696,17 @@ bool CxImage::RotateRight()
     out.SetPalette(m_Palette, 256);
     for (uint32_t R = 0; R < w; ++R) {
         uint8_t *dst = out.GetBits(R);
-        const uint32_t sx = w - 1 - R;
+        const uint32_t sx = clockwise ? w - 1 - R : R;
         for (uint32_t x = 0; x < h; ++x)
-            copyPixel(GetBits(x), sx, dst, x, head.biBitCount);
+            copyPixel(GetBits(clockwise ? x : h - 1 - x), sx, dst, x, head.biBitCount);
     }
     out.CopyInfo(*this);
     Transfer(out);
     return true;
 }
 
-// Counter-clockwise: new picture (x, y) from old (W - 1 - y, x); new storage row R is picture row
-// W - 1 - R, so its pixels come from old column R, and new column x from old storage row H - 1 - x.
-bool CxImage::RotateLeft()
-{
-    if (!m_pPixels)
-        return false;
-    const uint32_t w = head.biWidth, h = head.biHeight;
-    CxImage out;
-    out.CopyInfo(*this);
-    if (!out.Create(h, w, head.biBitCount, info.dwType))
-        return false;
-    out.SetPalette(m_Palette, 256);
-    for (uint32_t R = 0; R < w; ++R) {
-        uint8_t *dst = out.GetBits(R);
-        for (uint32_t x = 0; x < h; ++x)
-            copyPixel(GetBits(h - 1 - x), R, dst, x, head.biBitCount);
-    }
-    out.CopyInfo(*this);
-    Transfer(out);
-    return true;
-}
+bool CxImage::RotateRight() { return QuarterTurn(true); }
+bool CxImage::RotateLeft() { return QuarterTurn(false); }
 
 QImage CxImage::MakeBitmap() const
 {

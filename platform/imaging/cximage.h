@@ -127,4 +127,5 @@ protected:
 
 private:
     bool DecodeAs(CxFile *hFile, uint32_t imagetype);
+    bool QuarterTurn(bool clockwise);
 };

@@ -1,0 +1,27 @@
+#include "panels/cxbutton.h"
+
+CXButton::CXButton(const QString &caption, int id, QWidget *bar)
+    : QToolButton(bar)
+    , m_nId(id)
+{
+    setText(caption);
+    setAccessibleName(caption);
+    // Not the bare id: the panel finds its own controls by their ids.
+    setObjectName(QStringLiteral("button%1").arg(id));
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    show();
+}
+
+void CXButton::SetTextColors(const QColor &normal, const QColor &hover)
+{
+    setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 0px; } QToolButton:hover, QToolButton:pressed { color: %2; }")
+                      .arg(normal.name(), hover.name()));
+}
+
+void CXButton::SetTooltipText(const QString &text)
+{
+    setToolTip(text);
+    setAccessibleDescription(text);
+}

@@ -1,0 +1,93 @@
+#include "platform/dirlist.h"
+
+#include "platform/names.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+void fill(DirEntry &entry, const struct stat &st)
+{
+    entry.size = int64_t(st.st_size);
+    entry.lastWrite = int64_t(st.st_mtim.tv_sec);
+    entry.isDir = S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+int listDirectory(const QString &folder, const std::function<void(DirEntry &)> &visit, unsigned flags)
+{
+    const QByteArray path = toNativeName(folder);
+    DIR *dir = ::opendir(path.isEmpty() ? "." : path.constData());
+    if (!dir)
+        return errno;
+    const int fd = ::dirfd(dir);
+    const bool foldersOnly = flags & DIRLIST_FOLDERS_ONLY;
+    DirEntry entry;
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const struct dirent *d = ::readdir(dir);
+        if (!d) {
+            error = errno;
+            break;
+        }
+        const char *name = d->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        if (foldersOnly && d->d_type != DT_DIR && d->d_type != DT_LNK && d->d_type != DT_UNKNOWN)
+            continue;
+        entry = DirEntry();
+        struct stat st;
+        if (::fstatat(fd, name, &st, 0) == 0) {
+            fill(entry, st);
+            entry.isLink = d->d_type == DT_LNK;
+        } else if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            // A link whose target is gone or unreachable: the link itself, as a file.
+            fill(entry, st);
+            entry.isDir = false;
+            entry.isLink = S_ISLNK(st.st_mode);
+        } else {
+            // Gone between readdir and stat: no longer an entry of the folder.
+            continue;
+        }
+        if (foldersOnly && !entry.isDir)
+            continue;
+        entry.name = fromNativeName(name, qsizetype(std::strlen(name)));
+        visit(entry);
+    }
+    ::closedir(dir);
+    return error;
+}
+
+bool isNetworkError(int code)
+{
+    switch (code) {
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ESTALE:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ECONNREFUSED:
+    case ENOTCONN:
+    case ECOMM:
+    case ENOLINK:
+    case EREMOTEIO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace platform
