@@ -51,18 +51,9 @@ int main(int argc, char *argv[])
 
     // A camera-sized picture with its camera's EXIF block and a profile of its own, with the primaries
     // of the wide RGB space cameras offer beside sRGB.
-    const QByteArray profile = [] {
-        const cmsCIExyY white = {0.3127, 0.3290, 1.0};
-        const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-        cmsToneCurve *gamma = cmsBuildGamma(nullptr, 2.2);
-        cmsToneCurve *curves[3] = {gamma, gamma, gamma};
-        cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-        cmsFreeToneCurve(gamma);
-        vf::describe(p, "Wide RGB (1998)");
-        const QByteArray bytes = vf::saveProfile(p);
-        cmsCloseProfile(p);
-        return bytes;
-    }();
+    cmsHPROFILE rgb = vf::openRgbProfile({{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}}, 2.2, "Wide RGB (1998)");
+    const QByteArray profile = vf::saveProfile(rgb);
+    cmsCloseProfile(rgb);
     const int w = 6000, h = 4000;
     const QStringList files = {dir.filePath(QStringLiteral("a.jpg")), dir.filePath(QStringLiteral("b.jpg"))};
     for (const QString &file : files) {
