@@ -156,8 +156,12 @@ void CxxDialog::OnSize(int cx, int cy)
         const QRect g = m_pSplitter->geometry();
         m_pSplitter->setGeometry(g.left(), g.top(), std::max(0, cx - g.left()), std::max(0, (cy - 50) - g.top()));
     }
-    if (m_pFilterLabel)
-        m_pFilterLabel->setGeometry(cx - 244, cy - 45, 30, 20);
+    if (m_pFilterLabel) {
+        // Right edge and height as laid out for the template font; a wider substitute font widens
+        // the label to the left so that "Filter:" is never cut.
+        const int w = std::max(30, m_pFilterLabel->sizeHint().width());
+        m_pFilterLabel->setGeometry(cx - 214 - w, cy - 45, w, 20);
+    }
     if (m_pFilterEdit)
         m_pFilterEdit->setGeometry(cx - 210, cy - 48, 200, 20);
     if (m_pStatusBar) {
