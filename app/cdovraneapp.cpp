@@ -11,10 +11,6 @@
 
 QPointer<CMainFrame> g_MainFrame;
 
-// TEMPORARY until the settings reader lands in app/core: start with the defaults. The reader's own
-// definition replaces this one at link time.
-__attribute__((weak)) void LoadSettings() {}
-
 CDovraneApp::CDovraneApp() = default;
 
 CDovraneApp::~CDovraneApp() = default;

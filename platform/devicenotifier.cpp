@@ -1,6 +1,7 @@
 #include "platform/devicenotifier.h"
 
 #include "platform/names.h"
+#include "platform/volumes.h"
 
 #include <QSocketNotifier>
 
@@ -12,37 +13,15 @@ namespace platform {
 
 namespace {
 
-QByteArray unescapeOctal(const QByteArray &field)
+QSet<QString> mountPointsOf(const QByteArray &mountInfo)
 {
-    QByteArray out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const char a = field[i + 1], b = field[i + 2], c = field[i + 3];
-            if (a >= '0' && a <= '3' && b >= '0' && b <= '7' && c >= '0' && c <= '7') {
-                out.append(char(((a - '0') << 6) | ((b - '0') << 3) | (c - '0')));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field[i]);
-    }
-    return out;
+    QSet<QString> points;
+    for (const MountEntry &e : parseMountInfo(mountInfo))
+        points.insert(e.mountPoint);
+    return points;
 }
 
 } // namespace
-
-QSet<QString> parseMountPoints(const QByteArray &mountInfo)
-{
-    QSet<QString> points;
-    for (const QByteArray &line : mountInfo.split('\n')) {
-        // mount id, parent id, major:minor, root, mount point, ...
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() >= 5)
-            points.insert(fromNativeName(unescapeOctal(fields[4])));
-    }
-    return points;
-}
 
 DeviceNotifier::DeviceNotifier(QObject *parent, const QString &mountInfoPath)
     : QObject(parent)
@@ -80,7 +59,7 @@ QSet<QString> DeviceNotifier::readMountPoints()
             break;
         text.append(buffer, n);
     }
-    return parseMountPoints(text);
+    return mountPointsOf(text);
 }
 
 void DeviceNotifier::check()

@@ -37,7 +37,4 @@ private:
     QSet<QString> m_mountPoints;
 };
 
-// The mount points (field 5) of mountinfo text, with its octal escapes (\040 for a blank) undone.
-QSet<QString> parseMountPoints(const QByteArray &mountInfo);
-
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/fileio.h"
 
 #include "platform/names.h"
+#include "platform/proclocks.h"
 
 #include <QFile>
 
@@ -57,30 +58,9 @@ void fillInfo(FileInfo &info, const struct stat &st)
 
 bool lockedByOthers(uint64_t device, uint64_t inode)
 {
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray all = locks.readAll();
-    const pid_t self = getpid();
-    for (const QByteArray &line : all.split('\n')) {
-        // "1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF"; "-> " marks a waiter, which holds nothing.
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() < 6 || f.at(1) == "->")
-            continue;
-        const QList<QByteArray> id = f.at(5).split(':');
-        if (id.size() != 3)
-            continue;
-        bool ok1 = false, ok2 = false, ok3 = false;
-        const unsigned major = id.at(0).toUInt(&ok1, 16);
-        const unsigned minor = id.at(1).toUInt(&ok2, 16);
-        const qulonglong ino = id.at(2).toULongLong(&ok3, 10);
-        if (!ok1 || !ok2 || !ok3 || makedev(major, minor) != device || ino != inode)
-            continue;
-        if (f.at(4).toInt() == self)
-            continue; // our own locks never stop us
-        return true;
-    }
-    return false;
+    const long self = long(getpid());
+    // Our own locks never stop us.
+    return scanProcLocks([&](long pid, uint64_t dev, uint64_t ino) { return dev == device && ino == inode && pid != self; });
 }
 
 // What keeps an existing target from being replaced or removed.
@@ -288,6 +268,30 @@ int copyRegular(const QByteArray &source, const QByteArray &target, bool failIfE
 }
 
 } // namespace
+
+bool readProcLocks(char *&text, long &length)
+{
+    static thread_local std::vector<char> buffer(size_t(1) << 16);
+    const int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    size_t used = 0;
+    for (;;) {
+        if (used + 1 >= buffer.size())
+            buffer.resize(buffer.size() * 2);
+        const ssize_t n = ::read(fd, buffer.data() + used, buffer.size() - used - 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        used += size_t(n);
+    }
+    ::close(fd);
+    buffer[used] = '\0';
+    text = buffer.data();
+    length = long(used);
+    return true;
+}
 
 int fileInfo(const QString &path, FileInfo &info)
 {

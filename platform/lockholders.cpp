@@ -1,6 +1,7 @@
 #include "platform/lockholders.h"
 
 #include "platform/names.h"
+#include "platform/proclocks.h"
 
 #include <QFile>
 
@@ -18,26 +19,14 @@ namespace platform {
 
 namespace {
 
-// Processes with a lock on the file; a waiter ("->") holds nothing, an OFD lock names no process.
+// Processes with a lock on the file (an OFD lock names no process).
 void addLockOwners(const struct stat &file, std::set<long> &pids)
 {
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return;
-    for (const QByteArray &line : locks.readAll().split('\n')) {
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() < 6 || f.at(1) == "->")
-            continue;
-        const QList<QByteArray> id = f.at(5).split(':');
-        if (id.size() != 3)
-            continue;
-        if (makedev(id.at(0).toUInt(nullptr, 16), id.at(1).toUInt(nullptr, 16)) != file.st_dev
-            || id.at(2).toULongLong() != file.st_ino)
-            continue;
-        const long pid = f.at(4).toLong();
-        if (pid > 0)
+    scanProcLocks([&](long pid, uint64_t dev, uint64_t ino) {
+        if (pid > 0 && dev == file.st_dev && ino == file.st_ino)
             pids.insert(pid);
-    }
+        return false;
+    });
 }
 
 bool hasOpen(int procFd, const char *pid, const struct stat &file)

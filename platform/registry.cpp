@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
-#include <QDir>
+#include "platform/userdirs.h"
+
 #include <QSettings>
 #include <QtEndian>
 
@@ -8,11 +9,7 @@ namespace platform {
 
 QString profilePath()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The XDG rules ignore a relative value.
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/Brenwick/Dovrane.conf");
+    return configHome() + QStringLiteral("Brenwick/Dovrane.conf");
 }
 
 namespace {

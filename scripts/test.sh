@@ -17,6 +17,8 @@ cmake --build build-fuzz -j "$jobs" --target fuzz_all
 shopt -s nullglob
 pids=()
 for f in build-fuzz/fuzz/fuzz_*; do
+  # Only the targets themselves: the build also leaves folders such as fuzz_settings_autogen here.
+  [ -f "$f" ] && [ -x "$f" ] || continue
   name=$(basename "$f")
   mkdir -p "build-fuzz/corpus/$name"
   ( ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \

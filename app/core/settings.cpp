@@ -4,8 +4,6 @@
 #include "platform/names.h"
 #include "platform/userdirs.h"
 
-#include <QDir>
-
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -14,8 +12,7 @@ namespace {
 
 QString homeRoot()
 {
-    QString home = QDir::homePath();
-    return home.endsWith(u'/') ? home : home + u'/';
+    return platform::withTrailingSlash(platform::homeFolder());
 }
 
 // White space as the C locale knows it: blank, TAB, LF, VT, FF, CR. Wider Unicode spaces are ordinary

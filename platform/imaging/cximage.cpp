@@ -1,9 +1,175 @@
 #include "platform/imaging/cximage.h"
 
 #include "platform/imaging/cxfile.h"
+#include "platform/imaging/cximagegif.h"
+#include "platform/imaging/cximagej2k.h"
+#include "platform/imaging/cximagejpg.h"
+#include "platform/imaging/cximagepcx.h"
+#include "platform/imaging/cximagepgx.h"
+#include "platform/imaging/cximagepng.h"
+#include "platform/imaging/cximageqt.h"
+#include "platform/imaging/cximageras.h"
+#include "platform/imaging/cximageraw.h"
+#include "platform/imaging/cximageska.h"
+#include "platform/imaging/cximagetga.h"
+#include "platform/imaging/cximagetif.h"
+#include "platform/imaging/cximagewbmp.h"
+#include "platform/names.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Files are read into memory whole; anything larger cannot be a picture that fits the pixel limit
+// in any format we read, and reading it would only cost memory.
+constexpr int64_t kMaxFileSize = int64_t(1) << 30;
+
+// Detection tries the formats in this order; the first that decodes wins.
+constexpr uint32_t kDetectionOrder[] = {
+    CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_JPG, CXIMAGE_FORMAT_ICO, CXIMAGE_FORMAT_GIF,
+    CXIMAGE_FORMAT_PNG, CXIMAGE_FORMAT_TIF, CXIMAGE_FORMAT_TGA, CXIMAGE_FORMAT_PCX,
+    CXIMAGE_FORMAT_WBMP, CXIMAGE_FORMAT_WMF, CXIMAGE_FORMAT_JPC, CXIMAGE_FORMAT_JP2,
+    CXIMAGE_FORMAT_PGX, CXIMAGE_FORMAT_PNM, CXIMAGE_FORMAT_RAS, CXIMAGE_FORMAT_SKA,
+    CXIMAGE_FORMAT_RAW,
+};
+
+// The decode runs on a fresh format object that starts with the caller's settings; only a success
+// hands pixels and settings back, so a failed decode leaves the caller's image as it was.
+template <class T>
+bool decodeInto(CxImage &dst, CxFile *hFile, T &&format)
+{
+    format.CopyInfo(dst);
+    // The resolution belongs to the picture: one without its own gets the default, not the last one's.
+    format.SetXDPI(96);
+    format.SetYDPI(96);
+    if (!format.Decode(hFile))
+        return false;
+    dst.Transfer(format);
+    return true;
+}
+
+// Runs body(first, last) over [0, n) on a few threads; small jobs stay on the calling thread.
+template <class F>
+void parallelRange(uint32_t n, uint64_t workPerItem, F body)
+{
+    const uint64_t total = uint64_t(n) * workPerItem;
+    unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
+    threads = unsigned(std::min<uint64_t>(threads, std::max<uint64_t>(1, total / (1u << 18))));
+    threads = std::min(threads, std::max(1u, n));
+    if (threads <= 1) {
+        body(0u, n);
+        return;
+    }
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    const uint32_t chunk = (n + threads - 1) / threads;
+    for (unsigned t = 1; t < threads; ++t) {
+        const uint32_t first = std::min(n, t * chunk), last = std::min(n, first + chunk);
+        pool.emplace_back([=] { body(first, last); });
+    }
+    body(0u, std::min(n, chunk));
+    for (auto &th : pool)
+        th.join();
+}
+
+// Fixed-point resampling weights for one axis: for every output position the first source index
+// and the weights of the taps that follow it, summing to 1 << kWeightBits.
+constexpr int kWeightBits = 14;
+
+struct AxisWeights {
+    int taps = 0;
+    std::vector<int32_t> first;
+    std::vector<int32_t> count;  // taps in use per output position
+    std::vector<int32_t> weights;  // taps per output position, zero-padded
+};
+
+double cubic(double x)
+{
+    // Catmull-Rom (a = -0.5): sharp without ringing much, the usual bicubic.
+    constexpr double a = -0.5;
+    x = std::fabs(x);
+    if (x < 1.0)
+        return ((a + 2.0) * x - (a + 3.0)) * x * x + 1.0;
+    if (x < 2.0)
+        return (((x - 5.0) * x + 8.0) * x - 4.0) * a;
+    return 0.0;
+}
+
+AxisWeights makeWeights(uint32_t srcSize, uint32_t dstSize)
+{
+    AxisWeights w;
+    const double scale = double(srcSize) / double(dstSize);
+    // When shrinking, the kernel is stretched over the source so that every source pixel counts;
+    // plain 4-tap interpolation would skip pixels and alias.
+    const double filterScale = std::max(scale, 1.0);
+    const double support = 2.0 * filterScale;
+    w.taps = int(std::ceil(support)) * 2 + 1;
+    w.first.resize(dstSize);
+    w.count.resize(dstSize);
+    w.weights.assign(size_t(dstSize) * size_t(w.taps), 0);
+    std::vector<double> tmp(size_t(w.taps));
+    for (uint32_t i = 0; i < dstSize; ++i) {
+        const double center = (i + 0.5) * scale;
+        int lo = int(std::floor(center - support));
+        int hi = int(std::ceil(center + support));
+        lo = std::max(lo, 0);
+        hi = std::min(hi, int(srcSize));
+        hi = std::min(hi, lo + w.taps);
+        double sum = 0;
+        for (int k = lo; k < hi; ++k) {
+            tmp[size_t(k - lo)] = cubic((k + 0.5 - center) / filterScale);
+            sum += tmp[size_t(k - lo)];
+        }
+        w.first[i] = lo;
+        w.count[i] = hi - lo;
+        int32_t *dst = &w.weights[size_t(i) * size_t(w.taps)];
+        int32_t isum = 0;
+        int peak = 0;
+        for (int k = 0; k < hi - lo; ++k) {
+            dst[k] = int32_t(std::lround(tmp[size_t(k)] / sum * (1 << kWeightBits)));
+            isum += dst[k];
+            if (dst[k] > dst[peak])
+                peak = k;
+        }
+        // Rounding leftovers go to the heaviest tap, so flat areas stay exactly flat.
+        dst[peak] += (1 << kWeightBits) - isum;
+    }
+    return w;
+}
+
+inline uint8_t clampRound(int32_t acc)
+{
+    acc = (acc + (1 << (kWeightBits - 1))) >> kWeightBits;
+    return uint8_t(acc < 0 ? 0 : acc > 255 ? 255 : acc);
+}
+
+// Zeroed pixel memory. Large pictures ask for transparent huge pages: faulting in a 24-megapixel
+// picture page by page costs as much as a good part of its decoding.
+void *allocatePixels(size_t bytes)
+{
+    constexpr size_t kHuge = size_t(2) << 20;
+    if (bytes < 4 * kHuge)
+        return std::calloc(bytes, 1);
+    void *p = nullptr;
+    if (posix_memalign(&p, kHuge, bytes) != 0)
+        return nullptr;
+    madvise(p, bytes, MADV_HUGEPAGE);
+    std::memset(p, 0, bytes);
+    return p;
+}
+
+} // namespace
 
 CxImage::CxImage(uint32_t imagetype)
 {
@@ -32,8 +198,18 @@ void CxImage::Startup(uint32_t imagetype)
     info.yDPI = 96;
 }
 
-bool CxImage::Destroy() { FreePixels(); return true; }
-bool CxImage::DestroyFrames() { return true; }
+bool CxImage::Destroy()
+{
+    FreePixels();
+    return true;
+}
+
+bool CxImage::DestroyFrames()
+{
+    // Every decoder keeps the first frame only (GIF, TIFF pages, icons), so there are none to free.
+    return true;
+}
+
 void CxImage::FreePixels()
 {
     if (!m_bGhost)
@@ -42,10 +218,88 @@ void CxImage::FreePixels()
     m_bGhost = false;
 }
 
-bool CxImage::Load(const QString &, uint32_t) { return false; }
-bool CxImage::Decode(const uint8_t *, uint32_t, uint32_t) { return false; }
-bool CxImage::Decode(CxFile *, uint32_t) { return false; }
-bool CxImage::DecodeAs(CxFile *, uint32_t) { return false; }
+bool CxImage::Load(const QString &path, uint32_t imagetype)
+{
+    const QByteArray name = platform::toNativeName(path);
+    if (name.isEmpty()) {
+        SetLastError("file not found");
+        return false;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError("file not found");
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxFileSize) {
+        ::close(fd);
+        SetLastError("not a readable picture file");
+        return false;
+    }
+    std::vector<uint8_t> data(size_t(st.st_size));
+    size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    // A file that shrank while being read is decoded as far as it goes.
+    CxFile file(data.data(), got);
+    return Decode(&file, imagetype);
+}
+
+bool CxImage::Decode(const uint8_t *buffer, uint32_t size, uint32_t imagetype)
+{
+    if (!buffer || size == 0)
+        return false;
+    CxFile file(buffer, size);
+    return Decode(&file, imagetype);
+}
+
+bool CxImage::Decode(CxFile *hFile, uint32_t imagetype)
+{
+    if (!hFile)
+        return false;
+    const int64_t start = hFile->Tell();
+    const bool known = imagetype != CXIMAGE_FORMAT_UNKNOWN && imagetype < CMAX_IMAGE_FORMATS;
+    if (known && DecodeAs(hFile, imagetype))
+        return true;
+    for (uint32_t format : kDetectionOrder) {
+        if (known && format == imagetype)
+            continue;  // tried above
+        hFile->Seek(start, SEEK_SET);
+        if (DecodeAs(hFile, format))
+            return true;
+    }
+    return false;
+}
+
+bool CxImage::DecodeAs(CxFile *hFile, uint32_t imagetype)
+{
+    switch (imagetype) {
+    case CXIMAGE_FORMAT_JPG: return decodeInto(*this, hFile, CxImageJPG());
+    case CXIMAGE_FORMAT_PNG: return decodeInto(*this, hFile, CxImagePNG());
+    case CXIMAGE_FORMAT_TIF: return decodeInto(*this, hFile, CxImageTIF());
+    case CXIMAGE_FORMAT_GIF: return decodeInto(*this, hFile, CxImageGIF());
+    case CXIMAGE_FORMAT_BMP:
+    case CXIMAGE_FORMAT_ICO:
+    case CXIMAGE_FORMAT_PNM: return decodeInto(*this, hFile, CxImageQt(imagetype));
+    case CXIMAGE_FORMAT_TGA: return decodeInto(*this, hFile, CxImageTGA());
+    case CXIMAGE_FORMAT_PCX: return decodeInto(*this, hFile, CxImagePCX());
+    case CXIMAGE_FORMAT_WBMP: return decodeInto(*this, hFile, CxImageWBMP());
+    case CXIMAGE_FORMAT_JP2:
+    case CXIMAGE_FORMAT_JPC: return decodeInto(*this, hFile, CxImageJ2K(imagetype));
+    case CXIMAGE_FORMAT_PGX: return decodeInto(*this, hFile, CxImagePGX());
+    case CXIMAGE_FORMAT_RAS: return decodeInto(*this, hFile, CxImageRAS());
+    case CXIMAGE_FORMAT_SKA: return decodeInto(*this, hFile, CxImageSKA());
+    case CXIMAGE_FORMAT_RAW: return decodeInto(*this, hFile, CxImageRAW());
+    default: return false;  // WMF and unknown ids: no decoder
+    }
+}
 
 bool CxImage::IsValid() const { return m_pPixels != nullptr; }
 uint32_t CxImage::GetWidth() const { return head.biWidth; }
@@ -54,32 +308,137 @@ uint16_t CxImage::GetBpp() const { return head.biBitCount; }
 uint32_t CxImage::GetEffWidth() const { return info.dwEffWidth; }
 uint32_t CxImage::GetType() const { return info.dwType; }
 uint32_t CxImage::GetNumColors() const { return head.biClrUsed; }
-uint8_t *CxImage::GetBits(uint32_t) { return nullptr; }
-const uint8_t *CxImage::GetBits(uint32_t) const { return nullptr; }
-void *CxImage::Create(uint32_t, uint32_t, uint32_t, uint32_t) { return nullptr; }
-bool CxImage::Resample(long, long, int) { return false; }
-bool CxImage::RotateRight() { return false; }
-bool CxImage::RotateLeft() { return false; }
-bool CxImage::IncreaseBpp(uint32_t) { return false; }
-QImage CxImage::MakeBitmap() const { return {}; }
+
+uint8_t *CxImage::GetBits(uint32_t row)
+{
+    if (!m_pPixels || row >= head.biHeight)
+        return nullptr;
+    return m_pPixels + size_t(row) * info.dwEffWidth;
+}
+
+const uint8_t *CxImage::GetBits(uint32_t row) const
+{
+    return const_cast<CxImage *>(this)->GetBits(row);
+}
+
+void *CxImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype)
+{
+    if (dwWidth == 0 || dwHeight == 0) {
+        SetLastError("CxImage::Create : width and height must be greater than zero");
+        return nullptr;
+    }
+    const uint16_t bpp = wBpp <= 1 ? 1 : wBpp <= 4 ? 4 : wBpp <= 8 ? 8 : 24;
+    const uint64_t eff = ((uint64_t(dwWidth) * bpp + 31) / 32) * 4;
+    const uint64_t bytes = eff * dwHeight;  // both below 2^35, no overflow
+    if (bytes > CXIMAGE_MAX_MEMORY) {
+        SetLastError("CXIMAGE_MAX_MEMORY exceeded");
+        return nullptr;
+    }
+    auto *pixels = static_cast<uint8_t *>(allocatePixels(size_t(bytes)));
+    if (!pixels) {
+        SetLastError("CxImage::Create can't allocate memory");
+        return nullptr;
+    }
+    FreePixels();
+    m_pPixels = pixels;
+    head.biWidth = dwWidth;
+    head.biHeight = dwHeight;
+    head.biBitCount = bpp;
+    head.biSizeImage = uint32_t(bytes);
+    head.biClrUsed = bpp < 24 ? (1u << bpp) : 0;
+    info.dwEffWidth = uint32_t(eff);
+    info.dwType = imagetype;
+    if (bpp < 24)
+        SetGrayPalette();
+    return m_pPixels;
+}
+
 RGBQUAD *CxImage::GetPalette() { return m_Palette; }
 const RGBQUAD *CxImage::GetPalette() const { return m_Palette; }
-void CxImage::SetPalette(const RGBQUAD *, uint32_t) {}
-void CxImage::SetPalette(const rgb_color *, uint32_t) {}
-void CxImage::SetGrayPalette() {}
-RGBQUAD CxImage::GetPixelColor(long, long) const { return {}; }
-void CxImage::RGBtoBGR(uint8_t *, int) {}
+
+void CxImage::SetPalette(const RGBQUAD *pPal, uint32_t nColors)
+{
+    if (!pPal)
+        return;
+    nColors = std::min<uint32_t>(nColors, 256);
+    std::memcpy(m_Palette, pPal, nColors * sizeof(RGBQUAD));
+    std::memset(m_Palette + nColors, 0, (256 - nColors) * sizeof(RGBQUAD));
+}
+
+void CxImage::SetPalette(const rgb_color *rgb, uint32_t nColors)
+{
+    if (!rgb)
+        return;
+    nColors = std::min<uint32_t>(nColors, 256);
+    for (uint32_t i = 0; i < 256; ++i)
+        m_Palette[i] = i < nColors ? RGBQUAD{rgb[i].b, rgb[i].g, rgb[i].r, 0} : RGBQUAD{0, 0, 0, 0};
+}
+
+void CxImage::SetGrayPalette()
+{
+    const uint32_t n = head.biClrUsed;
+    if (n == 0)
+        return;
+    for (uint32_t i = 0; i < n; ++i) {
+        const auto v = uint8_t(n > 1 ? i * 255 / (n - 1) : 0);
+        m_Palette[i] = RGBQUAD{v, v, v, 0};
+    }
+}
+
+RGBQUAD CxImage::GetPixelColor(long x, long y) const
+{
+    if (!m_pPixels || x < 0 || y < 0 || uint64_t(x) >= head.biWidth || uint64_t(y) >= head.biHeight)
+        return RGBQUAD{0, 0, 0, 0};
+    const uint8_t *row = GetBits(head.biHeight - 1 - uint32_t(y));
+    switch (head.biBitCount) {
+    case 24: return RGBQUAD{row[x * 3], row[x * 3 + 1], row[x * 3 + 2], 0};
+    case 8: return m_Palette[row[x]];
+    case 4: return m_Palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
+    default: return m_Palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
+    }
+}
+
+void CxImage::RGBtoBGR(uint8_t *buffer, int length)
+{
+    if (!buffer)
+        return;
+    for (int i = 0; i + 2 < length; i += 3)
+        std::swap(buffer[i], buffer[i + 2]);
+}
+
 uint8_t CxImage::GetJpegQuality() const { return info.nJpegQuality; }
 void CxImage::SetJpegQuality(uint8_t q) { info.nJpegQuality = q; }
 uint8_t CxImage::GetJpegScale() const { return info.nJpegScale; }
 void CxImage::SetJpegScale(uint8_t q) { info.nJpegScale = q; }
-void CxImage::SetJpegTargetSize(int width, int height) { info.nJpegTargetWidth = width; info.nJpegTargetHeight = height; }
+
+void CxImage::SetJpegTargetSize(int width, int height)
+{
+    info.nJpegTargetWidth = width;
+    info.nJpegTargetHeight = height;
+}
+
 int CxImage::GetJpegTargetWidth() const { return info.nJpegTargetWidth; }
 int CxImage::GetJpegTargetHeight() const { return info.nJpegTargetHeight; }
 void CxImage::SetJpegComponents(int count) { info.nJpegComponents = count; }
 int CxImage::GetJpegComponents() const { return info.nJpegComponents; }
-uint32_t CxImage::GetCodecOption(uint32_t) const { return 0; }
-bool CxImage::SetCodecOption(uint32_t, uint32_t) { return false; }
+
+uint32_t CxImage::GetCodecOption(uint32_t imagetype) const
+{
+    if (imagetype == CXIMAGE_FORMAT_UNKNOWN)
+        imagetype = info.dwType;
+    return imagetype < CMAX_IMAGE_FORMATS ? info.dwCodecOpt[imagetype] : 0;
+}
+
+bool CxImage::SetCodecOption(uint32_t opt, uint32_t imagetype)
+{
+    if (imagetype == CXIMAGE_FORMAT_UNKNOWN)
+        imagetype = info.dwType;
+    if (imagetype >= CMAX_IMAGE_FORMATS)
+        return false;
+    info.dwCodecOpt[imagetype] = opt;
+    return true;
+}
+
 long CxImage::GetXDPI() const { return info.xDPI; }
 long CxImage::GetYDPI() const { return info.yDPI; }
 void CxImage::SetXDPI(long dpi) { info.xDPI = dpi < 1 ? 96 : dpi; }
@@ -87,7 +446,288 @@ void CxImage::SetYDPI(long dpi) { info.yDPI = dpi < 1 ? 96 : dpi; }
 void CxImage::SetEscape(long i) { info.nEscape = i; }
 long CxImage::GetEscape() const { return info.nEscape; }
 const char *CxImage::GetLastError() const { return info.szLastError; }
-void CxImage::SetLastError(const char *) {}
-void CxImage::CopyInfo(const CxImage &) {}
-void CxImage::Transfer(CxImage &) {}
-void CxImage::Ghost(const CxImage *) {}
+
+void CxImage::SetLastError(const char *text)
+{
+    std::snprintf(info.szLastError, sizeof info.szLastError, "%s", text ? text : "");
+}
+
+bool CxImage::SetDimensionsOnly(uint32_t width, uint32_t height, uint32_t bpp, uint32_t imagetype)
+{
+    if (width == 0 || height == 0)
+        return false;
+    FreePixels();
+    head.biWidth = width;
+    head.biHeight = height;
+    head.biBitCount = uint16_t(bpp <= 1 ? 1 : bpp <= 4 ? 4 : bpp <= 8 ? 8 : 24);
+    head.biSizeImage = 0;
+    head.biClrUsed = 0;
+    info.dwEffWidth = 0;
+    info.dwType = imagetype;
+    return true;
+}
+
+bool CxImage::IsCancelled() const { return info.nEscape > 0; }
+bool CxImage::WantsDimensionsOnly() const { return info.nEscape == CXIMAGE_ESCAPE_DIMENSIONS; }
+
+void CxImage::CopyInfo(const CxImage &src)
+{
+    if (!m_pPixels)
+        std::memcpy(&info, &src.info, sizeof info);
+    pIccProfile = src.pIccProfile;
+    dwIccProfileSize = src.dwIccProfileSize;
+    bIccProfile = src.bIccProfile;
+}
+
+void CxImage::Transfer(CxImage &from)
+{
+    if (&from == this)
+        return;
+    FreePixels();
+    head = from.head;
+    std::memcpy(&info, &from.info, sizeof info);
+    std::memcpy(m_Palette, from.m_Palette, sizeof m_Palette);
+    m_pPixels = from.m_pPixels;
+    m_bGhost = from.m_bGhost;
+    pIccProfile = from.pIccProfile;
+    dwIccProfileSize = from.dwIccProfileSize;
+    bIccProfile = from.bIccProfile;
+    // The source gives up pixels and information; its profile members stay, so both images may
+    // point at one profile block, which is why no image ever frees it.
+    from.m_pPixels = nullptr;
+    from.m_bGhost = false;
+    std::memset(&from.head, 0, sizeof from.head);
+    std::memset(&from.info, 0, sizeof from.info);
+}
+
+void CxImage::Ghost(const CxImage *from)
+{
+    if (!from || from == this)
+        return;
+    FreePixels();
+    head = from->head;
+    std::memcpy(&info, &from->info, sizeof info);
+    std::memcpy(m_Palette, from->m_Palette, sizeof m_Palette);
+    m_pPixels = from->m_pPixels;
+    m_bGhost = m_pPixels != nullptr;
+    pIccProfile = from->pIccProfile;
+    dwIccProfileSize = from->dwIccProfileSize;
+    bIccProfile = from->bIccProfile;
+}
+
+bool CxImage::IncreaseBpp(uint32_t nbit)
+{
+    if (!m_pPixels)
+        return false;
+    const uint32_t bpp = head.biBitCount;
+    if (nbit <= bpp)
+        return true;
+    const uint32_t target = nbit <= 8 ? 8 : 24;
+    if (target <= bpp)
+        return true;
+    CxImage tmp;
+    tmp.CopyInfo(*this);
+    if (!tmp.Create(head.biWidth, head.biHeight, target, info.dwType))
+        return false;
+    if (target == 8)
+        tmp.SetPalette(m_Palette, 256);
+    const uint32_t w = head.biWidth;
+    for (uint32_t r = 0; r < head.biHeight; ++r) {
+        const uint8_t *src = GetBits(r);
+        uint8_t *dst = tmp.GetBits(r);
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint8_t index = bpp == 8 ? src[x]
+                                : bpp == 4 ? uint8_t((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F)
+                                           : uint8_t((src[x >> 3] >> (7 - (x & 7))) & 1);
+            if (target == 8) {
+                dst[x] = index;
+            } else {
+                const RGBQUAD c = m_Palette[index];
+                dst[x * 3] = c.rgbBlue;
+                dst[x * 3 + 1] = c.rgbGreen;
+                dst[x * 3 + 2] = c.rgbRed;
+            }
+        }
+    }
+    tmp.CopyInfo(*this);  // keeps this image's profile members exactly as they are
+    Transfer(tmp);
+    return true;
+}
+
+bool CxImage::Resample(long newx, long newy, int /*mode*/)
+{
+    if (newx <= 0 || newy <= 0 || !m_pPixels)
+        return false;
+    if (uint64_t(newx) == head.biWidth && uint64_t(newy) == head.biHeight)
+        return true;
+    if (uint64_t(newx) > 0xFFFFFFFFu || uint64_t(newy) > 0xFFFFFFFFu)
+        return false;
+    const uint32_t sw = head.biWidth, sh = head.biHeight;
+    const uint32_t dw = uint32_t(newx), dh = uint32_t(newy);
+    CxImage out;
+    out.CopyInfo(*this);
+    if (!out.Create(dw, dh, 24, info.dwType))
+        return false;
+    // Resampling mixes colours, so palette pictures are read at 24 bits and come out at 24 bits.
+    // The raise works on a ghost, so a failure leaves this picture as it was.
+    CxImage source;
+    source.Ghost(this);
+    if (head.biBitCount < 24 && !source.IncreaseBpp(24))
+        return false;
+
+    // The pass that shrinks more goes first, so the intermediate picture stays the smaller one.
+    const bool horizontalFirst = uint64_t(dw) * sh <= uint64_t(sw) * dh;
+    const uint32_t iw = horizontalFirst ? dw : sw, ih = horizontalFirst ? sh : dh;
+    const uint64_t ieff = (uint64_t(iw) * 3 + 3) & ~uint64_t(3);
+    if (ieff * ih > CXIMAGE_MAX_MEMORY)
+        return false;
+    std::vector<uint8_t> mid(size_t(ieff * ih));
+    const AxisWeights wx = makeWeights(sw, dw), wy = makeWeights(sh, dh);
+
+    auto horizontal = [](const uint8_t *const *srcRows, uint8_t *const *dstRows, uint32_t width, const AxisWeights &w) {
+        return [=, &w](uint32_t first, uint32_t last) {
+            for (uint32_t y = first; y < last; ++y) {
+                const uint8_t *src = srcRows[y];
+                uint8_t *dst = dstRows[y];
+                for (uint32_t x = 0; x < width; ++x) {
+                    const int32_t *k = &w.weights[size_t(x) * size_t(w.taps)];
+                    const uint8_t *p = src + size_t(w.first[x]) * 3;
+                    int32_t b = 0, g = 0, r = 0;
+                    const int n = w.count[x];
+                    for (int t = 0; t < n; ++t, p += 3) {
+                        b += k[t] * p[0];
+                        g += k[t] * p[1];
+                        r += k[t] * p[2];
+                    }
+                    dst[x * 3] = clampRound(b);
+                    dst[x * 3 + 1] = clampRound(g);
+                    dst[x * 3 + 2] = clampRound(r);
+                }
+            }
+        };
+    };
+    auto vertical = [](const uint8_t *const *srcRows, uint8_t *const *dstRows, uint32_t rowBytes, uint32_t srcCount,
+                       const AxisWeights &w) {
+        return [=, &w](uint32_t first, uint32_t last) {
+            std::vector<int32_t> acc(rowBytes);
+            for (uint32_t y = first; y < last; ++y) {
+                std::fill(acc.begin(), acc.end(), 0);
+                const int32_t *k = &w.weights[size_t(y) * size_t(w.taps)];
+                const int n = w.count[y];
+                for (int t = 0; t < n; ++t) {
+                    const int32_t wt = k[t];
+                    const uint32_t sy = uint32_t(w.first[y] + t);
+                    if (!wt || sy >= srcCount)
+                        continue;
+                    const uint8_t *src = srcRows[sy];
+                    for (uint32_t i = 0; i < rowBytes; ++i)
+                        acc[i] += wt * src[i];
+                }
+                uint8_t *dst = dstRows[y];
+                for (uint32_t i = 0; i < rowBytes; ++i)
+                    dst[i] = clampRound(acc[i]);
+            }
+        };
+    };
+
+    std::vector<const uint8_t *> srcRows(sh), midRowsC(ih);
+    std::vector<uint8_t *> midRows(ih), dstRows(dh);
+    for (uint32_t y = 0; y < sh; ++y)
+        srcRows[y] = source.GetBits(y);
+    for (uint32_t y = 0; y < ih; ++y)
+        midRowsC[y] = midRows[y] = mid.data() + size_t(y) * size_t(ieff);
+    for (uint32_t y = 0; y < dh; ++y)
+        dstRows[y] = out.GetBits(y);
+
+    if (horizontalFirst) {
+        parallelRange(sh, uint64_t(dw) * uint64_t(wx.taps), horizontal(srcRows.data(), midRows.data(), dw, wx));
+        parallelRange(dh, uint64_t(dw) * 3 * uint64_t(wy.taps), vertical(midRowsC.data(), dstRows.data(), dw * 3, sh, wy));
+    } else {
+        parallelRange(dh, uint64_t(sw) * 3 * uint64_t(wy.taps), vertical(srcRows.data(), midRows.data(), sw * 3, sh, wy));
+        parallelRange(dh, uint64_t(dw) * uint64_t(wx.taps), horizontal(midRowsC.data(), dstRows.data(), dw, wx));
+    }
+    out.CopyInfo(*this);
+    Transfer(out);
+    return true;
+}
+
+namespace {
+
+// Copies one pixel of any depth; palette indexes move as they are.
+inline void copyPixel(const uint8_t *src, uint32_t sx, uint8_t *dst, uint32_t dx, uint16_t bpp)
+{
+    switch (bpp) {
+    case 24:
+        std::memcpy(dst + size_t(dx) * 3, src + size_t(sx) * 3, 3);
+        break;
+    case 8:
+        dst[dx] = src[sx];
+        break;
+    case 4: {
+        const uint8_t v = (src[sx >> 1] >> ((sx & 1) ? 0 : 4)) & 0x0F;
+        const int shift = (dx & 1) ? 0 : 4;
+        dst[dx >> 1] = uint8_t((dst[dx >> 1] & ~(0x0F << shift)) | (v << shift));
+        break;
+    }
+    default: {
+        const uint8_t v = (src[sx >> 3] >> (7 - (sx & 7))) & 1;
+        const int shift = 7 - int(dx & 7);
+        dst[dx >> 3] = uint8_t((dst[dx >> 3] & ~(1 << shift)) | (v << shift));
+        break;
+    }
+    }
+}
+
+} // namespace
+
+// Rows are stored bottom up: storage row r is picture row (height - 1 - r). A clockwise turn takes
+// new picture (x, y) from old (y, H - 1 - x): new storage row R holds old column W - 1 - R, and new
+// column x comes from old storage row x. Counter-clockwise takes new (x, y) from old (W - 1 - y, x):
+// new storage row R holds old column R, new column x from old storage row H - 1 - x.
+bool CxImage::QuarterTurn(bool clockwise)
+{
+    if (!m_pPixels)
+        return false;
+    const uint32_t w = head.biWidth, h = head.biHeight;
+    CxImage out;
+    out.CopyInfo(*this);
+    if (!out.Create(h, w, head.biBitCount, info.dwType))
+        return false;
+    out.SetPalette(m_Palette, 256);
+    for (uint32_t R = 0; R < w; ++R) {
+        uint8_t *dst = out.GetBits(R);
+        const uint32_t sx = clockwise ? w - 1 - R : R;
+        for (uint32_t x = 0; x < h; ++x)
+            copyPixel(GetBits(clockwise ? x : h - 1 - x), sx, dst, x, head.biBitCount);
+    }
+    out.CopyInfo(*this);
+    Transfer(out);
+    return true;
+}
+
+bool CxImage::RotateRight() { return QuarterTurn(true); }
+bool CxImage::RotateLeft() { return QuarterTurn(false); }
+
+QImage CxImage::MakeBitmap() const
+{
+    if (!m_pPixels)
+        return {};
+    const uint32_t w = head.biWidth, h = head.biHeight;
+    QImage image(int(w), int(h), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint8_t *src = GetBits(h - 1 - y);
+        auto *dst = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
+        if (head.biBitCount == 24) {
+            for (uint32_t x = 0; x < w; ++x, src += 3)
+                dst[x] = qRgb(src[2], src[1], src[0]);
+        } else {
+            for (uint32_t x = 0; x < w; ++x) {
+                const RGBQUAD c = GetPixelColor(long(x), long(y));
+                dst[x] = qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
+            }
+        }
+    }
+    return image;
+}

@@ -114,6 +114,10 @@ protected:
     void SetLastError(const char *text);
     // Release the pixels (when owned) without touching size or information.
     void FreePixels();
+    // For decoders: the answer to a dimensions-only request (size and type, no pixels).
+    bool SetDimensionsOnly(uint32_t width, uint32_t height, uint32_t bpp, uint32_t imagetype);
+    bool IsCancelled() const;
+    bool WantsDimensionsOnly() const;
 
     CXIMAGEHEADER head;
     CXIMAGEINFO info;
@@ -123,4 +127,5 @@ protected:
 
 private:
     bool DecodeAs(CxFile *hFile, uint32_t imagetype);
+    bool QuarterTurn(bool clockwise);
 };

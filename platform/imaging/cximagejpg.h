@@ -37,5 +37,7 @@ public:
     const ExifResolution &GetExifResolution() const;
 
 private:
+    // The decode past jpeg_create_decompress; libjpeg's errors jump out of it to Decode.
+    bool DecodeStream(struct jpeg_decompress_struct *cinfo, void *state);
     ExifResolution m_exif;
 };

@@ -5,6 +5,23 @@ source "$(dirname "$0")/lib.sh"
 
 e2e_start_x
 
+e2e_log "without a settings file: the notice, then the window with the defaults"
+saved_settings=$(cat "$E2E_SETTINGS")
+e2e_no_settings
+e2e_start_app
+e2e_wait_window # the notice has the program's name as its title
+notice=$E2E_WID
+e2e_shot no-settings
+e2e_expect_windows_of "$E2E_APP_PID" 1 "expected only the notice"
+e2e_key - Return
+e2e_wait_window "$notice"
+e2e_key "$E2E_WID" alt+f
+e2e_expect_windows_of "$E2E_APP_PID" 2 "no main window with a menu after the notice"
+e2e_key "$E2E_WID" x
+e2e_wait_exit "$E2E_APP_PID" || e2e_fail "exit failed"
+rm -f "$(e2e_profile)"
+echo "$saved_settings" >"$E2E_SETTINGS"
+
 e2e_log "first start"
 e2e_start_app
 first=$E2E_APP_PID
@@ -25,34 +42,42 @@ kill -0 "$first" || e2e_fail "the first instance is gone"
 e2e_log "the menus open from the keyboard"
 for menu in alt+f alt+w alt+h; do
     e2e_key "$main" "$menu"
-    [ "$(e2e_count_windows_of "$first")" -eq 2 ] || e2e_fail "$menu opened no menu"
-    [ "$menu" = alt+w ] && e2e_shot window-menu
+    e2e_expect_windows_of "$first" 2 "$menu opened no menu"
+    if [ "$menu" = alt+w ]; then e2e_shot window-menu; fi
     e2e_key "$main" Escape Escape
-    [ "$(e2e_count_windows_of "$first")" -eq 1 ] || e2e_fail "Escape did not close the $menu menu"
+    e2e_expect_windows_of "$first" 1 "Escape did not close the $menu menu"
 done
 
 e2e_log "the About box, and a second start while it is open"
 e2e_key "$main" alt+h Return
+e2e_expect_windows_of "$first" 2 "Help > About opened no dialog"
 sleep 0.5
-[ "$(e2e_count_windows_of "$first")" -eq 2 ] || e2e_fail "Help > About opened no dialog"
 e2e_shot about
 about=$(e2e_find_window "About Dovrane")
 [ -n "$about" ] || e2e_fail "no window titled About Dovrane"
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 e2e_start_app
 e2e_wait_exit "$E2E_APP_PID" || e2e_fail "the second start failed"
-[ "$(e2e_count_windows_of "$first")" -eq 2 ] || e2e_fail "the About box went away"
+e2e_expect_windows_of "$first" 2 "the About box went away"
+for i in $(seq 1 30); do
+    [ "$(xdotool getwindowfocus)" = "$about" ] && break
+    sleep 0.1
+done
 [ "$(xdotool getwindowfocus)" = "$about" ] || e2e_fail "the second start did not bring the About box to the front"
 e2e_key - Return # OK, the default button
-[ "$(e2e_count_windows_of "$first")" -eq 1 ] || e2e_fail "OK did not close the About box"
+e2e_expect_windows_of "$first" 1 "OK did not close the About box"
 
 e2e_log "Window > Tile Horizontally, then a new size and position"
 e2e_key "$main" alt+w Down Down Return
 e2e_shot stacked
 xdotool windowmove --sync "$main" 120 90 || true
 xdotool windowsize --sync "$main" 900 640 || true
-sleep 0.5
-placed=$(e2e_geometry "$main")
+placed=""
+for i in $(seq 1 50); do
+    placed=$(e2e_geometry "$main")
+    [ "$placed" = "120 90 900 640" ] && break
+    sleep 0.1
+done
 [ "$placed" = "120 90 900 640" ] || e2e_fail "the window did not move: $placed"
 
 e2e_log "File > Exit saves the placement and the layout"
@@ -69,6 +94,7 @@ e2e_wait_window
 reopened=$(e2e_geometry "$E2E_WID")
 [ "$reopened" = "$placed" ] || e2e_fail "reopened at $reopened, closed at $placed"
 e2e_key "$E2E_WID" alt+w
+e2e_expect_windows_of "$again" 2 "the Window menu did not open"
 e2e_shot reopened-window-menu
 e2e_key "$E2E_WID" Escape Escape
 # Closing at once must save the layout it read back, not the default.

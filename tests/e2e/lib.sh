@@ -55,6 +55,15 @@ export XDG_RUNTIME_DIR=$E2E_TMP/run
 export DOVRANE_VOLUMES=$E2E_TMP/vol1:$E2E_TMP/vol2
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$E2E_TMP/vol1" "$E2E_TMP/vol2"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
+# A settings file, so that no "Failed to find/open" notice stands in front of the window, which
+# roots the panels at those volumes. A scenario that needs other settings writes its own lines into
+# $E2E_SETTINGS; e2e_no_settings removes it.
+E2E_SETTINGS=$XDG_CONFIG_HOME/Dovrane/Dovrane64.ini
+mkdir -p "$(dirname "$E2E_SETTINGS")"
+printf 'leftpanel = %s/\nrightpanel = %s/\n' "$E2E_TMP/vol1" "$E2E_TMP/vol2" >"$E2E_SETTINGS"
+e2e_no_settings() {
+    rm -f "$E2E_SETTINGS"
+}
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
 
@@ -92,11 +101,21 @@ e2e_start_app() {
     E2E_PIDS+=("$E2E_APP_PID")
 }
 
-# Waits until the program's main window is mapped; its id is in E2E_WID.
+# Waits until a window titled Dovrane is mapped, other than the one given (a notice that went
+# away); its id is in E2E_WID.
 e2e_wait_window() {
-    E2E_WID=$(timeout "$E2E_TIMEOUT" xdotool search --sync --onlyvisible --name '^Dovrane$' 2>/dev/null | head -n 1) ||
-        e2e_fail "no Dovrane window within ${E2E_TIMEOUT}s"
-    [ -n "$E2E_WID" ] || e2e_fail "no Dovrane window"
+    local other=${1:-} i id
+    E2E_WID=""
+    for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+        for id in $(xdotool search --onlyvisible --name '^Dovrane$' 2>/dev/null); do
+            if [ "$id" != "$other" ]; then
+                E2E_WID=$id
+                break 2
+            fi
+        done
+        sleep 0.1
+    done
+    [ -n "$E2E_WID" ] || e2e_fail "no Dovrane window within ${E2E_TIMEOUT}s"
     # Let the first paint land before anything is typed or grabbed.
     sleep 0.5
 }
@@ -114,6 +133,17 @@ e2e_find_window() {
 # The number of mapped windows of a process (its main window, menus, dialogs).
 e2e_count_windows_of() {
     xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l
+}
+
+# Waits until a process has exactly N mapped windows (menus and dialogs count); fails with the
+# message after a few seconds.
+e2e_expect_windows_of() {
+    local pid=$1 want=$2 message=$3 i
+    for i in $(seq 1 50); do
+        [ "$(e2e_count_windows_of "$pid")" -eq "$want" ] && return 0
+        sleep 0.1
+    done
+    e2e_fail "$message (windows: $(e2e_count_windows_of "$pid"), expected $want)"
 }
 
 # Waits for a process to end by itself; fails after the timeout.

@@ -32,14 +32,6 @@ class tst_DeviceNotifier : public QObject
 {
     Q_OBJECT
 private slots:
-    void mountPointsAreField5Unescaped()
-    {
-        const QSet<QString> points = parseMountPoints(mountLine(1, "/") + mountLine(2, "/media/USB\\040STICK") +
-                                                      mountLine(3, "/mnt/tab\\011in\\134name") + "garbage\n\n");
-        QCOMPARE(points, (QSet<QString>{QStringLiteral("/"), QStringLiteral("/media/USB STICK"),
-                                        QStringLiteral("/mnt/tab\tin\\name")}));
-    }
-
     void reportsArrivalAndRemovalOfMountPoints()
     {
         QTemporaryDir dir;

@@ -2,6 +2,8 @@
 
 #include "platform/names.h"
 
+#include "common/testutil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,18 +27,6 @@ QStringList hostileArguments()
             QStringLiteral("back\\slash | pipe > redirect & amp *"),
             fromNativeName(QByteArray("caf\xe9 latin1")),
             QString()};
-}
-
-bool writeFile(const QString &path, const QByteArray &content, bool executable)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    f.write(content);
-    f.close();
-    if (executable)
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return true;
 }
 
 // A program that writes each of its arguments, NUL-terminated, to args.out in its working folder.
@@ -86,12 +76,12 @@ private slots:
         qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
         qputenv("XDG_CONFIG_DIRS", m_dir.filePath(QStringLiteral("nothing")).toUtf8());
         const QString fm = m_dir.filePath(QStringLiteral("bin/fakefm"));
-        QVERIFY(writeFile(fm, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\n" + kArgDump.mid(10), true));
-        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("share/applications/fakefm.desktop")),
+        QVERIFY(writeTestFile(fm, "#!/bin/sh\ncd \"$(dirname \"$0\")\"\n" + kArgDump.mid(10), true));
+        QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("share/applications/fakefm.desktop")),
                           "[Desktop Entry]\nType=Application\nName=Fake Files\nExec=" + fm.toUtf8() +
                               " %U\nMimeType=inode/directory;\n",
                           false));
-        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("config/mimeapps.list")),
+        QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("config/mimeapps.list")),
                           "[Default Applications]\ninode/directory=fakefm.desktop\n", false));
     }
     void cleanup()
@@ -114,7 +104,7 @@ private slots:
     {
         const QString work = m_dir.filePath(QStringLiteral("work"));
         QVERIFY(QDir().mkpath(work));
-        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("bin/argdump")), kArgDump, true));
+        QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("bin/argdump")), kArgDump, true));
         qputenv("PATH", m_dir.filePath(QStringLiteral("bin")).toUtf8() + ':' + m_savedPath);
 
         // Named without a folder: found on PATH, started in the given working folder.
@@ -140,7 +130,7 @@ private slots:
     void executableFileIsRunInItsFolder()
     {
         const QString script = m_dir.filePath(QStringLiteral("bin/argdump"));
-        QVERIFY(writeFile(script, kArgDump, true));
+        QVERIFY(writeTestFile(script, kArgDump, true));
         record();
         openWithDefaultApp(script);
         QCOMPARE(m_records.size(), 1);
@@ -189,9 +179,9 @@ private slots:
         openControlPanel();
         QCOMPARE(m_records.size(), 0);
 
-        QVERIFY(writeFile(bin + QStringLiteral("/lxqt-config"), "#!/bin/sh\n", true));
-        QVERIFY(writeFile(bin + QStringLiteral("/xfce4-settings-manager"), "#!/bin/sh\n", true));
-        QVERIFY(writeFile(bin + QStringLiteral("/gnome-control-center"), "not executable", false));
+        QVERIFY(writeTestFile(bin + QStringLiteral("/lxqt-config"), "#!/bin/sh\n", true));
+        QVERIFY(writeTestFile(bin + QStringLiteral("/xfce4-settings-manager"), "#!/bin/sh\n", true));
+        QVERIFY(writeTestFile(bin + QStringLiteral("/gnome-control-center"), "not executable", false));
         openControlPanel();
         QCOMPARE(m_records.size(), 1);
         QCOMPARE(m_records[0].program, bin + QStringLiteral("/xfce4-settings-manager"));

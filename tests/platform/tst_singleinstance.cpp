@@ -1,5 +1,7 @@
 #include "platform/singleinstance.h"
 
+#include "common/testutil.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -8,34 +10,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
 #include <cstdio>
-#include <thread>
 
 #include <unistd.h>
 
 using namespace platform;
 
-namespace {
-
 // The second start's side runs on a thread of its own: it blocks while the server, on this thread,
-// must keep answering.
-bool activateFromThread(const QString &name)
+// must keep answering; the client gives up by itself after its timeouts.
+static bool activateFromThread(const QString &name)
 {
-    std::atomic<bool> finished = false;
-    bool result = false;
-    std::thread client([&] {
-        result = activateRunningInstance(name, 5000);
-        finished = true;
-    });
-    // The client gives up by itself after its timeouts, so this loop ends.
-    while (!finished)
-        QTest::qWait(5);
-    client.join();
-    return result;
+    return callOnOtherThread([&] { return activateRunningInstance(name, 5000); });
 }
-
-} // namespace
 
 class tst_SingleInstance : public QObject
 {
@@ -89,8 +75,7 @@ private slots:
         int activations = 0;
         SingleInstanceServer first([&] { ++activations; }, n);
         QVERIFY(first.listen());
-        std::atomic<bool> finished = false;
-        std::thread client([&] {
+        callOnOtherThread([&] {
             QLocalSocket s;
             s.connectToServer(n);
             if (s.waitForConnected(5000)) {
@@ -98,10 +83,8 @@ private slots:
                 s.waitForBytesWritten(5000);
                 s.waitForDisconnected(5000);
             }
-            finished = true;
+            return true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(finished.load(), 15000);
-        client.join();
         QCOMPARE(activations, 0);
     }
 

@@ -1,0 +1,147 @@
+// Speed of the viewer's picture path, side by side with libjpeg-turbo's own djpeg in the same run:
+// a 24-megapixel JPEG to a 1000 x 800 target (scale choice, scaled decode, bicubic fit), the same
+// at full size, and the bicubic resample of a 6000 x 4000 picture to 1000 x 667 alone.
+#include "platform/imaging/cximage.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+// A photograph-like picture: smooth gradients with some noise, so the entropy coder has real work.
+bool writeJpeg(const QString &path, int w, int h)
+{
+    FILE *out = std::fopen(path.toUtf8().constData(), "wb");
+    if (!out)
+        return false;
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, out);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    uint32_t seed = 12345;
+    while (c.next_scanline < c.image_height) {
+        const int y = int(c.next_scanline);
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = int(seed >> 28) - 8;
+            row[size_t(x) * 3] = uint8_t(std::clamp((x * 255) / w + noise, 0, 255));
+            row[size_t(x) * 3 + 1] = uint8_t(std::clamp((y * 255) / h + noise, 0, 255));
+            row[size_t(x) * 3 + 2] = uint8_t(std::clamp(((x + y) * 127) / (w + h) + 64 + noise, 0, 255));
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(out);
+    return true;
+}
+
+// The median of several timed runs, in milliseconds, after one warm-up run.
+double medianMs(int runs, const std::function<void()> &work)
+{
+    work();
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        t.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+double djpegMs(const QString &djpeg, const QStringList &args, int runs)
+{
+    return medianMs(runs, [&] {
+        QProcess p;
+        p.start(djpeg, args);
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0)
+            std::fprintf(stderr, "djpeg failed\n");
+    });
+}
+
+// The viewer's fit: shrink into the box keeping the proportions.
+void fit(CxImage &img, int maxW, int maxH)
+{
+    int w = int(img.GetWidth()), h = int(img.GetHeight());
+    if (w > maxW) {
+        h = maxW * h / w;
+        w = maxW;
+    }
+    if (h > maxH) {
+        w = maxH * w / h;
+        h = maxH;
+    }
+    img.Resample(w, h, 2);
+}
+
+} // namespace
+
+int main()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("photo.jpg");
+    if (!writeJpeg(path, 6000, 4000)) {
+        std::fprintf(stderr, "cannot write the test picture\n");
+        return 1;
+    }
+    const QString djpeg = QStandardPaths::findExecutable("djpeg");
+    const int runs = 7;
+
+    double scaled = medianMs(runs, [&] {
+        CxImage img;
+        img.SetJpegTargetSize(1000, 800);
+        img.Load(path, CXIMAGE_FORMAT_JPG);
+        fit(img, 1000, 800);
+        if (img.GetWidth() != 1000 || img.GetHeight() != 666)
+            std::fprintf(stderr, "unexpected fit %ux%u\n", img.GetWidth(), img.GetHeight());
+    });
+    double full = medianMs(runs, [&] {
+        CxImage img;
+        img.Load(path, CXIMAGE_FORMAT_JPG);
+    });
+    CxImage big;
+    big.Load(path, CXIMAGE_FORMAT_JPG);
+    double resample = medianMs(runs, [&] {
+        CxImage copy;
+        copy.Ghost(&big);
+        copy.Resample(1000, 667, 2);  // the ghost's result is its own picture; big stays
+    });
+
+    std::printf("24 MP JPEG to 1000 x 800 (1/4 decode + bicubic fit): %8.1f ms\n", scaled);
+    std::printf("24 MP JPEG full-size decode:                          %8.1f ms\n", full);
+    std::printf("bicubic resample 6000 x 4000 -> 1000 x 667:           %8.1f ms\n", resample);
+    if (djpeg.isEmpty()) {
+        std::printf("djpeg not found (libjpeg-turbo-progs): no ratios\n");
+        return 0;
+    }
+    const double djScaled = djpegMs(djpeg, {"-scale", "1/4", "-outfile", "/dev/null", path}, runs);
+    const double djFull = djpegMs(djpeg, {"-outfile", "/dev/null", path}, runs);
+    std::printf("djpeg -scale 1/4:                                     %8.1f ms\n", djScaled);
+    std::printf("djpeg full size:                                      %8.1f ms\n", djFull);
+    std::printf("ratio scaled path / djpeg -scale 1/4: %.2f (goal at most 1.2)\n", scaled / djScaled);
+    std::printf("ratio full decode / djpeg:            %.2f (goal 1.0)\n", full / djFull);
+    return 0;
+}

@@ -1,0 +1,539 @@
+#include "fileops/cfileopengine.h"
+
+#include "fileops/cfileopasker.h"
+#include "fileops/fileoptypes.h"
+#include "platform/names.h"
+
+#include <QMutexLocker>
+
+using platform::FileInfo;
+
+namespace {
+
+QString StripSlashes(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+// The last component of a path without its final '/', empty for "/".
+QString LastComponent(const QString &path)
+{
+    const QString p = StripSlashes(path);
+    return p == QLatin1String("/") ? QString() : p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The folder that holds a path, with its final '/'.
+QString ParentFolder(const QString &path)
+{
+    const QString p = StripSlashes(path);
+    const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : p.left(slash + 1);
+}
+
+} // namespace
+
+CFileOpEngine::CFileOpEngine(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void CFileOpEngine::Setup(int kind, const QString &sourceFolder, const FileRecordArray *items,
+                          const QString &destination)
+{
+    m_nKind = kind;
+    m_strSourceFolder = platform::withTrailingSlash(sourceFolder);
+    m_pItems = items;
+    m_strDestination = destination;
+}
+
+void CFileOpEngine::Reset()
+{
+    m_nFilesCounted = 0;
+    m_nBytesCounted = 0;
+    m_nBytesDone = 0;
+    m_bAbort = false;
+    m_bCountingDone = false;
+    m_dwLastError = 0;
+    m_bReadOnlyAll = m_bIgnoreAll = m_bOverwriteAll = m_bDeleteAll = false;
+    SetCurrentPaths(QString(), QString());
+}
+
+bool CFileOpEngine::IsSameDrive(const QString &path, const QString &panelRoot)
+{
+    return !panelRoot.isEmpty() && path.startsWith(panelRoot);
+}
+
+QString CFileOpEngine::CurrentSource() const
+{
+    QMutexLocker lock(&m_PathLock);
+    return m_szCurrentSource;
+}
+
+QString CFileOpEngine::CurrentDest() const
+{
+    QMutexLocker lock(&m_PathLock);
+    return m_szCurrentDest;
+}
+
+FileInfo CFileOpEngine::SourceFind() const
+{
+    QMutexLocker lock(&m_PathLock);
+    return m_SourceFind;
+}
+
+FileInfo CFileOpEngine::TargetFind() const
+{
+    QMutexLocker lock(&m_PathLock);
+    return m_TargetFind;
+}
+
+void CFileOpEngine::SetCurrentPaths(const QString &source, const QString &dest)
+{
+    QMutexLocker lock(&m_PathLock);
+    m_szCurrentSource = source;
+    m_szCurrentDest = dest;
+}
+
+void CFileOpEngine::SetCurrentSource(const QString &source)
+{
+    QMutexLocker lock(&m_PathLock);
+    m_szCurrentSource = source;
+}
+
+void CFileOpEngine::SetSourceFind(const FileInfo &info)
+{
+    QMutexLocker lock(&m_PathLock);
+    m_SourceFind = info;
+}
+
+void CFileOpEngine::SetTargetFind(const FileInfo &info)
+{
+    QMutexLocker lock(&m_PathLock);
+    m_TargetFind = info;
+}
+
+int CFileOpEngine::Ask(int askKind)
+{
+    // Once aborted nothing more is asked.
+    if (m_bAbort || !m_pAsker)
+        return ANSWER_ABORT;
+    return m_pAsker->AskUser(askKind);
+}
+
+// Puts a failed step to the user; Abort and Ignore All take effect here, the caller acts on the rest.
+int CFileOpEngine::AskFileError(int error)
+{
+    m_dwLastError = error;
+    const int answer = Ask(ASK_FILE_ERROR);
+    if (answer == ANSWER_ABORT)
+        m_bAbort = true;
+    else if (answer == ANSWER_IGNORE_ALL)
+        m_bIgnoreAll = true;
+    return answer;
+}
+
+void CFileOpEngine::NotifyPanels(int message, const QString &path)
+{
+    if (message == WM_ITEM_REMOVED)
+        emit ItemRemoved(path);
+    else if (message == WM_FOLDER_CREATED)
+        emit FolderCreated(path);
+}
+
+void CFileOpEngine::WorkerThread()
+{
+    const FileRecordArray empty;
+    const FileRecordArray &items = m_pItems ? *m_pItems : empty;
+    if (items.isEmpty()) {
+        CountFolder(m_strSourceFolder);
+    } else {
+        for (const tagLSFILNFO &item : items) {
+            if (m_bAbort)
+                break;
+            FileInfo info;
+            platform::fileInfo(m_strSourceFolder + item.strName, info);
+            if (info.isDir || (!info.exists && item.bIsDir)) {
+                CountFolder(m_strSourceFolder + item.strName + QLatin1Char('/'));
+            } else {
+                ++m_nFilesCounted;
+                // A link counts as itself, as it is copied, not as the file it points at.
+                m_nBytesCounted += uint64_t(info.isLink ? info.size : item.nSize);
+            }
+        }
+    }
+    m_bCountingDone = true;
+
+    switch (m_nKind) {
+    case FILEOP_DELETE: DeleteItems(); break;
+    case FILEOP_COPY: CopyItems(); break;
+    case FILEOP_MOVE: MoveItems(); break;
+    default: break;
+    }
+}
+
+void CFileOpEngine::CountFolder(const QString &folder)
+{
+    FileInfo self;
+    platform::fileInfo(folder, self);
+    if (self.isLink) {
+        // The source folder itself is a link: it is handled as one item.
+        ++m_nFilesCounted;
+        m_nBytesCounted += uint64_t(self.size);
+        return;
+    }
+    QList<FileInfo> entries;
+    // A folder that cannot be listed is not counted; the pass that acts on it asks about it.
+    if (platform::listFolder(folder, entries) != 0)
+        return;
+    for (const FileInfo &e : entries) {
+        if (m_bAbort)
+            return;
+        if (e.isDir) {
+            CountFolder(folder + e.name + QLatin1Char('/'));
+        } else {
+            ++m_nFilesCounted;
+            m_nBytesCounted += uint64_t(e.size);
+        }
+    }
+}
+
+bool CFileOpEngine::ListFolder(const QString &folder, const QString &target, QList<FileInfo> &entries)
+{
+    for (;;) {
+        if (m_bAbort)
+            return false;
+        const int err = platform::listFolder(folder, entries);
+        if (err == 0)
+            return true;
+        if (m_bIgnoreAll)
+            return false;
+        SetCurrentPaths(folder, target);
+        if (AskFileError(err) != ANSWER_RETRY)
+            return false;
+    }
+}
+
+void CFileOpEngine::DeleteItems()
+{
+    if (m_pItems == nullptr || m_pItems->isEmpty()) {
+        if (m_bAbort)
+            return;
+        FileInfo self;
+        platform::fileInfo(m_strSourceFolder, self);
+        if (self.isLink) {
+            // A current folder reached through a link: the link goes, never what it points at.
+            SetSourceFind(self);
+            DeleteOneFile(StripSlashes(m_strSourceFolder));
+            return;
+        }
+        DeleteFolder(m_strSourceFolder);
+        return;
+    }
+    for (const tagLSFILNFO &item : *m_pItems) {
+        if (m_bAbort)
+            return;
+        const QString path = m_strSourceFolder + item.strName;
+        FileInfo info;
+        platform::fileInfo(path, info);
+        if (info.isDir || (!info.exists && item.bIsDir)) {
+            DeleteFolder(path + QLatin1Char('/'));
+        } else {
+            SetSourceFind(info);
+            DeleteOneFile(path);
+        }
+    }
+}
+
+void CFileOpEngine::DeleteFolder(const QString &folder)
+{
+    QList<FileInfo> entries;
+    if (!ListFolder(folder, QString(), entries))
+        return;
+    for (const FileInfo &e : entries) {
+        if (m_bAbort)
+            return;
+        if (e.isDir) {
+            DeleteFolder(folder + e.name + QLatin1Char('/'));
+        } else {
+            SetSourceFind(e);
+            DeleteOneFile(folder + e.name);
+        }
+    }
+    // A volume root or a mount point is emptied as asked but never removed itself.
+    if (m_bAbort || platform::isMountPoint(folder))
+        return;
+    for (;;) {
+        FileInfo self;
+        platform::fileInfo(folder, self);
+        const bool cleared = self.readOnly && platform::setReadOnly(folder, false) == 0;
+        const int err = platform::removeFolder(folder);
+        if (err == 0) {
+            NotifyPanels(WM_ITEM_REMOVED, folder);
+            return;
+        }
+        if (cleared)
+            platform::setReadOnly(folder, true);
+        if (m_bIgnoreAll)
+            return;
+        SetCurrentSource(folder);
+        if (AskFileError(err) != ANSWER_RETRY)
+            return;
+    }
+}
+
+void CFileOpEngine::DeleteOneFile(const QString &file)
+{
+    SetCurrentSource(file);
+    const FileInfo find = SourceFind();
+    // Only Yes goes on; any other answer leaves the file alone.
+    if (!m_bDeleteAll) {
+        const int answer = Ask(ASK_DELETE);
+        if (answer == ANSWER_YES_TO_ALL)
+            m_bDeleteAll = true;
+        else if (answer != ANSWER_YES) {
+            if (answer == ANSWER_ABORT)
+                m_bAbort = true;
+            return;
+        }
+    }
+    if (find.readOnly && !m_bReadOnlyAll) {
+        const int answer = Ask(ASK_DELETE_READ_ONLY);
+        if (answer == ANSWER_YES_TO_ALL)
+            m_bReadOnlyAll = true;
+        else if (answer != ANSWER_YES) {
+            if (answer == ANSWER_ABORT)
+                m_bAbort = true;
+            return;
+        }
+    }
+    bool deleted = false;
+    for (;;) {
+        FileInfo now;
+        platform::fileInfo(file, now);
+        const bool cleared = now.readOnly && platform::setReadOnly(file, false) == 0;
+        const int err = platform::deleteFile(file);
+        if (err == 0) {
+            deleted = true;
+            break;
+        }
+        // The file stays, so it keeps its read-only mark.
+        if (cleared)
+            platform::setReadOnly(file, true);
+        if (m_bIgnoreAll)
+            break;
+        const int answer = AskFileError(err);
+        if (answer == ANSWER_RETRY)
+            continue;
+        if (answer == ANSWER_ABORT)
+            return;
+        break;
+    }
+    m_nBytesDone += uint64_t(find.size);
+    if (deleted)
+        NotifyPanels(WM_ITEM_REMOVED, file);
+}
+
+void CFileOpEngine::CopyItems()
+{
+    TransferItems(false);
+}
+
+void CFileOpEngine::MoveItems()
+{
+    TransferItems(true);
+}
+
+// A folder is never copied or moved onto itself or into its own subtree, whatever the paths look like.
+bool CFileOpEngine::CheckNotInside(const QString &sourceFolder, const QString &targetFolder)
+{
+    while (platform::isSameOrInside(targetFolder, sourceFolder)) {
+        if (m_bIgnoreAll || m_bAbort)
+            return false;
+        SetCurrentPaths(sourceFolder, targetFolder);
+        if (AskFileError(EINVAL) != ANSWER_RETRY)
+            return false;
+    }
+    return true;
+}
+
+void CFileOpEngine::TransferItems(bool move)
+{
+    QString dest = m_strDestination;
+    if (dest.isEmpty())
+        return;
+    const QString &source = m_strSourceFolder;
+    const bool absolute = dest.startsWith(QLatin1Char('/'));
+    // A destination naming an existing folder means into that folder, with or without its final '/'.
+    if (absolute && !dest.endsWith(QLatin1Char('/')) && platform::isFolder(dest))
+        dest += QLatin1Char('/');
+
+    if (m_pItems == nullptr || m_pItems->isEmpty()) {
+        if (m_bAbort)
+            return;
+        // The source folder itself: into an absolute destination under its own name (a volume
+        // root's content into the destination itself), or beside itself under a relative name.
+        const QString self = StripSlashes(source);
+        const QString name = LastComponent(source);
+        FileInfo info;
+        platform::fileInfo(self, info);
+        const QString target = absolute ? dest + name : ParentFolder(source) + dest;
+        if (info.isLink || (!absolute && move)) {
+            // A link is copied or moved as itself; a rename in place moves the folder as a whole.
+            SetSourceFind(info);
+            TransferOneFile(self, StripSlashes(target), move);
+            return;
+        }
+        const QString targetFolder = platform::withTrailingSlash(target);
+        if (CheckNotInside(source, targetFolder))
+            TransferFolder(source, targetFolder, move);
+        return;
+    }
+
+    QString base = dest;
+    if (!absolute && m_pItems->size() > 1) {
+        base = source + dest + QLatin1Char('/');
+        platform::createFolder(base);
+    }
+    for (const tagLSFILNFO &item : *m_pItems) {
+        if (m_bAbort)
+            return;
+        const QString path = source + item.strName;
+        const QString target = (!absolute && m_pItems->size() == 1) ? source + dest : base + item.strName;
+        FileInfo info;
+        platform::fileInfo(path, info);
+        const bool folder = info.isDir || (!info.exists && item.bIsDir);
+        // A relative move renames a folder as a whole; every other folder is walked.
+        if (folder && (absolute || !move)) {
+            const QString sourceFolder = path + QLatin1Char('/');
+            const QString targetFolder = platform::withTrailingSlash(target);
+            if (CheckNotInside(sourceFolder, targetFolder))
+                TransferFolder(sourceFolder, targetFolder, move);
+        } else {
+            SetSourceFind(info);
+            TransferOneFile(path, target, move);
+        }
+    }
+}
+
+void CFileOpEngine::CopyFolder(const QString &sourceFolder, const QString &targetFolder)
+{
+    TransferFolder(sourceFolder, targetFolder, false);
+}
+
+void CFileOpEngine::MoveFolder(const QString &sourceFolder, const QString &targetFolder)
+{
+    TransferFolder(sourceFolder, targetFolder, true);
+}
+
+void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &targetFolder, bool move)
+{
+    if (m_bAbort)
+        return;
+    for (;;) {
+        const int err = platform::createFolder(targetFolder);
+        if (err == 0) {
+            NotifyPanels(WM_FOLDER_CREATED, targetFolder);
+            break;
+        }
+        m_dwLastError = err;
+        // An existing target folder is merged.
+        if (err == EEXIST || m_bIgnoreAll)
+            break;
+        SetCurrentSource(targetFolder);
+        const int answer = AskFileError(err);
+        if (answer == ANSWER_RETRY)
+            continue;
+        if (answer == ANSWER_ABORT)
+            return;
+        break;
+    }
+    QList<FileInfo> entries;
+    if (!ListFolder(sourceFolder, targetFolder, entries))
+        return;
+    for (const FileInfo &e : entries) {
+        if (m_bAbort)
+            return;
+        if (e.isDir) {
+            TransferFolder(sourceFolder + e.name + QLatin1Char('/'), targetFolder + e.name + QLatin1Char('/'), move);
+        } else {
+            SetSourceFind(e);
+            TransferOneFile(sourceFolder + e.name, targetFolder + e.name, move);
+        }
+    }
+    // The emptied source goes quietly; a skipped file, a read-only folder or a mount point keeps it.
+    if (!move || m_bAbort || platform::isMountPoint(sourceFolder))
+        return;
+    if (platform::removeFolder(sourceFolder) == 0)
+        NotifyPanels(WM_ITEM_REMOVED, sourceFolder);
+}
+
+void CFileOpEngine::CopyOneFile(const QString &source, const QString &target)
+{
+    TransferOneFile(source, target, false);
+}
+
+void CFileOpEngine::MoveOneFile(const QString &source, const QString &target)
+{
+    TransferOneFile(source, target, true);
+}
+
+void CFileOpEngine::TransferOneFile(const QString &source, const QString &target, bool move)
+{
+    SetCurrentPaths(source, target);
+    const FileInfo find = SourceFind();
+    bool failIfExists = !m_bOverwriteAll;
+    auto attempt = [&] {
+        return move ? platform::moveFile(source, target, !failIfExists)
+                    : platform::copyFile(source, target, failIfExists);
+    };
+    for (;;) {
+        int err = attempt();
+        if (err == 0)
+            break;
+        FileInfo existing;
+        platform::fileInfo(target, existing);
+        SetTargetFind(existing);
+        if (err == EEXIST) {
+            const int answer = Ask(ASK_REPLACE);
+            if (answer == ANSWER_YES || answer == ANSWER_YES_TO_ALL) {
+                if (answer == ANSWER_YES_TO_ALL)
+                    m_bOverwriteAll = true;
+                failIfExists = false;
+                continue;
+            }
+            if (answer == ANSWER_ABORT)
+                m_bAbort = true;
+            return;
+        }
+        if (existing.exists && existing.readOnly) {
+            if (!m_bReadOnlyAll) {
+                const int answer = Ask(ASK_REPLACE_READ_ONLY);
+                if (answer == ANSWER_YES_TO_ALL)
+                    m_bReadOnlyAll = true;
+                else if (answer != ANSWER_YES) {
+                    if (answer == ANSWER_ABORT)
+                        m_bAbort = true;
+                    return;
+                }
+            }
+            const bool cleared = platform::setReadOnly(target, false) == 0;
+            err = attempt();
+            if (err == 0)
+                break;
+            // The old target is still there (a copy or move replaces it only when complete).
+            if (cleared)
+                platform::setReadOnly(target, true);
+        }
+        if (m_bIgnoreAll)
+            break;
+        const int answer = AskFileError(err);
+        if (answer == ANSWER_RETRY)
+            continue;
+        if (answer == ANSWER_ABORT)
+            return;
+        break;
+    }
+    m_nBytesDone += uint64_t(find.size);
+}

@@ -1,0 +1,332 @@
+#include "app/cmainframe.h"
+
+#include "app/core/framefonts.h"
+#include "app/core/settings.h"
+#include "app/framelayout.h"
+#include "panels/cxxdialog.h"
+#include "platform/launcher.h"
+#include "platform/registry.h"
+
+#include "common/testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+using platform::WindowPlacement;
+
+namespace {
+
+void savePlacement(const WindowPlacement &wp)
+{
+    QVERIFY(platform::WriteProfileBinary(QStringLiteral("Dovrane"), QStringLiteral("WP"), wp.encode()));
+}
+
+WindowPlacement savedPlacement()
+{
+    WindowPlacement wp;
+    wp.decode(platform::GetProfileBinary(QStringLiteral("Dovrane"), QStringLiteral("WP")));
+    return wp;
+}
+
+QRect clientRect(CMainFrame *frame)
+{
+    return frame->centralWidget()->rect();
+}
+
+} // namespace
+
+class tst_CMainFrame : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QPointer<CMainFrame> m_frame;
+
+    // A frame as the program makes it on a fresh start: not shown yet.
+    CMainFrame *newFrame()
+    {
+        g_FirstShow = true;
+        g_Layout = 0;
+        m_frame = new CMainFrame;
+        return m_frame;
+    }
+    void showFrame()
+    {
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+    }
+    void checkTick(int id)
+    {
+        for (int cmd : {ID_WINDOW_TILE_VERTICALLY, ID_WINDOW_SINGLE_PANEL, ID_WINDOW_TILE_HORIZONTALLY})
+            QCOMPARE(m_frame->commandAction(cmd)->isChecked(), cmd == id);
+    }
+    void checkLayoutGeometry(int layout)
+    {
+        const QRect client = clientRect(m_frame);
+        const FrameLayoutRects want = LayoutFrame(layout, client.width(), client.height());
+        QCOMPARE(g_LeftPanel->geometry(), want.left);
+        QCOMPARE(g_RightPanel->geometry(), want.right);
+        QCOMPARE(m_frame->findChild<QProgressBar *>(QStringLiteral("divider"))->geometry(), want.divider);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // A desktop of our own: a file manager, and a settings program on PATH. GIO reads these once.
+        const QString bin = m_dir.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("share/applications"))));
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("config"))));
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_CONFIG_DIRS", m_dir.filePath(QStringLiteral("none")).toUtf8());
+        qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("share")).toUtf8());
+        qputenv("XDG_DATA_DIRS", m_dir.filePath(QStringLiteral("none")).toUtf8());
+        qputenv("PATH", bin.toUtf8());
+        QVERIFY(writeTestFile(bin + QStringLiteral("/fm"), "#!/bin/sh\n", true));
+        QVERIFY(writeTestFile(bin + QStringLiteral("/systemsettings"), "#!/bin/sh\n", true));
+        QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("share/applications/fm.desktop")),
+                          "[Desktop Entry]\nType=Application\nName=Files\nExec=" + bin.toUtf8() + "/fm %U\n"));
+        QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("config/mimeapps.list")),
+                          "[Default Applications]\ninode/directory=fm.desktop\n"));
+    }
+    void init()
+    {
+        ResetSettings();
+        QFile::remove(platform::profilePath());
+    }
+    void cleanup()
+    {
+        platform::setLaunchHook({});
+        delete m_frame;
+        QVERIFY(!g_LeftPanel && !g_RightPanel);
+        QCOMPARE(FrameWindow(), nullptr);
+    }
+
+    void menuHasItsTextsAndIds()
+    {
+        newFrame();
+        const QList<QAction *> popups = m_frame->menuBar()->actions();
+        QCOMPARE(popups.size(), 3);
+        const QList<QPair<QString, QList<QPair<int, QString>>>> want = {
+            {QStringLiteral("&File"),
+             {{32771, QStringLiteral("Add Network Drive")}, {32772, QStringLiteral("Control Panel")},
+              {32773, QStringLiteral("Computer")}, {32774, QStringLiteral("Refresh\tF5")},
+              {57665, QStringLiteral("E&xit")}}},
+            {QStringLiteral("&Window"),
+             {{32775, QStringLiteral("Tile Vertically")}, {32776, QStringLiteral("Single Panel")},
+              {32777, QStringLiteral("Tile Horizontally")}}},
+            {QStringLiteral("&Help"), {{57664, QStringLiteral("&About Dovrane...")}}},
+        };
+        for (int p = 0; p < 3; ++p) {
+            QCOMPARE(popups[p]->text(), want[p].first);
+            const QList<QAction *> items = popups[p]->menu()->actions();
+            QCOMPARE(items.size(), want[p].second.size());
+            for (int i = 0; i < items.size(); ++i) {
+                QCOMPARE(items[i]->data().toInt(), want[p].second[i].first);
+                QCOMPARE(items[i]->text(), want[p].second[i].second);
+                QVERIFY(!items[i]->isSeparator());
+                // F5 is a label: the key belongs to the panels.
+                QVERIFY(items[i]->shortcut().isEmpty());
+                QCOMPARE(m_frame->commandAction(want[p].second[i].first), items[i]);
+            }
+        }
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("Dovrane"));
+    }
+
+    void makesTheFiveFontsAndThePanels()
+    {
+        g_SettingsDriveBarFont = 70;
+        g_SettingsDialogsFont = 140;
+        newFrame();
+        const int sizes[5] = {70, 90, 90, 90, 140};
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(FrameFont(i), MakePointFont(sizes[i]));
+        QCOMPARE(FrameWindow(), m_frame.data());
+        QVERIFY(g_LeftPanel && g_RightPanel && g_LeftPanel != g_RightPanel);
+        QCOMPARE(g_LeftPanel->parentWidget(), m_frame->centralWidget());
+    }
+
+    void firstStartWithoutProfile()
+    {
+        g_SettingsLeftPanel = QStringLiteral("/");
+        g_SettingsRightPanel = QDir::homePath() + u'/';
+        newFrame();
+        const QSize before = m_frame->size();
+        showFrame();
+        QCOMPARE(m_frame->size(), before);
+        checkTick(ID_WINDOW_TILE_VERTICALLY);
+        QCOMPARE(g_Layout, 0);
+        checkLayoutGeometry(0);
+        QCOMPARE(g_LeftPanel->driveRoot(), QStringLiteral("/"));
+        QCOMPARE(g_RightPanel->driveRoot(), QDir::homePath() + u'/');
+        QVERIFY2(!QFile::exists(platform::profilePath()), "showing writes nothing");
+    }
+
+    void windowCommandsLayTheClientOut()
+    {
+        newFrame();
+        m_frame->resize(1001, 760);
+        showFrame();
+        const struct { int id; int layout; } steps[] = {{ID_WINDOW_TILE_HORIZONTALLY, 2},
+                                                        {ID_WINDOW_SINGLE_PANEL, 1},
+                                                        {ID_WINDOW_TILE_VERTICALLY, 0},
+                                                        {ID_WINDOW_TILE_VERTICALLY, 0}};
+        for (const auto &s : steps) {
+            m_frame->commandAction(s.id)->trigger();
+            QCOMPARE(g_Layout, s.layout);
+            checkTick(s.id);
+            checkLayoutGeometry(s.layout);
+        }
+        m_frame->commandAction(ID_WINDOW_SINGLE_PANEL)->trigger();
+        // The second panel shrinks to nothing but stays there.
+        QVERIFY(!g_RightPanel->isHidden());
+        QCOMPARE(g_RightPanel->size(), QSize(0, 0));
+        // Resizing lays out again in the current layout.
+        m_frame->commandAction(ID_WINDOW_TILE_HORIZONTALLY)->trigger();
+        m_frame->resize(640, 481);
+        QTRY_COMPARE(g_LeftPanel->width(), clientRect(m_frame).width());
+        checkLayoutGeometry(2);
+    }
+
+    void closeSavesAndTheNextStartRestores()
+    {
+        newFrame();
+        showFrame();
+        m_frame->setGeometry(100, 120, 700, 500);
+        QTRY_COMPARE(m_frame->geometry(), QRect(100, 120, 700, 500));
+        m_frame->commandAction(ID_WINDOW_TILE_HORIZONTALLY)->trigger();
+        QVERIFY(m_frame->close());
+        QTRY_VERIFY(m_frame.isNull()); // deleted on close
+
+        const WindowPlacement wp = savedPlacement();
+        QCOMPARE(wp.length, 44u);
+        QCOMPARE(wp.flags, 0u);
+        QCOMPARE(wp.showCmd, platform::SW_SHOWNORMAL);
+        QCOMPARE(wp.normalRect(), QRect(100, 120, 700, 500));
+        QCOMPARE(platform::GetProfileInt(QStringLiteral("Dovrane"), QStringLiteral("Layout"), -1), 2);
+
+        newFrame();
+        showFrame();
+        QCOMPARE(m_frame->geometry(), QRect(100, 120, 700, 500));
+        QCOMPARE(g_Layout, 2);
+        checkTick(ID_WINDOW_TILE_HORIZONTALLY);
+        checkLayoutGeometry(2);
+    }
+
+    void maximisedWindowReopensMaximised()
+    {
+        newFrame();
+        showFrame();
+        m_frame->showMaximized();
+        QTRY_VERIFY(m_frame->isMaximized());
+        m_frame->close();
+        QTRY_VERIFY(m_frame.isNull());
+        const WindowPlacement wp = savedPlacement();
+        QCOMPARE(wp.flags, platform::WPF_RESTORETOMAXIMIZED);
+        QCOMPARE(wp.showCmd, platform::SW_SHOWMAXIMIZED);
+
+        newFrame();
+        showFrame();
+        QVERIFY(m_frame->isMaximized());
+    }
+
+    void onlyTheFlagSaysMaximised_data()
+    {
+        QTest::addColumn<uint>("flags");
+        QTest::addColumn<uint>("showCmd");
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("restore to maximised") << 2u << 1u << true;
+        QTest::newRow("show command maximised") << 0u << 3u << false;
+        QTest::newRow("minimised") << 0u << 2u << false;
+        QTest::newRow("other flags") << 3u << 3u << false;
+    }
+    void onlyTheFlagSaysMaximised()
+    {
+        QFETCH(uint, flags);
+        QFETCH(uint, showCmd);
+        QFETCH(bool, maximised);
+        WindowPlacement wp;
+        wp.flags = flags;
+        wp.showCmd = showCmd;
+        wp.setNormalRect(QRect(30, 40, 500, 400));
+        savePlacement(wp);
+        newFrame();
+        const QSize defaultSize = m_frame->size();
+        showFrame();
+        QCOMPARE(m_frame->isMaximized(), maximised);
+        QCOMPARE(m_frame->isMinimized(), false);
+        if (maximised) {
+            // The saved rectangle is not applied: restoring gives the default one.
+            QCOMPARE(m_frame->normalGeometry().size(), defaultSize);
+        } else {
+            QCOMPARE(m_frame->geometry(), QRect(30, 40, 500, 400));
+        }
+    }
+
+    void placementOffEveryScreenComesBack()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        WindowPlacement wp;
+        wp.setNormalRect(QRect(screen.right() + 3000, screen.bottom() + 2000, 400, 300));
+        savePlacement(wp);
+        newFrame();
+        showFrame();
+        QCOMPARE(m_frame->size(), QSize(400, 300));
+        QVERIFY2(screen.contains(m_frame->geometry()), "the window must be on a screen");
+    }
+
+    void unusableValuesChangeNothing()
+    {
+        WindowPlacement wp;
+        wp.setNormalRect(QRect(30, 40, 500, 400));
+        QVERIFY(platform::WriteProfileBinary(QStringLiteral("Dovrane"), QStringLiteral("WP"), wp.encode().left(43)));
+        QVERIFY(platform::WriteProfileInt(QStringLiteral("Dovrane"), QStringLiteral("Layout"), 3));
+        newFrame();
+        const QSize defaultSize = m_frame->size();
+        showFrame();
+        QCOMPARE(m_frame->size(), defaultSize);
+        QCOMPARE(g_Layout, 0);
+        checkTick(ID_WINDOW_TILE_VERTICALLY);
+    }
+
+    void fileCommandsStartTheDesktopsPrograms()
+    {
+        newFrame();
+        QList<platform::LaunchRecord> started;
+        platform::setLaunchHook([&](const platform::LaunchRecord &r) { started << r; });
+
+        m_frame->commandAction(ID_FILE_CONTROL_PANEL)->trigger();
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started[0].program, m_dir.filePath(QStringLiteral("bin/systemsettings")));
+        QCOMPARE(started[0].arguments, QStringList());
+
+        m_frame->commandAction(ID_FILE_COMPUTER)->trigger();
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(started[1].program, m_dir.filePath(QStringLiteral("bin/fm")));
+        QCOMPARE(started[1].arguments, QStringList{QStringLiteral("file:///")});
+
+        // No network browser on this desktop: nothing starts, nothing is reported.
+        m_frame->commandAction(ID_FILE_ADD_NETWORK_DRIVE)->trigger();
+        QCOMPARE(started.size(), 2);
+    }
+
+    void exitClosesTheWindow()
+    {
+        newFrame();
+        showFrame();
+        m_frame->commandAction(ID_APP_EXIT)->trigger();
+        QTRY_VERIFY(m_frame.isNull());
+        QVERIFY(QFile::exists(platform::profilePath()));
+    }
+};
+
+QTEST_MAIN(tst_CMainFrame)
+#include "tst_cmainframe.moc"

@@ -1,0 +1,167 @@
+#include "fileops/ctotalsize.h"
+
+#include "dialogsteps.h"
+#include "platform/messagebox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+struct Outcome
+{
+    QString heading, folder, folders, files, bytes, button;
+};
+
+Outcome readDialog(CTotalSize &dlg)
+{
+    return {control<QGroupBox>(&dlg, ID_TOTALSIZE_HEADING)->title(), control<QLabel>(&dlg, ID_TOTALSIZE_FOLDER)->text(),
+            control<QLabel>(&dlg, ID_TOTALSIZE_FOLDERS)->text(), control<QLabel>(&dlg, ID_TOTALSIZE_FILES)->text(),
+            control<QLabel>(&dlg, ID_TOTALSIZE_BYTES)->text(), control<QPushButton>(&dlg, ID_TOTALSIZE_CANCEL)->text()};
+}
+
+Outcome runToEnd(const QString &folder, const FileRecordArray &items)
+{
+    CTotalSize dlg;
+    Outcome o;
+    DialogSteps steps({
+        [&] { return dlg.CurrentState() == CTotalSize::STATE_FINISHED; },
+        [&] { o = readDialog(dlg); control<QPushButton>(&dlg, ID_TOTALSIZE_CANCEL)->click(); return true; },
+    });
+    dlg.Run(folder, &items);
+    return o;
+}
+
+void makeFile(const QString &path, qint64 size)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
+        qFatal("cannot make %s", qPrintable(path));
+}
+
+} // namespace
+
+class tst_CTotalSize : public QObject
+{
+    Q_OBJECT
+private slots:
+    void templateTexts()
+    {
+        CTotalSize dlg;
+        QCOMPARE(dlg.windowTitle(), u"Total Size"_qs);
+        const Outcome o = readDialog(dlg);
+        QCOMPARE(o.heading, u"Scanning:"_qs);
+        QCOMPARE(o.button, u"Cancel"_qs);
+        QCOMPARE(o.folders, u"."_qs);
+        QCOMPARE(control<QLabel>(&dlg, ID_TOTALSIZE_FOLDERS_LABEL)->text(), u"Folders:"_qs);
+        QCOMPARE(control<QLabel>(&dlg, ID_TOTALSIZE_FILES_LABEL)->text(), u"Files:"_qs);
+        QCOMPARE(control<QLabel>(&dlg, ID_TOTALSIZE_BYTES_LABEL)->text(), u"Bytes:"_qs);
+        QCOMPARE(control<QGroupBox>(&dlg, -1)->title(), u"Statistics:"_qs);
+    }
+
+    void wholeFolder()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        for (int i = 0; i < 3; ++i)
+            makeFile(root + u"a/f%1"_qs.arg(i), 1000);
+        for (int i = 0; i < 4; ++i)
+            makeFile(root + u"b/g%1"_qs.arg(i), 1);
+        const Outcome o = runToEnd(root, {});
+        QCOMPARE(o.heading, u"Completed:"_qs);
+        QCOMPARE(o.folder, root);
+        QCOMPARE(o.folders, u"3"_qs);
+        QCOMPARE(o.files, u"7"_qs);
+        QCOMPARE(o.bytes, u"3,004"_qs);
+        QCOMPARE(o.button, u"OK"_qs);
+    }
+
+    // Links are counted as the entries they are: a cycle cannot loop and nothing is counted twice.
+    // A folder that cannot be listed adds nothing below itself.
+    void linksAndUnreadable()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        makeFile(root + u"sub/f"_qs, 10);
+        makeFile(root + u"huge"_qs, qint64(5) << 30); // sparse
+        QVERIFY(QFile::link(u".."_qs, root + u"sub/up"_qs));   // a cycle back to the top
+        QVERIFY(QFile::link(u"sub/f"_qs, root + u"tofile"_qs));
+        QVERIFY(QFile::link(u"sub"_qs, root + u"tosub"_qs));
+        qint64 expectedBytes = 10 + (qint64(5) << 30) + 2 + 5 + 3;
+        int expectedFolders = 2, expectedFiles = 5;
+        if (geteuid() != 0) {
+            makeFile(root + u"locked/inside"_qs, 77);
+            QVERIFY(QFile::setPermissions(root + u"locked"_qs, QFileDevice::Permissions()));
+            expectedFolders += 1;
+        }
+        const Outcome o = runToEnd(root, {});
+        QFile::setPermissions(root + u"locked"_qs, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(o.folders, QString::number(expectedFolders));
+        QCOMPARE(o.files, QString::number(expectedFiles));
+        QCOMPARE(o.bytes, u"5,368,709,140"_qs);
+        QCOMPARE(QString(o.bytes).remove(u','), QString::number(expectedBytes));
+    }
+
+    void selection()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        makeFile(root + u"d1/x"_qs, 5);
+        makeFile(root + u"d1/s/y"_qs, 6);
+        QVERIFY(QDir().mkpath(root + u"d2"_qs));
+        QVERIFY(QFile::link(u"d1"_qs, root + u"link"_qs));
+        // The file's size comes from its record: it is not looked at again.
+        const FileRecordArray items{{u"d1"_qs, 0, 0, true},
+                                    {u"gone"_qs, 0, 0, true},
+                                    {u"link"_qs, 0, 0, true}, // a link that the list shows as a folder is not entered
+                                    {u"file.bin"_qs, 123, 0, false},
+                                    {u"d2"_qs, 0, 0, true}};
+        const Outcome o = runToEnd(root, items);
+        QCOMPARE(o.heading, u"Completed selected items in:"_qs);
+        QCOMPARE(o.folder, root);
+        QCOMPARE(o.folders, u"5"_qs); // d1, s, gone, link, d2
+        QCOMPARE(o.files, u"3"_qs);
+        QCOMPARE(o.bytes, u"134"_qs);
+    }
+
+    // Esc does nothing during the scan; Cancel stops it, and the same button then closes.
+    void cancel()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        for (int i = 0; i < 2000; ++i)
+            makeFile(root + u"f%1"_qs.arg(i), 1);
+        CTotalSize dlg;
+        Outcome o;
+        bool escIgnored = false;
+        DialogSteps steps({
+            [&] { return dlg.CurrentState() == CTotalSize::STATE_SCANNING; },
+            [&] {
+                QTest::keyClick(&dlg, Qt::Key_Escape);
+                escIgnored = dlg.CurrentState() == CTotalSize::STATE_SCANNING;
+                control<QPushButton>(&dlg, ID_TOTALSIZE_CANCEL)->click();
+                return true;
+            },
+            [&] { return dlg.CurrentState() == CTotalSize::STATE_FINISHED; },
+            [&] { o = readDialog(dlg); control<QPushButton>(&dlg, ID_TOTALSIZE_CANCEL)->click(); return true; },
+        });
+        QCOMPARE(dlg.Run(root, nullptr), int(platform::IDCANCEL));
+        QVERIFY(steps.allDone());
+        QVERIFY(escIgnored);
+        QCOMPARE(o.heading, u"Aborted:"_qs);
+        QCOMPARE(o.button, u"OK"_qs);
+        QVERIFY(o.files.toInt() < 2000);
+        QVERIFY(!dlg.isVisible());
+    }
+};
+
+QTEST_MAIN(tst_CTotalSize)
+#include "tst_ctotalsize.moc"

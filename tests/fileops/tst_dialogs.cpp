@@ -1,0 +1,322 @@
+#include "fileops/cfiledelete.h"
+#include "fileops/cfileerror.h"
+#include "fileops/cfilewarn.h"
+#include "fileops/cprogressdlg.h"
+#include "app/core/texthelpers.h"
+#include "fileops/fileoptypes.h"
+#include "platform/dialogtemplate.h"
+
+#include "support/filefixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <thread>
+
+using namespace fixture;
+
+namespace {
+
+tagLSFILNFO item(const QString &name, bool dir = false, int64_t size = 0)
+{
+    tagLSFILNFO r;
+    r.strName = name;
+    r.bIsDir = dir;
+    r.nSize = size;
+    return r;
+}
+
+QString textOf(QWidget *dialog, int id)
+{
+    auto *label = platform::findControlAs<QLabel>(dialog, id);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+// What the user does with a question dialog: press a button (by id), Esc, Enter or the close box.
+enum Action { Esc = -1, Enter = -2, CloseBox = -3 };
+
+struct Seen
+{
+    QString title;
+    QStringList texts; // every label, in id order
+    QString focus;
+};
+
+// A progress dialog whose questions open the real conflict dialogs, each answered by the next action.
+class TestProgressDlg : public CProgressDlg
+{
+public:
+    QList<int> actions;
+    QList<Seen> seen;
+    int64_t now = 0;
+    bool failStart = false;
+    std::function<void()> duringQuestion;
+
+    int OnAskUser(int askKind) override
+    {
+        const int action = actions.isEmpty() ? int(ID_CONFIRM_ABORT) : actions.takeFirst();
+        QTimer::singleShot(0, this, [this, action] {
+            QWidget *q = QApplication::activeModalWidget();
+            if (!q || q == this)
+                return;
+            Seen s;
+            s.title = q->windowTitle();
+            for (int id = 1027; id <= 1043; ++id)
+                if (auto *l = platform::findControlAs<QLabel>(q, id))
+                    s.texts << l->text();
+            s.focus = q->focusWidget() ? q->focusWidget()->objectName() : QString();
+            seen << s;
+            if (duringQuestion)
+                duringQuestion();
+            if (action == Esc)
+                QTest::keyClick(q, Qt::Key_Escape);
+            else if (action == Enter)
+                QTest::keyClick(q->focusWidget() ? q->focusWidget() : q, Qt::Key_Return);
+            else if (action == CloseBox)
+                q->close();
+            else
+                platform::findControlAs<QPushButton>(q, action)->click();
+        });
+        return CProgressDlg::OnAskUser(askKind);
+    }
+    bool StartWorker() override { return failStart ? false : CProgressDlg::StartWorker(); }
+    int64_t TickCount() const override { return now; }
+    using CProgressDlg::OnAskUser;
+};
+
+} // namespace
+
+class tst_Dialogs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempTree> m_tmp;
+    QString d(const QString &name = QString()) const { return m_tmp->path(name); }
+
+private slots:
+    void init()
+    {
+        m_tmp = std::make_unique<TempTree>();
+        QVERIFY(m_tmp->isValid());
+    }
+
+    void deleteQuestionsTextsAndAnswers_data()
+    {
+        QTest::addColumn<QList<int>>("actions");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("yes, then read-only yes") << QList<int>{ID_CONFIRM_YES, ID_CONFIRM_YES} << QStringList{};
+        QTest::newRow("enter answers yes") << QList<int>{Enter, Enter} << QStringList{};
+        QTest::newRow("no") << QList<int>{ID_CONFIRM_NO} << QStringList{"ro.txt"};
+        QTest::newRow("esc aborts") << QList<int>{Esc} << QStringList{"ro.txt"};
+        QTest::newRow("close box aborts") << QList<int>{CloseBox} << QStringList{"ro.txt"};
+        QTest::newRow("read-only abort") << QList<int>{ID_CONFIRM_YES_TO_ALL, ID_CONFIRM_ABORT} << QStringList{"ro.txt"};
+    }
+    void deleteQuestionsTextsAndAnswers()
+    {
+        QFETCH(QList<int>, actions);
+        QFETCH(QStringList, left);
+        QVERIFY(makeDir(d("f")));
+        QVERIFY(writeFile(d("f/ro.txt"), "ro"));
+        setMode(d("f/ro.txt"), 0444);
+        TestProgressDlg dlg;
+        dlg.actions = actions;
+        FileRecordArray items = {item("ro.txt", false, 2)};
+        QCOMPARE(dlg.Run(FILEOP_DELETE, d("f/"), &items, QString()), 0);
+        QCOMPARE(entries(d("f")), left);
+        QCOMPARE(dlg.seen.at(0).title, QStringLiteral("Confirm Delete File?"));
+        QCOMPARE(dlg.seen.at(0).texts, QStringList({"Delete File:", d("f/ro.txt")}));
+        QCOMPARE(dlg.seen.at(0).focus, QString::number(ID_CONFIRM_YES));
+        if (dlg.seen.size() > 1)
+            QCOMPARE(dlg.seen.at(1).texts, QStringList({"Delete Read Only File:", d("f/ro.txt")}));
+        QCOMPARE(dlg.seen.size(), actions.size());
+    }
+
+    void replaceQuestionShowsBothFiles()
+    {
+        QVERIFY(makeDir(d("s")) && makeDir(d("t")));
+        QVERIFY(writeFile(d("s/a"), QByteArray(1048576, 'n')));
+        QVERIFY(writeFile(d("t/a"), "old"));
+        const struct timespec times[2] = {{1336145400, 0}, {1336145400, 0}};
+        utimensat(AT_FDCWD, native(d("s/a")).constData(), times, 0);
+        TestProgressDlg dlg;
+        dlg.actions = {ID_CONFIRM_NO};
+        FileRecordArray items = {item("a", false, 1048576)};
+        dlg.Run(FILEOP_COPY, d("s/"), &items, d("t/"));
+        QCOMPARE(readFile(d("t/a")), QByteArray("old"));
+        QCOMPARE(dlg.seen.size(), 1);
+        QCOMPARE(dlg.seen.at(0).title, QStringLiteral("Confirm Replace File?"));
+        const QStringList texts = dlg.seen.at(0).texts;
+        QCOMPARE(texts.size(), 6);
+        QCOMPARE(texts.at(0), QStringLiteral("Replace File?"));
+        QCOMPARE(texts.at(1), d("t/a"));
+        QVERIFY2(texts.at(2).startsWith("3 bytes, 20"), qPrintable(texts.at(2)));
+        QCOMPARE(texts.at(3), QStringLiteral("With File:"));
+        QCOMPARE(texts.at(4), d("s/a"));
+        QCOMPARE(texts.at(5), "1,048,576 bytes, " + FormatFileTime(1336145400));
+    }
+
+    void errorDialogNamesTheLockHolder_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("ignore") << int(ID_ERROR_IGNORE) << 1;
+        QTest::newRow("esc retries") << int(Esc) << 2; // then Abort
+        QTest::newRow("abort") << int(ID_ERROR_ABORT) << 1;
+    }
+    void errorDialogNamesTheLockHolder()
+    {
+        QFETCH(int, action);
+        QFETCH(int, questions);
+        QVERIFY(makeDir(d("f")));
+        QVERIFY(writeFile(d("f/held"), "held"));
+        LockHolder holder(d("f/held"), "dovholder");
+        QVERIFY(holder.ok());
+        TestProgressDlg dlg;
+        dlg.actions = {ID_CONFIRM_YES, action, ID_ERROR_ABORT};
+        FileRecordArray items = {item("held", false, 4)};
+        dlg.Run(FILEOP_DELETE, d("f/"), &items, QString());
+        QCOMPARE(readFile(d("f/held")), QByteArray("held"));
+        QCOMPARE(dlg.seen.size(), 1 + questions);
+        const Seen &e = dlg.seen.at(1);
+        QCOMPARE(e.title, QStringLiteral("Error with file..."));
+        QCOMPARE(e.texts, QStringList({"Error: File in use by dovholder ", d("f/held"), QString()}));
+        QCOMPARE(e.focus, QString::number(ID_ERROR_RETRY));
+    }
+
+    void errorDialogShowsSystemText()
+    {
+        QVERIFY(makeDir(d("f")));
+        TestProgressDlg dlg;
+        dlg.actions = {ID_ERROR_IGNORE};
+        FileRecordArray items = {item("gone", false)};
+        dlg.Run(FILEOP_COPY, d("f/"), &items, d("f/out/"));
+        QCOMPARE(dlg.seen.size(), 1);
+        QCOMPARE(dlg.seen.at(0).texts, QStringList({"Error: No such file or directory", d("f/gone"), d("f/out/gone")}));
+    }
+
+    void closeBoxEscAndEnterDoNothingWhileWorking()
+    {
+        QVERIFY(makeDir(d("f")));
+        QVERIFY(writeFile(d("f/a"), "a"));
+        TestProgressDlg dlg;
+        dlg.actions = {ID_CONFIRM_ABORT};
+        bool stillOpen = false;
+        dlg.duringQuestion = [&] {
+            dlg.close();
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+            dlg.reject();
+            dlg.accept();
+            stillOpen = dlg.isVisible();
+            QCOMPARE(textOf(&dlg, ID_PROGRESS_LABEL1), QStringLiteral("Deleting:"));
+            QCOMPARE(textOf(&dlg, ID_PROGRESS_LABEL2), QString());
+        };
+        FileRecordArray items = {item("a", false, 1)};
+        QCOMPARE(dlg.Run(FILEOP_DELETE, d("f/"), &items, QString()), 0);
+        QVERIFY(stillOpen);
+        QCOMPARE(readFile(d("f/a")), QByteArray("a"));
+    }
+
+    void abortButtonStopsTheWorker()
+    {
+        QVERIFY(makeDir(d("f")));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(writeFile(d("f/") + QString::number(i), "x"));
+        TestProgressDlg dlg;
+        dlg.actions = {ID_CONFIRM_YES, ID_CONFIRM_YES, ID_CONFIRM_YES};
+        dlg.duringQuestion = [&] {
+            if (dlg.seen.size() == 2)
+                platform::findControlAs<QPushButton>(&dlg, ID_PROGRESS_ABORT)->click();
+        };
+        QCOMPARE(dlg.Run(FILEOP_DELETE, d("f/"), nullptr, QString()), 0);
+        QCOMPARE(dlg.seen.size(), 2);
+        QCOMPARE(entries(d("f")).size(), 1); // the second was answered Yes; after it the worker sees Abort and stops
+        QVERIFY(exists(d("f")));
+    }
+
+    void workerThatCannotStartEndsTheDialog()
+    {
+        TestProgressDlg dlg;
+        dlg.failStart = true;
+        FileRecordArray items;
+        QCOMPARE(dlg.Run(FILEOP_DELETE, d(), &items, QString()), 0);
+    }
+
+    void timerShowsCountsSpeedAndPercent()
+    {
+        TestProgressDlg dlg;
+        CFileOpEngine &e = dlg.Engine();
+        auto *bar = platform::findControlAs<QProgressBar>(&dlg, ID_PROGRESS_BAR);
+        e.m_nFilesCounted = 1234;
+        dlg.OnTimer();
+        QCOMPARE(textOf(&dlg, ID_PROGRESS_STATUS), QStringLiteral("1,234 files checked"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Dialog"));
+        e.m_nBytesCounted = 100 << 20;
+        dlg.OnTimer();
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Processed    0.0 %"));
+        QCOMPARE(bar->maximum(), 100);
+        e.m_bCountingDone = true;
+        e.m_nBytesDone = 50 << 20;
+        dlg.now = 2000;
+        dlg.OnTimer();
+        QCOMPARE(textOf(&dlg, ID_PROGRESS_STATUS), QStringLiteral("Speed:  25.00 MBytes/sec"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Processed   50.0 %"));
+        QCOMPARE(bar->maximum(), 1000);
+        QCOMPARE(bar->value(), 500);
+        e.m_nBytesDone = 512 << 10;
+        dlg.now = 1000;
+        dlg.OnTimer();
+        QCOMPARE(textOf(&dlg, ID_PROGRESS_STATUS), QStringLiteral("Speed:   0.50 MBytes/sec"));
+        dlg.now = 0; // the first tick within the start's millisecond
+        e.m_nBytesDone = 1 << 20;
+        dlg.OnTimer();
+        QCOMPARE(textOf(&dlg, ID_PROGRESS_STATUS), QStringLiteral("Speed: 1000.00 MBytes/sec"));
+    }
+
+    void longPathsAreShownCut()
+    {
+        const QString deep = d(QString(300, 'n'));
+        QVERIFY(writeFile(deep.left(d().size() + 250), "x"));
+        TestProgressDlg dlg;
+        dlg.actions = {ID_CONFIRM_NO};
+        dlg.duringQuestion = [&] {
+            dlg.OnTimer();
+            QCOMPARE(textOf(&dlg, ID_PROGRESS_SOURCE).size(), 260);
+        };
+        FileRecordArray items = {item(QString(250, 'n'))};
+        dlg.Run(FILEOP_DELETE, d(), &items, QString());
+        QCOMPARE(dlg.seen.at(0).texts.at(1).size(), 260);
+    }
+
+    void panelsHearOfTheirVolumeOnly()
+    {
+        QVERIFY(makeDir(d("s")) && makeDir(d("t")));
+        QVERIFY(makeDir(d("s/sub")));
+        QVERIFY(writeFile(d("s/sub/x"), "x"));
+        TestProgressDlg dlg;
+        QObject left, right;
+        QStringList heard;
+        const auto uiThread = std::this_thread::get_id();
+        bool onUiThread = true;
+        auto note = [&](const char *who, const char *what) {
+            return [&, who, what](const QString &p) {
+                onUiThread = onUiThread && std::this_thread::get_id() == uiThread;
+                heard << QString::fromLatin1(who) + ' ' + what + ' ' + p;
+            };
+        };
+        dlg.AddPanel(&left, [&] { return d("t/"); }, note("left", "removed"), note("left", "created"));
+        dlg.AddPanel(&right, [&] { return d("T/"); }, note("right", "removed"), note("right", "created"));
+        FileRecordArray items = {item("sub", true)};
+        dlg.Run(FILEOP_MOVE, d("s/"), &items, d("t/"));
+        QVERIFY(onUiThread);
+        QCOMPARE(heard, QStringList({"left created " + d("t/sub/")}));
+        QCOMPARE(readFile(d("t/sub/x")), QByteArray("x"));
+    }
+};
+
+QTEST_MAIN(tst_Dialogs)
+#include "tst_dialogs.moc"

@@ -1,0 +1,502 @@
+#include "fileops/cfileopengine.h"
+#include "fileops/fileoptypes.h"
+#include "platform/fileio.h"
+
+#include "fileops/scriptedasker.h"
+#include "support/filefixture.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace fixture;
+
+namespace {
+
+tagLSFILNFO item(const QString &name, bool dir = false, int64_t size = 0)
+{
+    tagLSFILNFO r;
+    r.strName = name;
+    r.bIsDir = dir;
+    r.nSize = size;
+    return r;
+}
+
+// One operation on a fixture tree, with its questions and notices recorded.
+struct Run
+{
+    CFileOpEngine engine;
+    ScriptedAsker asker{engine};
+    FileRecordArray items;
+    QStringList notices;
+
+    Run()
+    {
+        QObject::connect(&engine, &CFileOpEngine::ItemRemoved, [this](const QString &p) { notices << "removed " + p; });
+        QObject::connect(&engine, &CFileOpEngine::FolderCreated, [this](const QString &p) { notices << "created " + p; });
+    }
+    void go(int kind, const QString &folder, const QString &dest = QString())
+    {
+        engine.Setup(kind, folder, &items, dest);
+        engine.Reset();
+        engine.WorkerThread();
+    }
+};
+
+} // namespace
+
+class tst_FileOpEngine : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempTree> m_tmp;
+    QString d(const QString &name = QString()) const { return m_tmp->path(name); }
+
+    // src/ with a.txt, ro.txt (read-only), sub/b.txt, sub/deep/c.txt
+    void makeSource()
+    {
+        QVERIFY(makeDir(d("src")));
+        QVERIFY(writeFile(d("src/a.txt"), "alpha"));
+        QVERIFY(writeFile(d("src/ro.txt"), "read only"));
+        setMode(d("src/ro.txt"), 0444);
+        QVERIFY(makeDir(d("src/sub")));
+        QVERIFY(writeFile(d("src/sub/b.txt"), "bravo!"));
+        QVERIFY(makeDir(d("src/sub/deep")));
+        QVERIFY(writeFile(d("src/sub/deep/c.txt"), "charlie"));
+    }
+    void checkSourceWhole()
+    {
+        QCOMPARE(readFile(d("src/a.txt")), QByteArray("alpha"));
+        QCOMPARE(readFile(d("src/ro.txt")), QByteArray("read only"));
+        QCOMPARE(modeOf(d("src/ro.txt")), mode_t(0444));
+        QCOMPARE(readFile(d("src/sub/b.txt")), QByteArray("bravo!"));
+        QCOMPARE(readFile(d("src/sub/deep/c.txt")), QByteArray("charlie"));
+    }
+
+private slots:
+    void init()
+    {
+        m_tmp = std::make_unique<TempTree>();
+        QVERIFY(m_tmp->isValid());
+    }
+
+    void deleteFolderItselfReportsEveryItemLast()
+    {
+        makeSource();
+        Run run;
+        run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}, {ASK_DELETE_READ_ONLY, ANSWER_YES}};
+        run.go(FILEOP_DELETE, d("src/"));
+        QVERIFY(!exists(d("src")));
+        QCOMPARE(run.asker.log.size(), 2);
+        QCOMPARE(run.asker.log.at(0).kind, int(ASK_DELETE));
+        QCOMPARE(run.asker.log.at(1).kind, int(ASK_DELETE_READ_ONLY));
+        QCOMPARE(run.asker.log.at(1).source, d("src/ro.txt"));
+        QCOMPARE(run.engine.m_nFilesCounted.load(), 4u);
+        QCOMPARE(run.engine.m_nBytesCounted.load(), 27u);
+        QCOMPARE(run.engine.m_nBytesDone.load(), 27u);
+        QCOMPARE(run.notices.last(), "removed " + d("src/"));
+        QVERIFY(run.notices.contains("removed " + d("src/sub/deep/")));
+        QVERIFY(run.notices.contains("removed " + d("src/sub/deep/c.txt")));
+        QVERIFY(run.notices.indexOf("removed " + d("src/sub/deep/c.txt")) < run.notices.indexOf("removed " + d("src/sub/deep/")));
+        QCOMPARE(run.notices.size(), 7);
+    }
+
+    void deleteAnswers_data()
+    {
+        QTest::addColumn<int>("onDelete");
+        QTest::addColumn<int>("onReadOnly");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<quint64>("bytesDone");
+        QTest::newRow("abort") << int(ANSWER_ABORT) << int(ANSWER_YES) << QStringList{"5:a.txt"}
+                               << QStringList{"a.txt", "ro.txt", "z.txt"} << quint64(0);
+        QTest::newRow("no") << int(ANSWER_NO) << int(ANSWER_YES) << QStringList{"5:a.txt", "5:ro.txt", "5:z.txt"}
+                            << QStringList{"a.txt", "ro.txt", "z.txt"} << quint64(0);
+        QTest::newRow("yes, read-only no") << int(ANSWER_YES) << int(ANSWER_NO)
+                                           << QStringList{"5:a.txt", "5:ro.txt", "2:ro.txt", "5:z.txt"}
+                                           << QStringList{"ro.txt"} << quint64(11);
+        QTest::newRow("yes to all, read-only abort") << int(ANSWER_YES_TO_ALL) << int(ANSWER_ABORT)
+                                                     << QStringList{"5:a.txt", "2:ro.txt"}
+                                                     << QStringList{"ro.txt", "z.txt"} << quint64(5);
+        QTest::newRow("yes to all twice") << int(ANSWER_YES_TO_ALL) << int(ANSWER_YES_TO_ALL)
+                                          << QStringList{"5:a.txt", "2:ro.txt"} << QStringList{} << quint64(15);
+    }
+    void deleteAnswers()
+    {
+        QFETCH(int, onDelete);
+        QFETCH(int, onReadOnly);
+        QFETCH(QStringList, questions);
+        QFETCH(QStringList, left);
+        QFETCH(quint64, bytesDone);
+        QVERIFY(makeDir(d("f")));
+        QVERIFY(writeFile(d("f/a.txt"), "alpha"));
+        QVERIFY(writeFile(d("f/ro.txt"), "ro"));
+        QVERIFY(writeFile(d("f/z.txt"), "zulu-z"));
+        setMode(d("f/ro.txt"), 0444);
+        Run run;
+        run.items = {item("a.txt", false, 5), item("ro.txt", false, 2), item("z.txt", false, 6)};
+        run.asker.answers = {{ASK_DELETE, onDelete}, {ASK_DELETE_READ_ONLY, onReadOnly}};
+        run.go(FILEOP_DELETE, d("f/"));
+        if (onReadOnly == ANSWER_YES_TO_ALL)
+            bytesDone = 13;
+        QCOMPARE(run.asker.brief(), questions);
+        QCOMPARE(entries(d("f")), left);
+        QCOMPARE(run.engine.m_nBytesDone.load(), bytesDone);
+        if (left.contains("ro.txt")) {
+            QCOMPARE(readFile(d("f/ro.txt")), QByteArray("ro"));
+            QCOMPARE(modeOf(d("f/ro.txt")), mode_t(0444));
+        }
+    }
+
+    void skippedFileKeepsFolder()
+    {
+        makeSource();
+        Run run;
+        run.asker.script = [](int kind, const QString &src) {
+            if (kind == ASK_DELETE)
+                return src.endsWith("c.txt") ? int(ANSWER_NO) : int(ANSWER_YES);
+            return kind == ASK_FILE_ERROR ? int(ANSWER_IGNORE) : int(ANSWER_YES);
+        };
+        run.go(FILEOP_DELETE, d("src/"));
+        QCOMPARE(readFile(d("src/sub/deep/c.txt")), QByteArray("charlie"));
+        // deep/, sub/ and src/ cannot go: each asks with the not-empty error.
+        QStringList errors;
+        for (const auto &q : run.asker.log)
+            if (q.kind == ASK_FILE_ERROR) {
+                QCOMPARE(q.error, ENOTEMPTY);
+                errors << q.source;
+            }
+        QCOMPARE(errors, QStringList({d("src/sub/deep/"), d("src/sub/"), d("src/")}));
+        QCOMPARE(entries(d("src")), QStringList({"sub"}));
+
+        // A move leaves the source folder of a skipped file without a question.
+        Run move;
+        QVERIFY(makeDir(d("dst")));
+        move.items = {item("sub", true)};
+        move.asker.answers = {{ASK_REPLACE, ANSWER_NO}};
+        QVERIFY(writeFile(d("dst/sub/deep/c.txt"), "") || (makeDir(d("dst/sub")) && makeDir(d("dst/sub/deep"))
+                                                            && writeFile(d("dst/sub/deep/c.txt"), "old")));
+        move.go(FILEOP_MOVE, d("src/"), d("dst/"));
+        QCOMPARE(move.asker.brief(), QStringList({"3:c.txt"}));
+        QCOMPARE(readFile(d("src/sub/deep/c.txt")), QByteArray("charlie"));
+        QCOMPARE(readFile(d("dst/sub/deep/c.txt")), QByteArray("old"));
+    }
+
+    void lockedReadOnlyFileKeepsItsModeWhenDeleteFails()
+    {
+        QVERIFY(makeDir(d("f")));
+        QVERIFY(writeFile(d("f/held"), "held"));
+        setMode(d("f/held"), 0444);
+        LockHolder holder(d("f/held"), "dovholder");
+        QVERIFY(holder.ok());
+        Run run;
+        run.items = {item("held", false, 4)};
+        int tries = 0;
+        run.asker.script = [&](int kind, const QString &) {
+            if (kind == ASK_FILE_ERROR)
+                return ++tries < 2 ? int(ANSWER_RETRY) : int(ANSWER_IGNORE);
+            return int(ANSWER_YES);
+        };
+        run.go(FILEOP_DELETE, d("f/"));
+        QCOMPARE(run.asker.brief(), QStringList({"5:held", "2:held", "1:held", "1:held"}));
+        QCOMPARE(run.asker.log.last().error, platform::kErrorInUse);
+        QCOMPARE(readFile(d("f/held")), QByteArray("held"));
+        QCOMPARE(modeOf(d("f/held")), mode_t(0444));
+        QCOMPARE(run.engine.m_nBytesDone.load(), 4u); // ignored counts as done
+        QVERIFY(run.notices.isEmpty());
+    }
+
+    void linksAreNeverFollowed_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("delete") << int(FILEOP_DELETE);
+        QTest::newRow("copy") << int(FILEOP_COPY);
+        QTest::newRow("move") << int(FILEOP_MOVE);
+    }
+    void linksAreNeverFollowed()
+    {
+        QFETCH(int, kind);
+        QVERIFY(makeDir(d("outside")));
+        QVERIFY(writeFile(d("outside/keep"), "keep me"));
+        QVERIFY(makeDir(d("sel")));
+        QVERIFY(makeDir(d("sel/inner")));
+        QVERIFY(writeFile(d("sel/file"), "file"));
+        QVERIFY(makeLink(d("outside"), d("sel/toOutside")));
+        QVERIFY(makeLink("..", d("sel/inner/cycle")));
+        QVERIFY(makeLink(d("outside"), d("selLink")));
+        QVERIFY(makeDir(d("dst")));
+        Run run;
+        run.items = {item("sel", true), item("selLink", true)}; // a panel shows a link to a folder as a folder
+        run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}};
+        run.go(kind, d(), kind == FILEOP_DELETE ? QString() : d("dst/"));
+        QCOMPARE(run.asker.log.size(), kind == FILEOP_DELETE ? 1 : 0);
+        QCOMPARE(run.engine.m_nFilesCounted.load(), 4u);
+        QCOMPARE(entries(d("outside")), QStringList({"keep"}));
+        QCOMPARE(readFile(d("outside/keep")), QByteArray("keep me"));
+        if (kind == FILEOP_DELETE) {
+            QCOMPARE(entries(d()), QStringList({"dst", "outside"}));
+            return;
+        }
+        QCOMPARE(QFile::symLinkTarget(d("dst/sel/toOutside")), d("outside"));
+        QCOMPARE(QFile::symLinkTarget(d("dst/selLink")), d("outside"));
+        QVERIFY(QFileInfo(d("dst/sel/inner/cycle")).isSymLink());
+        QCOMPARE(readFile(d("dst/sel/file")), QByteArray("file"));
+        QCOMPARE(entries(d()), kind == FILEOP_MOVE ? QStringList({"dst", "outside"})
+                                                   : QStringList({"dst", "outside", "sel", "selLink"}));
+    }
+
+    void currentFolderReachedThroughLinkIsTheLink()
+    {
+        QVERIFY(makeDir(d("real")));
+        QVERIFY(writeFile(d("real/x"), "x"));
+        QVERIFY(makeLink(d("real"), d("via")));
+        Run run;
+        run.asker.answers = {{ASK_DELETE, ANSWER_YES}};
+        run.go(FILEOP_DELETE, d("via/"));
+        QCOMPARE(run.asker.brief(), QStringList({"5:via"}));
+        QVERIFY(!exists(d("via")));
+        QCOMPARE(readFile(d("real/x")), QByteArray("x"));
+    }
+
+    void destinationRules_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QStringList>("expect"); // paths under the temporary folder that must hold a copy of a.txt
+        QTest::newRow("absolute prefix without slash") << QStringList{"a.txt"} << "Backup" << QStringList{"Backupa.txt"};
+        QTest::newRow("existing folder without slash") << QStringList{"a.txt"} << "dst" << QStringList{"dst/a.txt"};
+        QTest::newRow("relative one item") << QStringList{"a.txt"} << "@Copy of a.txt" << QStringList{"src/Copy of a.txt"};
+        QTest::newRow("relative several") << QStringList{"a.txt", "sub"} << "@Archive"
+                                          << QStringList{"src/Archive/a.txt", "src/Archive/sub/b.txt"};
+        QTest::newRow("relative folder copies its tree") << QStringList{"sub"} << "@sub2"
+                                                         << QStringList{"src/sub2/b.txt", "src/sub2/deep/c.txt"};
+        QTest::newRow("no items into absolute") << QStringList{} << "dst/" << QStringList{"dst/src/a.txt", "dst/src/sub/deep/c.txt"};
+        QTest::newRow("no items relative: beside itself") << QStringList{} << "@twin" << QStringList{"twin/a.txt", "twin/sub/b.txt"};
+    }
+    void destinationRules()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QString, dest);
+        QFETCH(QStringList, expect);
+        makeSource();
+        QVERIFY(makeDir(d("dst")));
+        for (int kind : {FILEOP_COPY, FILEOP_MOVE}) {
+            Run run;
+            for (const QString &n : items)
+                run.items << item(n, n == "sub");
+            run.asker.answers = {{ASK_DELETE, ANSWER_YES}};
+            run.go(kind, d("src/"), dest.startsWith('@') ? dest.mid(1) : d(dest));
+            QCOMPARE(run.asker.brief(), QStringList());
+            for (const QString &path : expect) {
+                const QByteArray want = path.endsWith("a.txt") ? "alpha" : path.endsWith("b.txt") ? "bravo!" : "charlie";
+                QCOMPARE(readFile(d(path)), want);
+            }
+            if (kind == FILEOP_COPY) {
+                checkSourceWhole();
+                // Undo the copy for the move round.
+                for (const QString &path : expect)
+                    removeTree(d(path.section('/', 0, path.startsWith("src/") ? 1 : 0)));
+                removeTree(d("dst"));
+                QVERIFY(makeDir(d("dst")));
+            } else {
+                for (const QString &n : items)
+                    QVERIFY(!exists(d("src/" + n)));
+            }
+        }
+    }
+
+    void noItemsCopyCreatesAndReportsTheFolder()
+    {
+        makeSource();
+        QVERIFY(makeDir(d("dst")));
+        Run run;
+        run.go(FILEOP_COPY, d("src/"), d("dst/"));
+        QCOMPARE(run.notices, QStringList({"created " + d("dst/src/"), "created " + d("dst/src/sub/"),
+                                           "created " + d("dst/src/sub/deep/")}));
+        QCOMPARE(run.engine.m_nBytesDone.load(), run.engine.m_nBytesCounted.load());
+        QCOMPARE(modeOf(d("dst/src/ro.txt")), mode_t(0444));
+    }
+
+    void replaceAnswers_data()
+    {
+        QTest::addColumn<int>("onReplace");
+        QTest::addColumn<int>("onReadOnly");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QStringList>("replaced");
+        QTest::newRow("no") << int(ANSWER_NO) << int(ANSWER_YES) << QStringList{"3:a", "3:b", "3:r"} << QStringList{};
+        QTest::newRow("abort") << int(ANSWER_ABORT) << int(ANSWER_YES) << QStringList{"3:a"} << QStringList{};
+        QTest::newRow("yes, read-only no") << int(ANSWER_YES) << int(ANSWER_NO)
+                                           << QStringList{"3:a", "3:b", "3:r", "4:r"} << QStringList{"a", "b"};
+        QTest::newRow("yes to all still asks read-only") << int(ANSWER_YES_TO_ALL) << int(ANSWER_YES)
+                                                         << QStringList{"3:a", "4:r"} << QStringList{"a", "b", "r"};
+        QTest::newRow("read-only abort") << int(ANSWER_YES_TO_ALL) << int(ANSWER_ABORT)
+                                         << QStringList{"3:a", "4:r"} << QStringList{"a", "b"};
+    }
+    void replaceAnswers()
+    {
+        QFETCH(int, onReplace);
+        QFETCH(int, onReadOnly);
+        QFETCH(QStringList, questions);
+        QFETCH(QStringList, replaced);
+        for (int kind : {FILEOP_COPY, FILEOP_MOVE}) {
+            removeTree(d("s"));
+            removeTree(d("t"));
+            QVERIFY(makeDir(d("s")) && makeDir(d("t")));
+            for (const char *n : {"a", "b", "r"}) {
+                QVERIFY(writeFile(d("s/") + n, QByteArray("new ") + n));
+                QVERIFY(writeFile(d("t/") + n, QByteArray("old ") + n));
+            }
+            setMode(d("t/r"), 0444);
+            Run run;
+            run.items = {item("a"), item("b"), item("r")};
+            run.asker.answers = {{ASK_REPLACE, onReplace}, {ASK_REPLACE_READ_ONLY, onReadOnly}};
+            run.go(kind, d("s/"), d("t/"));
+            QCOMPARE(run.asker.brief(), questions);
+            for (const char *n : {"a", "b", "r"}) {
+                const bool done = replaced.contains(n);
+                QCOMPARE(readFile(d("t/") + n), QByteArray(done ? "new " : "old ") + n);
+                if (kind == FILEOP_MOVE)
+                    QCOMPARE(exists(d("s/") + n), !done);
+                else
+                    QCOMPARE(readFile(d("s/") + n), QByteArray("new ") + n);
+            }
+            if (!replaced.contains("r"))
+                QCOMPARE(modeOf(d("t/r")), mode_t(0444));
+            QCOMPARE(entries(d("t")), QStringList({"a", "b", "r"}));
+        }
+    }
+
+    void neverOntoItselfOrIntoOwnSubtree_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("dest");
+        QTest::newRow("folder into its subtree") << QStringList{"sub"} << "src/sub/deep/";
+        QTest::newRow("folder onto itself") << QStringList{"sub"} << "src/";
+        QTest::newRow("through a link") << QStringList{"sub"} << "loop/deep/";
+        QTest::newRow("folder itself into its subtree") << QStringList{} << "src/sub/";
+        QTest::newRow("file onto itself") << QStringList{"a.txt"} << "src/./";
+        QTest::newRow("file onto itself, relative") << QStringList{"a.txt"} << "@a.txt";
+    }
+    void neverOntoItselfOrIntoOwnSubtree()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QString, dest);
+        makeSource();
+        QVERIFY(makeLink(d("src/sub"), d("loop")));
+        for (int kind : {FILEOP_COPY, FILEOP_MOVE}) {
+            Run run;
+            for (const QString &n : items)
+                run.items << item(n, n == "sub");
+            run.asker.answers = {{ASK_FILE_ERROR, ANSWER_IGNORE}, {ASK_REPLACE, ANSWER_YES}};
+            run.go(kind, d("src/"), dest.startsWith('@') ? dest.mid(1) : d(dest));
+            QVERIFY(!run.asker.log.isEmpty());
+            QCOMPARE(run.asker.log.last().kind, int(ASK_FILE_ERROR));
+            QCOMPARE(run.asker.log.last().error, EINVAL);
+            checkSourceWhole();
+            QCOMPARE(entries(d("src")), QStringList({"a.txt", "ro.txt", "sub"}));
+            QCOMPARE(entries(d("src/sub")), QStringList({"b.txt", "deep"}));
+            QCOMPARE(entries(d("src/sub/deep")), QStringList({"c.txt"}));
+        }
+    }
+
+    void unlistableFolderIsAsked()
+    {
+        QVERIFY(makeDir(d("f")));
+        Run run;
+        run.items = {item("gone", true)};
+        run.asker.answers = {{ASK_FILE_ERROR, ANSWER_IGNORE}};
+        run.go(FILEOP_DELETE, d("f/"));
+        QCOMPARE(run.asker.brief(), QStringList({"1:gone"}));
+        QCOMPARE(run.asker.log.at(0).error, ENOENT);
+        Run copy;
+        copy.items = {item("gone", true)};
+        copy.asker.answers = {{ASK_FILE_ERROR, ANSWER_ABORT}};
+        copy.go(FILEOP_COPY, d("f/"), d("f/out/"));
+        QCOMPARE(copy.asker.brief(), QStringList({"1:gone"}));
+        QVERIFY(copy.engine.m_bAbort);
+    }
+
+    void abortBeforeWorkChangesNothing()
+    {
+        makeSource();
+        for (int kind : {FILEOP_DELETE, FILEOP_COPY, FILEOP_MOVE}) {
+            Run run;
+            run.engine.Setup(kind, d("src/"), &run.items, d("dst/"));
+            run.engine.Reset();
+            run.engine.Abort();
+            run.engine.WorkerThread();
+            QVERIFY(run.asker.log.isEmpty());
+            QVERIFY(run.notices.isEmpty());
+            checkSourceWhole();
+            QVERIFY(!exists(d("dst")));
+        }
+    }
+
+    void mountPointIsEmptiedButNotRemoved()
+    {
+        Tmpfs fs;
+        if (!fs.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        QVERIFY(writeFile(fs.path() + "x", "x"));
+        Run run;
+        run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}};
+        run.go(FILEOP_DELETE, fs.path());
+        QCOMPARE(run.asker.log.size(), 1);
+        QVERIFY(exists(fs.path()));
+        QVERIFY(platform::isMountPoint(fs.path()));
+        QCOMPARE(entries(fs.path()), QStringList());
+    }
+
+    void moveTreeToAnotherFileSystem()
+    {
+        Tmpfs fs;
+        if (!fs.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        makeSource();
+        const QString odd = platform::fromNativeName(QByteArray("-odd\xff\n\\\"name"));
+        QVERIFY(writeFile(d("src/sub/") + odd, "odd"));
+        Run run;
+        run.go(FILEOP_MOVE, d("src/"), fs.path());
+        QVERIFY(run.asker.log.isEmpty());
+        QVERIFY(!exists(d("src")));
+        QCOMPARE(readFile(fs.path() + "src/sub/deep/c.txt"), QByteArray("charlie"));
+        QCOMPARE(readFile(fs.path() + "src/sub/" + odd), QByteArray("odd"));
+        QCOMPARE(modeOf(fs.path() + "src/ro.txt"), mode_t(0444));
+        QVERIFY(run.notices.contains("removed " + d("src/")));
+    }
+
+    void fullDiskAsksAndLeavesNothingPartial()
+    {
+        Tmpfs fs("1m");
+        if (!fs.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        QVERIFY(makeDir(d("s")));
+        QVERIFY(writeFile(d("s/big1"), pattern(700 << 10, 1)));
+        QVERIFY(writeFile(d("s/big2"), pattern(700 << 10, 2)));
+        for (int kind : {FILEOP_COPY, FILEOP_MOVE}) {
+            removeTree(fs.path() + "t");
+            QVERIFY(makeDir(fs.path() + "t"));
+            Run run;
+            run.items = {item("big1"), item("big2")};
+            run.asker.answers = {{ASK_FILE_ERROR, ANSWER_IGNORE_ALL}};
+            run.go(kind, d("s/"), fs.path() + "t/");
+            QCOMPARE(run.asker.log.size(), 1);
+            QCOMPARE(run.asker.log.at(0).error, ENOSPC);
+            QCOMPARE(entries(fs.path() + "t").size(), 1); // one whole file, no partial one
+            QCOMPARE(readFile(fs.path() + "t/big1"), pattern(700 << 10, 1));
+            QCOMPARE(readFile(d("s/big2")), pattern(700 << 10, 2));
+            QCOMPARE(entries(d("s")), kind == FILEOP_MOVE ? QStringList({"big2"}) : QStringList({"big1", "big2"}));
+        }
+    }
+
+    void sameDriveIsAnExactPrefix()
+    {
+        QVERIFY(CFileOpEngine::IsSameDrive("/media/usb/a/", "/media/usb/"));
+        QVERIFY(!CFileOpEngine::IsSameDrive("/media/USB/a/", "/media/usb/"));
+        QVERIFY(!CFileOpEngine::IsSameDrive("/media/usb2/a", "/media/usb/"));
+        QVERIFY(!CFileOpEngine::IsSameDrive("/a", QString()));
+    }
+};
+
+QTEST_APPLESS_MAIN(tst_FileOpEngine)
+#include "tst_fileopengine.moc"

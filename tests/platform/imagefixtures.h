@@ -1,0 +1,415 @@
+// Pictures made at run time for the imaging tests: JPEG, PNG, TIFF, GIF and JPEG 2000 through the
+// codec libraries, BMP, ICO and PNM through Qt's writers, the small formats byte by byte.
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QFile>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <openjpeg.h>
+#include <png.h>
+#include <tiffio.h>
+
+namespace fixtures {
+
+// The colour of pixel (x, y) from the top left: red rises to the right, green downwards.
+inline void pattern(int x, int y, int w, int h, uint8_t rgb[3])
+{
+    rgb[0] = uint8_t(w > 1 ? x * 255 / (w - 1) : 0);
+    rgb[1] = uint8_t(h > 1 ? y * 255 / (h - 1) : 0);
+    rgb[2] = 64;
+}
+
+struct JpegOptions {
+    int components = 3;                     // 1 grey, 3 colour, 4 CMYK
+    bool adobe = true;                      // CMYK: write the Adobe marker (inverted CMYK)
+    std::vector<QByteArray> app2;           // APP2 marker bodies, in file order
+    QByteArray app1;                        // an APP1 body (EXIF)
+    int densityUnit = 0, xDensity = 1, yDensity = 1;
+    bool progressive = false;
+    uint8_t cmyk[4] = {0, 0, 0, 0};         // the stored CMYK value of every pixel
+};
+
+inline QByteArray jpeg(int w, int h, const JpegOptions &o = {})
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char *out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&c, &out, &outSize);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = o.components;
+    c.in_color_space = o.components == 1 ? JCS_GRAYSCALE : o.components == 4 ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    if (o.components == 4) {
+        jpeg_set_colorspace(&c, JCS_CMYK);
+        c.write_Adobe_marker = o.adobe ? TRUE : FALSE;
+    }
+    c.density_unit = UINT8(o.densityUnit);
+    c.X_density = UINT16(o.xDensity);
+    c.Y_density = UINT16(o.yDensity);
+    if (o.progressive)
+        jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    if (!o.app1.isEmpty())
+        jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET *>(o.app1.constData()), unsigned(o.app1.size()));
+    for (const QByteArray &m : o.app2)
+        jpeg_write_marker(&c, JPEG_APP0 + 2, reinterpret_cast<const JOCTET *>(m.constData()), unsigned(m.size()));
+    std::vector<uint8_t> row(size_t(w) * size_t(o.components));
+    while (c.next_scanline < c.image_height) {
+        const int y = int(c.next_scanline);
+        for (int x = 0; x < w; ++x) {
+            uint8_t rgb[3];
+            pattern(x, y, w, h, rgb);
+            uint8_t *p = &row[size_t(x) * size_t(o.components)];
+            if (o.components == 1)
+                p[0] = rgb[1];
+            else if (o.components == 3)
+                std::memcpy(p, rgb, 3);
+            else
+                std::memcpy(p, o.cmyk, 4);
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(outSize));
+    std::free(out);
+    return bytes;
+}
+
+// An APP2 body: the ICC identifier, sequence number, chunk count, then the data.
+inline QByteArray iccChunk(int seq, int count, const QByteArray &data)
+{
+    QByteArray b("ICC_PROFILE", 12);  // with its zero byte
+    b.append(char(seq)).append(char(count)).append(data);
+    return b;
+}
+
+inline QByteArray png(int w, int h, int colorType, int depth, bool interlaced = false, bool trns = false)
+{
+    QByteArray bytes;
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    png_set_write_fn(p, &bytes, [](png_structp s, png_bytep d, png_size_t n) {
+        static_cast<QByteArray *>(png_get_io_ptr(s))->append(reinterpret_cast<const char *>(d), qsizetype(n));
+    }, nullptr);
+    png_set_IHDR(p, info, png_uint_32(w), png_uint_32(h), depth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(p, info, palette, 4);
+    png_byte alpha[1] = {0};
+    png_color_16 trnsColor = {0, 0, 0, 0, 0};
+    if (trns)
+        png_set_tRNS(p, info, alpha, 1, &trnsColor);
+    png_set_pHYs(p, info, 11811, 11811, PNG_RESOLUTION_METER);  // 300 dpi
+    png_write_info(p, info);
+    const int channels = colorType == PNG_COLOR_TYPE_RGB ? 3 : colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                       : colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    const size_t rowBytes = (size_t(w) * size_t(channels) * size_t(depth) + 7) / 8;
+    std::vector<std::vector<png_byte>> rows(static_cast<size_t>(h), std::vector<png_byte>(rowBytes));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t rgb[3];
+            pattern(x, y, w, h, rgb);
+            png_byte *r = rows[size_t(y)].data();
+            if (colorType == PNG_COLOR_TYPE_PALETTE || (colorType == PNG_COLOR_TYPE_GRAY && depth < 8)) {
+                const int v = colorType == PNG_COLOR_TYPE_PALETTE ? x % 4 : (x % 2) * ((1 << depth) - 1);
+                r[size_t(x) * size_t(depth) / 8] |= png_byte(v << (8 - depth - (x * depth) % 8));
+            } else if (colorType == PNG_COLOR_TYPE_GRAY) {
+                r[x] = rgb[1];
+            } else if (colorType == PNG_COLOR_TYPE_RGB_ALPHA) {
+                std::memcpy(r + x * 4, rgb, 3);
+                r[x * 4 + 3] = x < w / 2 ? 255 : 0;  // right half transparent
+            } else {
+                std::memcpy(r + x * 3, rgb, 3);
+            }
+        }
+    }
+    std::vector<png_bytep> ptrs;
+    for (auto &r : rows)
+        ptrs.push_back(r.data());
+    png_write_image(p, ptrs.data());
+    png_write_end(p, info);
+    png_destroy_write_struct(&p, &info);
+    return bytes;
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QByteArray tiffFile(int w, int h, int samples, uint16_t compression = COMPRESSION_LZW)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.tif");
+    TIFF *t = TIFFOpen(path.toUtf8().constData(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(4));
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 200.0f);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 200.0f);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    if (samples == 4) {
+        uint16_t extra = EXTRASAMPLE_ASSOCALPHA;
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+    }
+    std::vector<uint8_t> row(size_t(w) * size_t(samples));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t rgb[3];
+            pattern(x, y, w, h, rgb);
+            uint8_t *p = &row[size_t(x) * size_t(samples)];
+            if (samples == 1)
+                p[0] = rgb[1];
+            else
+                std::memcpy(p, rgb, 3);
+            if (samples == 4)
+                p[3] = 255;
+        }
+        TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(t);
+    return readFile(path);
+}
+
+inline QByteArray gif(int w, int h, bool interlaced = false)
+{
+    QByteArray bytes;
+    int error = 0;
+    GifFileType *g = EGifOpen(&bytes, [](GifFileType *f, const GifByteType *d, int n) {
+        static_cast<QByteArray *>(f->UserData)->append(reinterpret_cast<const char *>(d), n);
+        return n;
+    }, &error);
+    GifColorType colors[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    ColorMapObject *map = GifMakeMapObject(4, colors);
+    EGifPutScreenDesc(g, w, h, 2, 0, map);
+    EGifPutImageDesc(g, 0, 0, w, h, interlaced, nullptr);
+    std::vector<GifPixelType> line(static_cast<size_t>(w));
+    if (interlaced) {
+        // Interlaced rows are written in pass order.
+        static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = start[pass]; y < h; y += step[pass]) {
+                for (int x = 0; x < w; ++x)
+                    line[size_t(x)] = GifPixelType(y % 4);
+                EGifPutLine(g, line.data(), w);
+            }
+    } else {
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                line[size_t(x)] = GifPixelType(y % 4);
+            EGifPutLine(g, line.data(), w);
+        }
+    }
+    GifFreeMapObject(map);
+    EGifCloseFile(g, &error);
+    return bytes;
+}
+
+inline QByteArray j2k(int w, int h, int comps, bool jp2)
+{
+    opj_cparameters_t params;
+    opj_set_default_encoder_parameters(&params);
+    params.tcp_numlayers = 1;
+    params.tcp_rates[0] = 0;
+    params.cp_disto_alloc = 1;
+    params.numresolution = 2;  // small pictures allow few resolution levels
+    std::vector<opj_image_cmptparm_t> cp(static_cast<size_t>(comps));
+    for (auto &c : cp) {
+        std::memset(&c, 0, sizeof c);
+        c.dx = c.dy = 1;
+        c.w = OPJ_UINT32(w);
+        c.h = OPJ_UINT32(h);
+        c.prec = 8;
+    }
+    opj_image_t *image = opj_image_create(OPJ_UINT32(comps), cp.data(), comps == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
+    image->x1 = OPJ_UINT32(w);
+    image->y1 = OPJ_UINT32(h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t rgb[3];
+            pattern(x, y, w, h, rgb);
+            for (int c = 0; c < comps; ++c)
+                image->comps[c].data[y * w + x] = comps == 1 ? rgb[1] : rgb[c];
+        }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(jp2 ? "t.jp2" : "t.j2k");
+    opj_codec_t *codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    opj_setup_encoder(codec, &params, image);
+    opj_stream_t *s = opj_stream_create_default_file_stream(path.toUtf8().constData(), OPJ_FALSE);
+    opj_start_compress(codec, image, s);
+    opj_encode(codec, s);
+    opj_end_compress(codec, s);
+    opj_stream_destroy(s);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    return readFile(path);
+}
+
+// Qt's writers for BMP, ICO and the PNM family.
+inline QByteArray qtImage(int w, int h, const char *format, QImage::Format pixels = QImage::Format_RGB32)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t rgb[3];
+            pattern(x, y, w, h, rgb);
+            image.setPixel(x, y, qRgb(rgb[0], rgb[1], rgb[2]));
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.convertToFormat(pixels).save(&buffer, format);
+    return bytes;
+}
+
+inline void put16le(QByteArray &b, int v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); }
+inline void put32be(QByteArray &b, uint32_t v)
+{
+    b.append(char(v >> 24)).append(char((v >> 16) & 0xFF)).append(char((v >> 8) & 0xFF)).append(char(v & 0xFF));
+}
+
+// Uncompressed true-colour TGA, bottom-up as the format stores by default.
+inline QByteArray tga(int w, int h, bool rle = false)
+{
+    QByteArray b;
+    b.append(char(0)).append(char(0)).append(char(rle ? 10 : 2));
+    b.append(5, '\0');                        // no colour map
+    put16le(b, 0); put16le(b, 0); put16le(b, w); put16le(b, h);
+    b.append(char(24)).append(char(0));
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t rgb[3];
+            pattern(x, y, w, h, rgb);
+            if (rle)
+                b.append(char(0));              // a raw packet of one pixel
+            b.append(char(rgb[2])).append(char(rgb[1])).append(char(rgb[0]));
+        }
+    }
+    return b;
+}
+
+// 24-bit PCX: three planes a line, run-length encoded.
+inline QByteArray pcx(int w, int h)
+{
+    QByteArray b(128, '\0');
+    b[0] = 0x0A; b[1] = 5; b[2] = 1; b[3] = 8;
+    auto set16 = [&](int at, int v) { b[at] = char(v & 0xFF); b[at + 1] = char(v >> 8); };
+    set16(8, w - 1); set16(10, h - 1); set16(12, 150); set16(14, 150);
+    b[65] = 3;
+    const int bpl = (w + 1) & ~1;
+    set16(66, bpl);
+    for (int y = 0; y < h; ++y)
+        for (int plane = 0; plane < 3; ++plane)
+            for (int x = 0; x < bpl; ++x) {
+                uint8_t rgb[3] = {0, 0, 0};
+                if (x < w)
+                    pattern(x, y, w, h, rgb);
+                const uint8_t v = rgb[plane];
+                b.append(char(0xC1)).append(char(v));  // every byte as a run of one
+            }
+    return b;
+}
+
+// Wireless bitmap: a checkerboard, 1 = white.
+inline QByteArray wbmp(int w, int h)
+{
+    QByteArray b;
+    b.append(char(0)).append(char(0));
+    auto multi = [&](int v) {
+        if (v >= 128)
+            b.append(char(0x80 | (v >> 7)));
+        b.append(char(v & 0x7F));
+    };
+    multi(w);
+    multi(h);
+    const int rowBytes = (w + 7) / 8;
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < rowBytes; ++i)
+            b.append(char(y % 2 ? 0x55 : 0xAA));
+    return b;
+}
+
+inline QByteArray pgx(int w, int h, int depth = 8)
+{
+    QByteArray b = QByteArray("PG ML + ") + QByteArray::number(depth) + ' ' + QByteArray::number(w) + ' '
+                 + QByteArray::number(h) + '\n';
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t rgb[3];
+            pattern(x, y, w, h, rgb);
+            if (depth > 8) {
+                const int v = rgb[1] << (depth - 8);
+                b.append(char(v >> 8)).append(char(v & 0xFF));
+            } else
+                b.append(char(rgb[1] >> (8 - depth)));
+        }
+    return b;
+}
+
+// Sun raster, standard 24-bit type (blue, green, red).
+inline QByteArray ras(int w, int h, bool rle = false)
+{
+    QByteArray b;
+    const int lineBytes = ((w * 24 + 15) / 16) * 2;
+    put32be(b, 0x59A66A95); put32be(b, uint32_t(w)); put32be(b, uint32_t(h)); put32be(b, 24);
+    put32be(b, uint32_t(lineBytes * h)); put32be(b, rle ? 2 : 1); put32be(b, 0); put32be(b, 0);
+    for (int y = 0; y < h; ++y) {
+        QByteArray line;
+        for (int x = 0; x < w; ++x) {
+            uint8_t rgb[3];
+            pattern(x, y, w, h, rgb);
+            line.append(char(rgb[2])).append(char(rgb[1])).append(char(rgb[0]));
+        }
+        line.resize(lineBytes, '\0');
+        if (!rle) {
+            b.append(line);
+            continue;
+        }
+        for (char c : line) {
+            if (uchar(c) == 0x80)
+                b.append(char(0x80)).append(char(0));
+            else
+                b.append(c);
+        }
+    }
+    return b;
+}
+
+inline QByteArray ska(int w, int h)
+{
+    QByteArray b;
+    put16le(b, w); put16le(b, h);
+    b.append(char(3)).append(4, '\0');
+    for (int i = 0; i < 256; ++i)
+        b.append(char(i)).append(char(255 - i)).append(char(i / 2)).append(char(0));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            b.append(char((x + y) & 0xFF));
+    return b;
+}
+
+} // namespace fixtures

@@ -1,0 +1,504 @@
+#include "platform/imaging/cximage.h"
+#include "platform/imaging/cxfile.h"
+
+#include "platform/imagefixtures.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+bool decode(CxImage &img, const QByteArray &bytes, uint32_t type)
+{
+    return img.Decode(reinterpret_cast<const uint8_t *>(bytes.constData()), uint32_t(bytes.size()), type);
+}
+
+QRgb colourAt(const CxImage &img, int x, int y)
+{
+    const RGBQUAD c = img.GetPixelColor(x, y);
+    return qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
+}
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// A 24-bit picture whose every pixel has its own colour, to follow pixels through turns.
+void makeNumbered(CxImage &img, int w, int h)
+{
+    QVERIFY(img.Create(uint32_t(w), uint32_t(h), 24));
+    for (int y = 0; y < h; ++y) {
+        uint8_t *row = img.GetBits(uint32_t(h - 1 - y));
+        for (int x = 0; x < w; ++x) {
+            row[x * 3] = uint8_t(x);
+            row[x * 3 + 1] = uint8_t(y);
+            row[x * 3 + 2] = 200;
+        }
+    }
+}
+
+// Every decoder with its fixture, the format it reports, the picture's size and depth, and, when
+// the format is lossless, a pixel to compare with the fixture pattern.
+struct FormatCase {
+    const char *name;
+    QByteArray bytes;
+    uint32_t type;
+    int width, height, bpp;
+    bool exact;
+};
+
+std::vector<FormatCase> formatCases()
+{
+    using namespace fixtures;
+    return {
+        {"jpeg", jpeg(40, 30), CXIMAGE_FORMAT_JPG, 40, 30, 24, false},
+        {"jpeg progressive", [] { JpegOptions o; o.progressive = true; return jpeg(40, 30, o); }(), CXIMAGE_FORMAT_JPG, 40, 30, 24, false},
+        {"png rgb", png(21, 13, PNG_COLOR_TYPE_RGB, 8), CXIMAGE_FORMAT_PNG, 21, 13, 24, true},
+        {"png rgb 16 interlaced", png(21, 13, PNG_COLOR_TYPE_RGB, 16, true), CXIMAGE_FORMAT_PNG, 21, 13, 24, false},
+        {"png palette", png(21, 13, PNG_COLOR_TYPE_PALETTE, 2), CXIMAGE_FORMAT_PNG, 21, 13, 8, false},
+        {"png grey 1 bit", png(21, 13, PNG_COLOR_TYPE_GRAY, 1), CXIMAGE_FORMAT_PNG, 21, 13, 8, false},
+        {"png rgba", png(21, 13, PNG_COLOR_TYPE_RGB_ALPHA, 8), CXIMAGE_FORMAT_PNG, 21, 13, 24, false},
+        {"tiff rgb lzw", tiffFile(19, 11, 3), CXIMAGE_FORMAT_TIF, 19, 11, 24, true},
+        {"tiff grey deflate", tiffFile(19, 11, 1, COMPRESSION_ADOBE_DEFLATE), CXIMAGE_FORMAT_TIF, 19, 11, 24, false},
+        {"tiff rgba", tiffFile(19, 11, 4, COMPRESSION_NONE), CXIMAGE_FORMAT_TIF, 19, 11, 24, true},
+        {"gif", gif(17, 9), CXIMAGE_FORMAT_GIF, 17, 9, 8, false},
+        {"gif interlaced", gif(17, 19, true), CXIMAGE_FORMAT_GIF, 17, 19, 8, false},
+        {"bmp", qtImage(15, 7, "BMP"), CXIMAGE_FORMAT_BMP, 15, 7, 24, true},
+        {"bmp 8 bit", qtImage(15, 7, "BMP", QImage::Format_Indexed8), CXIMAGE_FORMAT_BMP, 15, 7, 8, false},
+        {"ico", qtImage(16, 16, "ICO"), CXIMAGE_FORMAT_ICO, 16, 16, 24, true},
+        {"ppm", qtImage(15, 7, "PPM"), CXIMAGE_FORMAT_PNM, 15, 7, 24, true},
+        {"pgm", qtImage(15, 7, "PGM"), CXIMAGE_FORMAT_PNM, 15, 7, 8, false},
+        {"tga", tga(15, 7), CXIMAGE_FORMAT_TGA, 15, 7, 24, true},
+        {"tga rle", tga(15, 7, true), CXIMAGE_FORMAT_TGA, 15, 7, 24, true},
+        {"pcx", pcx(15, 7), CXIMAGE_FORMAT_PCX, 15, 7, 24, true},
+        {"wbmp", wbmp(150, 7), CXIMAGE_FORMAT_WBMP, 150, 7, 1, false},
+        {"jpc", j2k(15, 7, 3, false), CXIMAGE_FORMAT_JPC, 15, 7, 24, true},
+        {"jp2 grey", j2k(15, 7, 1, true), CXIMAGE_FORMAT_JP2, 15, 7, 8, false},
+        {"pgx", pgx(15, 7), CXIMAGE_FORMAT_PGX, 15, 7, 8, false},
+        {"pgx 12 bit", pgx(15, 7, 12), CXIMAGE_FORMAT_PGX, 15, 7, 8, false},
+        {"ras", ras(15, 7), CXIMAGE_FORMAT_RAS, 15, 7, 24, true},
+        {"ras rle", ras(15, 7, true), CXIMAGE_FORMAT_RAS, 15, 7, 24, true},
+        {"ska", ska(15, 7), CXIMAGE_FORMAT_SKA, 15, 7, 8, false},
+    };
+}
+
+} // namespace
+
+class tst_CxImage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newImageIsEmpty()
+    {
+        CxImage img;
+        QVERIFY(!img.IsValid());
+        QCOMPARE(img.GetWidth(), 0u);
+        QCOMPARE(img.GetHeight(), 0u);
+        QVERIFY(img.GetBits() == nullptr);
+        QVERIFY(img.pIccProfile == nullptr);
+        QCOMPARE(img.dwIccProfileSize, 0u);
+        QVERIFY(!img.bIccProfile);
+        QCOMPARE(img.GetJpegTargetWidth(), 0);
+        QCOMPARE(img.GetJpegTargetHeight(), 0);
+        QCOMPARE(img.GetJpegComponents(), 0);
+        QVERIFY(img.MakeBitmap().isNull());
+    }
+
+    void createDepthsAndLimits_data()
+    {
+        QTest::addColumn<uint>("width");
+        QTest::addColumn<uint>("height");
+        QTest::addColumn<uint>("bits");
+        QTest::addColumn<int>("bpp");  // 0: refused
+        QTest::addColumn<uint>("effWidth");
+        QTest::newRow("zero width") << 0u << 10u << 24u << 0 << 0u;
+        QTest::newRow("zero height") << 10u << 0u << 24u << 0 << 0u;
+        QTest::newRow("1 bit") << 33u << 2u << 1u << 1 << 8u;
+        QTest::newRow("2 bits become 4") << 9u << 2u << 2u << 4 << 8u;
+        QTest::newRow("5 bits become 8") << 5u << 2u << 5u << 8 << 8u;
+        QTest::newRow("16 bits become 24") << 5u << 2u << 16u << 24 << 16u;
+        QTest::newRow("32 bits become 24") << 1u << 1u << 32u << 24 << 4u;
+        QTest::newRow("exactly the limit") << 16384u << 16384u << 8u << 8 << 16384u;
+        QTest::newRow("one row over the limit") << 16384u << 16385u << 8u << 0 << 0u;
+        QTest::newRow("huge sides") << 0xFFFFFFFFu << 0xFFFFFFFFu << 24u << 0 << 0u;
+    }
+    void createDepthsAndLimits()
+    {
+        QFETCH(uint, width);
+        QFETCH(uint, height);
+        QFETCH(uint, bits);
+        QFETCH(int, bpp);
+        QFETCH(uint, effWidth);
+        CxImage img;
+        QVERIFY(img.Create(3, 3, 24));
+        const uint8_t *before = img.GetBits();
+        void *result = img.Create(width, height, bits);
+        if (bpp == 0) {
+            QVERIFY(!result);
+            // A refused size leaves the picture as it was.
+            QCOMPARE(img.GetBits(), before);
+            QCOMPARE(img.GetWidth(), 3u);
+            if (width && height)
+                QCOMPARE(QByteArray(img.GetLastError()), QByteArray("CXIMAGE_MAX_MEMORY exceeded"));
+            return;
+        }
+        QVERIFY(result);
+        QCOMPARE(int(img.GetBpp()), bpp);
+        QCOMPARE(img.GetEffWidth(), effWidth);
+        QVERIFY(img.GetBits(height - 1) != nullptr);
+        QVERIFY(img.GetBits(height) == nullptr);
+    }
+
+    void destroyKeepsSizeAndInformation()
+    {
+        CxImage img;
+        img.Create(7, 5, 24);
+        img.SetJpegTargetSize(800, 600);
+        uint8_t block = 0;
+        img.pIccProfile = &block;  // not from malloc: the kit must never free it
+        img.dwIccProfileSize = 1;
+        img.bIccProfile = true;
+        img.Destroy();
+        img.DestroyFrames();
+        QVERIFY(!img.IsValid());
+        QCOMPARE(img.GetWidth(), 7u);
+        QCOMPARE(img.GetJpegTargetWidth(), 800);
+        QCOMPARE(img.pIccProfile, &block);
+        img.Startup(0);
+        QCOMPARE(img.GetWidth(), 0u);
+        QCOMPARE(img.GetJpegTargetWidth(), 0);
+        QVERIFY(img.pIccProfile == nullptr);
+        QVERIFY(!img.bIccProfile);
+    }
+
+    // The added members through the kit's own operations.
+    void copyTransferGhostRules()
+    {
+        uint8_t blockA = 0, blockB = 0;
+        CxImage a;
+        a.SetJpegTargetSize(640, 480);
+        a.SetJpegComponents(3);
+        a.pIccProfile = &blockA;
+        a.dwIccProfileSize = 10;
+        a.bIccProfile = true;
+
+        // Into an image without pixels: information and profile members.
+        CxImage empty;
+        empty.CopyInfo(a);
+        QCOMPARE(empty.GetJpegTargetWidth(), 640);
+        QCOMPARE(empty.GetJpegTargetHeight(), 480);
+        QCOMPARE(empty.GetJpegComponents(), 3);
+        QCOMPARE(empty.pIccProfile, &blockA);
+
+        // Into an image with pixels: the profile members only.
+        CxImage full;
+        full.Create(2, 2, 24);
+        full.SetJpegTargetSize(1, 1);
+        full.CopyInfo(a);
+        QCOMPARE(full.GetJpegTargetWidth(), 1);
+        QCOMPARE(full.GetJpegComponents(), 0);
+        QCOMPARE(full.pIccProfile, &blockA);
+        QCOMPARE(full.dwIccProfileSize, 10u);
+        QVERIFY(full.bIccProfile);
+
+        // Transfer: pixels, information and profile to the target; the source loses its
+        // information but keeps its profile members.
+        CxImage src;
+        src.Create(4, 3, 24);
+        src.SetJpegTargetSize(320, 200);
+        src.SetJpegComponents(1);
+        src.pIccProfile = &blockB;
+        src.dwIccProfileSize = 5;
+        src.bIccProfile = true;
+        CxImage dst;
+        dst.Transfer(src);
+        QVERIFY(dst.IsValid());
+        QCOMPARE(dst.GetWidth(), 4u);
+        QCOMPARE(dst.GetJpegTargetWidth(), 320);
+        QCOMPARE(dst.GetJpegComponents(), 1);
+        QCOMPARE(dst.pIccProfile, &blockB);
+        QVERIFY(!src.IsValid());
+        QCOMPARE(src.GetJpegTargetWidth(), 0);
+        QCOMPARE(src.GetJpegComponents(), 0);
+        QCOMPARE(src.pIccProfile, &blockB);
+        QCOMPARE(src.dwIccProfileSize, 5u);
+        QVERIFY(src.bIccProfile);
+
+        // Ghost: shares the pixels and takes the profile members.
+        CxImage ghost;
+        ghost.Ghost(&dst);
+        QCOMPARE(ghost.GetBits(), dst.GetBits());
+        QCOMPARE(ghost.pIccProfile, &blockB);
+        ghost.Destroy();  // must not free dst's pixels (ASan would tell)
+        QVERIFY(dst.GetBits(2) != nullptr);
+        dst.GetBits(2)[0] = 1;
+    }
+
+    void detectionAndEachDecoder()
+    {
+        for (const FormatCase &c : formatCases()) {
+            QVERIFY2(!c.bytes.isEmpty(), c.name);
+            for (uint32_t asked : {c.type, uint32_t(CXIMAGE_FORMAT_UNKNOWN)}) {
+                CxImage img;
+                QVERIFY2(decode(img, c.bytes, asked), c.name);
+                QVERIFY2(img.IsValid(), c.name);
+                QCOMPARE(img.GetType(), c.type);
+                QCOMPARE(int(img.GetWidth()), c.width);
+                QCOMPARE(int(img.GetHeight()), c.height);
+                QCOMPARE(int(img.GetBpp()), c.bpp);
+                if (c.exact) {
+                    // Top left and bottom right of the pattern land where they belong.
+                    uint8_t rgb[3];
+                    for (auto [x, y] : {std::pair{0, 0}, std::pair{c.width - 1, c.height - 1}, std::pair{c.width / 2, 1}}) {
+                        fixtures::pattern(x, y, c.width, c.height, rgb);
+                        QVERIFY2(near(colourAt(img, x, y), qRgb(rgb[0], rgb[1], rgb[2]), 1), c.name);
+                    }
+                }
+            }
+        }
+    }
+
+    void decoderPixelDetails()
+    {
+        CxImage img;
+        // Palette PNG: four colours repeating along the row.
+        QVERIFY(decode(img, fixtures::png(8, 2, PNG_COLOR_TYPE_PALETTE, 2), CXIMAGE_FORMAT_PNG));
+        QCOMPARE(colourAt(img, 0, 0), qRgb(255, 0, 0));
+        QCOMPARE(colourAt(img, 2, 1), qRgb(0, 0, 255));
+        QCOMPARE(img.GetXDPI(), 300L);
+        // Transparent right half shows black.
+        QVERIFY(decode(img, fixtures::png(8, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8), CXIMAGE_FORMAT_PNG));
+        QCOMPARE(colourAt(img, 7, 0), qRgb(0, 0, 0));
+        QVERIFY(colourAt(img, 0, 1) != qRgb(0, 0, 0));
+        // GIF rows cycle through the palette from the top; interlacing puts them back in order.
+        QVERIFY(decode(img, fixtures::gif(5, 19, true), CXIMAGE_FORMAT_GIF));
+        for (int y = 0; y < 19; ++y) {
+            static const QRgb palette[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
+            QCOMPARE(colourAt(img, 3, y), palette[y % 4]);
+        }
+        // WBMP: 1 is white, rows from the top.
+        QVERIFY(decode(img, fixtures::wbmp(9, 2), CXIMAGE_FORMAT_WBMP));
+        QCOMPARE(colourAt(img, 0, 0), qRgb(255, 255, 255));
+        QCOMPARE(colourAt(img, 1, 0), qRgb(0, 0, 0));
+        QCOMPARE(colourAt(img, 0, 1), qRgb(0, 0, 0));
+        // TIFF resolution.
+        QVERIFY(decode(img, fixtures::tiffFile(4, 4, 3), CXIMAGE_FORMAT_TIF));
+        QCOMPARE(img.GetXDPI(), 200L);
+        // SKA palette.
+        QVERIFY(decode(img, fixtures::ska(4, 4), CXIMAGE_FORMAT_SKA));
+        QCOMPARE(colourAt(img, 1, 0), qRgb(0, 254, 1));
+    }
+
+    void pngNamedAsJpegIsFoundByDetection()
+    {
+        CxImage img;
+        QVERIFY(decode(img, fixtures::png(6, 4, PNG_COLOR_TYPE_RGB, 8), CXIMAGE_FORMAT_JPG));
+        QCOMPARE(img.GetType(), uint32_t(CXIMAGE_FORMAT_PNG));
+    }
+
+    void loadFromFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"bild \u00e9.jpg"_qs);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(fixtures::jpeg(12, 8));
+        f.close();
+        CxImage img;
+        QVERIFY(img.Load(path, CXIMAGE_FORMAT_JPG));
+        QCOMPARE(img.GetWidth(), 12u);
+        QVERIFY(img.Load(path, 999));  // no format of ours: detection
+        QVERIFY(!img.Load(dir.filePath("missing.jpg"), CXIMAGE_FORMAT_JPG));
+        QVERIFY(!img.Load(dir.path(), CXIMAGE_FORMAT_UNKNOWN));
+        QVERIFY(img.IsValid());  // the failures left the picture alone
+    }
+
+    // Truncated and corrupt files of every format: false (or a picture), never a crash, and a
+    // failure leaves the caller's picture as it was.
+    void truncatedAndCorruptInputs()
+    {
+        for (const FormatCase &c : formatCases()) {
+            const qsizetype n = c.bytes.size();
+            for (qsizetype cut : {qsizetype(1), qsizetype(8), qsizetype(20), n / 3, n / 2, n - 40}) {
+                if (cut <= 0 || cut >= n)
+                    continue;
+                CxImage img;
+                makeNumbered(img, 3, 2);
+                const uint8_t *before = img.GetBits();
+                const QByteArray part = c.bytes.left(cut);
+                QVERIFY2(!decode(img, part, c.type), qPrintable(QString("%1 cut at %2").arg(c.name).arg(cut)));
+                QCOMPARE(img.GetBits(), before);
+                QCOMPARE(img.GetWidth(), 3u);
+                QCOMPARE(colourAt(img, 2, 1), qRgb(200, 1, 2));
+                decode(img, part, CXIMAGE_FORMAT_UNKNOWN);  // detection over the broken bytes
+            }
+            for (qsizetype at : {qsizetype(2), qsizetype(10), n / 2, n - 3}) {
+                QByteArray bad = c.bytes;
+                if (at >= n)
+                    continue;
+                bad[at] = char(~bad[at]);
+                bad[at / 2 + 1] = char(0xFF);
+                CxImage img;
+                makeNumbered(img, 3, 2);
+                if (!decode(img, bad, c.type))
+                    QCOMPARE(colourAt(img, 2, 1), qRgb(200, 1, 2));
+            }
+        }
+    }
+
+    void dimensionsOnly()
+    {
+        for (const FormatCase &c : formatCases()) {
+            CxImage img;
+            img.SetEscape(CXIMAGE_ESCAPE_DIMENSIONS);
+            QVERIFY2(decode(img, c.bytes, c.type), c.name);
+            QVERIFY(!img.IsValid());
+            QCOMPARE(int(img.GetWidth()), c.width);
+            QCOMPARE(int(img.GetHeight()), c.height);
+        }
+    }
+
+    void resample()
+    {
+        CxImage img;
+        QVERIFY(!img.Resample(10, 10));  // no pixels
+        makeNumbered(img, 30, 20);
+        QVERIFY(!img.Resample(0, 10));
+        QVERIFY(!img.Resample(10, 0));
+        const uint8_t *before = img.GetBits();
+        QVERIFY(img.Resample(30, 20));
+        QCOMPARE(img.GetBits(), before);  // unchanged size: untouched
+
+        // A flat picture stays exactly flat, shrunk or enlarged, in either pass order.
+        for (auto [w, h] : {std::pair{7, 5}, std::pair{100, 3}, std::pair{2, 90}, std::pair{1, 1}}) {
+            CxImage flat;
+            flat.Create(40, 30, 24);
+            for (uint32_t r = 0; r < 30; ++r)
+                for (uint32_t x = 0; x < 40; ++x) {
+                    flat.GetBits(r)[x * 3] = 10;
+                    flat.GetBits(r)[x * 3 + 1] = 128;
+                    flat.GetBits(r)[x * 3 + 2] = 250;
+                }
+            QVERIFY(flat.Resample(w, h, 2));
+            QCOMPARE(int(flat.GetWidth()), w);
+            QCOMPARE(int(flat.GetHeight()), h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    QCOMPARE(colourAt(flat, x, y), qRgb(250, 128, 10));
+        }
+
+        // Orientation and smoothness: the horizontal gradient stays increasing left to right and
+        // the top rows stay the top rows.
+        CxImage grad;
+        makeNumbered(grad, 200, 100);
+        QVERIFY(grad.Resample(50, 25, 2));
+        for (int x = 1; x < 50; ++x)
+            QVERIFY(qBlue(colourAt(grad, x, 10)) >= qBlue(colourAt(grad, x - 1, 10)));
+        QVERIFY(qGreen(colourAt(grad, 10, 0)) < 6);
+        QVERIFY(qGreen(colourAt(grad, 10, 24)) > 93);
+
+        // Palette pictures come out at 24 bits with their colours.
+        CxImage pal;
+        pal.Create(8, 8, 8);
+        RGBQUAD p[256] = {};
+        p[5] = RGBQUAD{1, 2, 3, 0};
+        pal.SetPalette(p, 256);
+        std::memset(pal.GetBits(), 5, pal.GetEffWidth() * 8);
+        QVERIFY(pal.Resample(4, 4));
+        QCOMPARE(int(pal.GetBpp()), 24);
+        QCOMPARE(colourAt(pal, 2, 2), qRgb(3, 2, 1));
+    }
+
+    void quarterTurns()
+    {
+        CxImage img;
+        QVERIFY(!img.RotateRight());
+        QVERIFY(!img.RotateLeft());
+        makeNumbered(img, 3, 2);  // blue = x, green = y
+        QVERIFY(img.RotateRight());
+        QCOMPARE(img.GetWidth(), 2u);
+        QCOMPARE(img.GetHeight(), 3u);
+        // Clockwise: the old bottom-left corner is the new top-left.
+        QCOMPARE(colourAt(img, 0, 0), qRgb(200, 1, 0));
+        QCOMPARE(colourAt(img, 1, 0), qRgb(200, 0, 0));
+        QCOMPARE(colourAt(img, 0, 2), qRgb(200, 1, 2));
+        QVERIFY(img.RotateLeft());
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                QCOMPARE(colourAt(img, x, y), qRgb(200, y, x));
+        QVERIFY(img.RotateLeft());
+        // Counter-clockwise: the old top-right corner is the new top-left.
+        QCOMPARE(colourAt(img, 0, 0), qRgb(200, 0, 2));
+        QCOMPARE(colourAt(img, 1, 2), qRgb(200, 1, 0));
+
+        // Palette depths turn too, index by index.
+        for (uint32_t bits : {1u, 4u, 8u}) {
+            CxImage p;
+            p.Create(11, 3, bits);
+            const uint32_t colours = 1u << bits;
+            RGBQUAD pal[256] = {};
+            for (uint32_t i = 0; i < colours; ++i)
+                pal[i] = RGBQUAD{uint8_t(i), uint8_t(i * 7), 9, 0};
+            p.SetPalette(pal, 256);
+            auto indexAt = [&](uint32_t x, uint32_t y) { return (x * 3 + y) % colours; };
+            CxImage probe;
+            for (uint32_t y = 0; y < 3; ++y)
+                for (uint32_t x = 0; x < 11; ++x) {
+                    uint8_t *row = p.GetBits(2 - y);
+                    const uint32_t v = indexAt(x, y);
+                    if (bits == 8)
+                        row[x] = uint8_t(v);
+                    else if (bits == 4)
+                        row[x / 2] |= uint8_t((x & 1) ? v : v << 4);
+                    else
+                        row[x / 8] |= uint8_t(v << (7 - x % 8));
+                }
+            QVERIFY(p.RotateRight());
+            QCOMPARE(int(p.GetBpp()), int(bits));
+            for (uint32_t y = 0; y < 11; ++y)
+                for (uint32_t x = 0; x < 3; ++x) {
+                    const uint32_t v = indexAt(y, 2 - x);
+                    QCOMPARE(colourAt(p, int(x), int(y)), qRgb(9, int(v * 7) & 0xFF, int(v)));
+                }
+        }
+    }
+
+    void increaseBppAndBitmap()
+    {
+        CxImage img;
+        QVERIFY(!img.IncreaseBpp(24));
+        img.Create(9, 2, 4);
+        RGBQUAD pal[256] = {};
+        pal[3] = RGBQUAD{30, 20, 10, 0};
+        img.SetPalette(pal, 256);
+        img.GetBits(1)[0] = 0x30;  // top row, first pixel index 3
+        QVERIFY(img.IncreaseBpp(24));
+        QCOMPARE(int(img.GetBpp()), 24);
+        QCOMPARE(colourAt(img, 0, 0), qRgb(10, 20, 30));
+        QCOMPARE(colourAt(img, 1, 0), qRgb(0, 0, 0));
+        const QImage bitmap = img.MakeBitmap();
+        QCOMPARE(bitmap.size(), QSize(9, 2));
+        QCOMPARE(bitmap.pixel(0, 0), qRgb(10, 20, 30));  // top-down
+        QCOMPARE(bitmap.pixel(0, 1), qRgb(0, 0, 0));
+    }
+
+    void inputStream()
+    {
+        const uint8_t data[4] = {1, 2, 3, 4};
+        CxFile f(data, 4);
+        uint8_t buf[4];
+        QCOMPARE(f.Read(buf, 3, 2), size_t(1));  // one whole item of three
+        QVERIFY(!f.Seek(5, SEEK_SET));
+        QVERIFY(!f.Seek(-5, SEEK_END));
+        QVERIFY(!f.Seek(INT64_MIN, SEEK_CUR));
+        QVERIFY(f.Seek(-1, SEEK_END));
+        QCOMPARE(f.GetC(), 4);
+        QCOMPARE(f.GetC(), -1);
+        QVERIFY(f.Eof());
+    }
+};
+
+QTEST_MAIN(tst_CxImage)
+#include "tst_cximage.moc"
