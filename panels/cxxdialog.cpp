@@ -13,6 +13,7 @@
 #include "panels/cxtreeview.h"
 
 #include "app/core/framefonts.h"
+#include "fileops/cprogressdlg.h"
 #include "app/core/settings.h"
 #include "app/core/texthelpers.h"
 #include "platform/dialogtemplate.h"
@@ -506,11 +507,19 @@ void CxxDialog::FillList()
     m_pListView->FillList(m_pListView->Folder(), true);
 }
 
-void CxxDialog::RunFileOperation(int, const QString &, FileRecordArray &, const QString &)
+void CxxDialog::RunFileOperation(int kind, const QString &folder, FileRecordArray &selection,
+                                 const QString &destination)
 {
-    // LANDS WITH THE FILE OPERATIONS: the progress dialog runs copy, move and delete here
-    // (CProgressDlg::Run with the kind, folder, selection and destination). Until it is part of the
-    // program these commands end after their confirmation and change nothing.
+    CProgressDlg dlg(FrameWindow());
+    // Both panels hear of the folders made and the items removed on the volume they show, left first.
+    for (CxxDialog *panel : {g_LeftPanel, g_RightPanel}) {
+        if (!panel)
+            continue;
+        dlg.AddPanel(panel, [panel] { return panel->m_strDriveRoot; },
+                     [panel](const QString &path) { panel->OnItemRemoved(path); },
+                     [panel](const QString &path) { panel->OnFolderCreated(path); });
+    }
+    dlg.Run(kind, folder, &selection, destination);
 }
 
 CCommandPanel *CxxDialog::LeftPanel() const
