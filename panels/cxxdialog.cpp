@@ -13,6 +13,7 @@
 #include "panels/cxtreeview.h"
 
 #include "app/core/framefonts.h"
+#include "fileops/cprogressdlg.h"
 #include "app/core/settings.h"
 #include "app/core/texthelpers.h"
 #include "platform/dialogtemplate.h"
@@ -156,8 +157,12 @@ void CxxDialog::OnSize(int cx, int cy)
         const QRect g = m_pSplitter->geometry();
         m_pSplitter->setGeometry(g.left(), g.top(), std::max(0, cx - g.left()), std::max(0, (cy - 50) - g.top()));
     }
-    if (m_pFilterLabel)
-        m_pFilterLabel->setGeometry(cx - 244, cy - 45, 30, 20);
+    if (m_pFilterLabel) {
+        // Right edge and height as laid out for the template font; a wider substitute font widens
+        // the label to the left so that "Filter:" is never cut.
+        const int w = std::max(30, m_pFilterLabel->sizeHint().width());
+        m_pFilterLabel->setGeometry(cx - 214 - w, cy - 45, w, 20);
+    }
     if (m_pFilterEdit)
         m_pFilterEdit->setGeometry(cx - 210, cy - 48, 200, 20);
     if (m_pStatusBar) {
@@ -502,11 +507,19 @@ void CxxDialog::FillList()
     m_pListView->FillList(m_pListView->Folder(), true);
 }
 
-void CxxDialog::RunFileOperation(int, const QString &, FileRecordArray &, const QString &)
+void CxxDialog::RunFileOperation(int kind, const QString &folder, FileRecordArray &selection,
+                                 const QString &destination)
 {
-    // LANDS WITH THE FILE OPERATIONS: the progress dialog runs copy, move and delete here
-    // (CProgressDlg::Run with the kind, folder, selection and destination). Until it is part of the
-    // program these commands end after their confirmation and change nothing.
+    CProgressDlg dlg(FrameWindow());
+    // Both panels hear of the folders made and the items removed on the volume they show, left first.
+    for (CxxDialog *panel : {g_LeftPanel, g_RightPanel}) {
+        if (!panel)
+            continue;
+        dlg.AddPanel(panel, [panel] { return panel->m_strDriveRoot; },
+                     [panel](const QString &path) { panel->OnItemRemoved(path); },
+                     [panel](const QString &path) { panel->OnFolderCreated(path); });
+    }
+    dlg.Run(kind, folder, &selection, destination);
 }
 
 CCommandPanel *CxxDialog::LeftPanel() const
