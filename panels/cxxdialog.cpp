@@ -1,9 +1,9 @@
 #include "panels/cxxdialog.h"
 
-#include "panels/cpanelcommands.h"
 #include "panels/cpanelkeyfilter.h"
 #include "panels/cshellcontextmenu.h"
 #include "panels/custommenu.h"
+#include "panels/cxdragdrop.h"
 #include "panels/cxdrivebar.h"
 #include "panels/cximagelist.h"
 #include "panels/cxlistview.h"
@@ -19,7 +19,6 @@
 #include "platform/names.h"
 #include "platform/volumes.h"
 
-#include <QCursor>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -129,8 +128,8 @@ bool CxxDialog::OnInitDialog()
     keys.runCommand = [this](int action, int index) { RunCommand(action, index); };
     keys.selectAll = [this] { m_pListView->SelectAll(); };
     keys.refilter = [this] { m_pListView->FillList(m_strCurrentFolder, false); };
-    // The window under the mouse gets a move with the new Shift state, for a running drag.
-    keys.shiftChanged = [] { QCursor::setPos(QCursor::pos()); };
+    // A running drag switches between copy and move at once.
+    keys.shiftChanged = [] { CXDragDrop::ShiftChanged(); };
     new CPanelKeyFilter(this, m_pFilterEdit, std::move(keys));
     OnSize(width(), height());
     return true;
@@ -391,11 +390,6 @@ void CxxDialog::OnContextMenuCommand(int id)
         RunCommand(g_MenuItems[index].nAction, index);
 }
 
-void CxxDialog::RunCommand(int action, int index)
-{
-    CPanelCommands(*this).Run(action, index);
-}
-
 void CxxDialog::FocusTree()
 {
     m_pTreeView->setFocus(Qt::OtherFocusReason);
@@ -500,13 +494,6 @@ void CxxDialog::SetNameToSelect(const QString &name)
 void CxxDialog::FillList()
 {
     m_pListView->FillList(m_pListView->Folder(), true);
-}
-
-void CxxDialog::RunFileOperation(int, const QString &, FileRecordArray &, const QString &)
-{
-    // LANDS WITH THE FILE OPERATIONS: the progress dialog runs copy, move and delete here
-    // (CProgressDlg::Run with the kind, folder, selection and destination). Until it is part of the
-    // program these commands end after their confirmation and change nothing.
 }
 
 CCommandPanel *CxxDialog::LeftPanel() const
