@@ -1,9 +1,9 @@
 #include "panels/cxxdialog.h"
 
-#include "panels/cpanelcommands.h"
 #include "panels/cpanelkeyfilter.h"
 #include "panels/cshellcontextmenu.h"
 #include "panels/custommenu.h"
+#include "panels/cxdragdrop.h"
 #include "panels/cxdrivebar.h"
 #include "panels/cximagelist.h"
 #include "panels/cxlistview.h"
@@ -20,7 +20,6 @@
 #include "platform/names.h"
 #include "platform/volumes.h"
 
-#include <QCursor>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -130,8 +129,8 @@ bool CxxDialog::OnInitDialog()
     keys.runCommand = [this](int action, int index) { RunCommand(action, index); };
     keys.selectAll = [this] { m_pListView->SelectAll(); };
     keys.refilter = [this] { m_pListView->FillList(m_strCurrentFolder, false); };
-    // The window under the mouse gets a move with the new Shift state, for a running drag.
-    keys.shiftChanged = [] { QCursor::setPos(QCursor::pos()); };
+    // A running drag switches between copy and move at once.
+    keys.shiftChanged = [] { CXDragDrop::ShiftChanged(); };
     new CPanelKeyFilter(this, m_pFilterEdit, std::move(keys));
     OnSize(width(), height());
     return true;
@@ -396,11 +395,6 @@ void CxxDialog::OnContextMenuCommand(int id)
         RunCommand(g_MenuItems[index].nAction, index);
 }
 
-void CxxDialog::RunCommand(int action, int index)
-{
-    CPanelCommands(*this).Run(action, index);
-}
-
 void CxxDialog::FocusTree()
 {
     m_pTreeView->setFocus(Qt::OtherFocusReason);
@@ -505,21 +499,6 @@ void CxxDialog::SetNameToSelect(const QString &name)
 void CxxDialog::FillList()
 {
     m_pListView->FillList(m_pListView->Folder(), true);
-}
-
-void CxxDialog::RunFileOperation(int kind, const QString &folder, FileRecordArray &selection,
-                                 const QString &destination)
-{
-    CProgressDlg dlg(FrameWindow());
-    // Both panels hear of the folders made and the items removed on the volume they show, left first.
-    for (CxxDialog *panel : {g_LeftPanel, g_RightPanel}) {
-        if (!panel)
-            continue;
-        dlg.AddPanel(panel, [panel] { return panel->m_strDriveRoot; },
-                     [panel](const QString &path) { panel->OnItemRemoved(path); },
-                     [panel](const QString &path) { panel->OnFolderCreated(path); });
-    }
-    dlg.Run(kind, folder, &selection, destination);
 }
 
 CCommandPanel *CxxDialog::LeftPanel() const
