@@ -10,6 +10,7 @@
 #include <lcms2.h>
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -38,11 +39,21 @@ struct PrivateXServer {
             _exit(127);
         }
         ::close(fds[1]);
-        char buf[32] = {};
-        const ssize_t n = pid > 0 ? ::read(fds[0], buf, sizeof buf - 1) : -1;
+        // The server writes the number and the newline apart: closing the pipe after the first read
+        // would kill it with a failed second write, so read up to the newline.
+        QByteArray number;
+        char c = 0;
+        while (pid > 0 && number.size() < 16) {
+            const ssize_t n = ::read(fds[0], &c, 1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || c == '\n')
+                break;
+            number += c;
+        }
         ::close(fds[0]);
-        if (n > 0)
-            display = ":" + QByteArray(buf, int(n)).trimmed();
+        if (c == '\n' && !number.isEmpty())
+            display = ":" + number;
     }
     ~PrivateXServer()
     {
