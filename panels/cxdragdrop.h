@@ -11,6 +11,7 @@
 #include <QPoint>
 
 class CXDropSite;
+class CxxDialog;
 class QMouseEvent;
 class QWidget;
 
@@ -43,6 +44,10 @@ public:
     static CXDropSite *SiteAt(const QPoint &globalPos, QPoint *viewportPos = nullptr);
 
     static const CXDragState &State();
+
+    // The source's side of a drop, the same for a list and a tree: the target becomes the panel's
+    // pending destination and the panel runs its copy command, or its move command.
+    static void RunPanelDrop(CxxDialog *panel, const QString &destination, bool move);
 
 private:
     static CXDragState::Hover HoverAt(const QPoint &globalPos, bool shift, CXDropSite **site);
