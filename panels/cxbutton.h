@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QToolButton>
+
+class QMenu;
 
 class CXButton : public QToolButton
 {
@@ -19,3 +22,9 @@ public:
 private:
     int m_nId;
 };
+
+// The index of the button under a screen point, or -1.
+int ButtonIndexAt(const QList<CXButton *> &buttons, const QPoint &globalPos);
+// Shows a bar's popup below its button and returns the chosen command id, 0 when dismissed.
+// Takes the menu over.
+int RunButtonPopup(QMenu *menu, CXButton *button);

@@ -101,15 +101,15 @@ void CXListView::InitColumns()
     m_nAvgCharWidth = std::max(1, fm.horizontalAdvance(QStringLiteral("aeiou01234")) / 10);
     const int w = m_nAvgCharWidth;
     const int width = viewport()->width();
-    horizontalHeader()->resizeSection(0, std::max(w * 10, width - 38 * w));
+    horizontalHeader()->resizeSection(0, std::max(w * 16, width - 38 * w));
     horizontalHeader()->resizeSection(1, 16 * w);
     horizontalHeader()->resizeSection(2, 22 * w);
 }
 
 void CXListView::OnSize()
 {
-    // The name column takes what the other two leave; a narrow list keeps ten characters of it.
-    horizontalHeader()->resizeSection(0, std::max(m_nAvgCharWidth * 10, viewport()->width() - 38 * m_nAvgCharWidth));
+    // The name column takes what the other two leave; a narrow list keeps sixteen characters of it.
+    horizontalHeader()->resizeSection(0, std::max(m_nAvgCharWidth * 16, viewport()->width() - 38 * m_nAvgCharWidth));
 }
 
 void CXListView::resizeEvent(QResizeEvent *event)

@@ -86,19 +86,12 @@ QMenu *CXNavBar::BuildPopup()
 
 void CXNavBar::OnRButtonUp(const QPoint &globalPos)
 {
-    for (int i = 0; i < m_Buttons.size(); ++i) {
-        CXButton *button = m_Buttons[i];
-        if (!button || !QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).contains(globalPos))
-            continue;
-        m_strRightClickPath = m_Targets.value(i);
-        QMenu *menu = BuildPopup();
-        const QAction *chosen = menu->exec(button->mapToGlobal(QPoint(0, button->height())));
-        const int command = chosen ? chosen->data().toInt() : 0;
-        delete menu;
-        if (command)
-            OnButton(command);
+    const int i = ButtonIndexAt(m_Buttons, globalPos);
+    if (i < 0)
         return;
-    }
+    m_strRightClickPath = m_Targets.value(i);
+    if (const int command = RunButtonPopup(BuildPopup(), m_Buttons[i]))
+        OnButton(command);
 }
 
 void CXNavBar::mouseReleaseEvent(QMouseEvent *event)

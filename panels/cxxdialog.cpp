@@ -1,9 +1,9 @@
 #include "panels/cxxdialog.h"
 
-#include "panels/cpanelcommands.h"
 #include "panels/cpanelkeyfilter.h"
 #include "panels/cshellcontextmenu.h"
 #include "panels/custommenu.h"
+#include "panels/cxdragdrop.h"
 #include "panels/cxdrivebar.h"
 #include "panels/cximagelist.h"
 #include "panels/cxlistview.h"
@@ -13,13 +13,13 @@
 #include "panels/cxtreeview.h"
 
 #include "app/core/framefonts.h"
+#include "fileops/cprogressdlg.h"
 #include "app/core/settings.h"
 #include "app/core/texthelpers.h"
 #include "platform/dialogtemplate.h"
 #include "platform/names.h"
 #include "platform/volumes.h"
 
-#include <QCursor>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -129,8 +129,8 @@ bool CxxDialog::OnInitDialog()
     keys.runCommand = [this](int action, int index) { RunCommand(action, index); };
     keys.selectAll = [this] { m_pListView->SelectAll(); };
     keys.refilter = [this] { m_pListView->FillList(m_strCurrentFolder, false); };
-    // The window under the mouse gets a move with the new Shift state, for a running drag.
-    keys.shiftChanged = [] { QCursor::setPos(QCursor::pos()); };
+    // A running drag switches between copy and move at once.
+    keys.shiftChanged = [] { CXDragDrop::ShiftChanged(); };
     new CPanelKeyFilter(this, m_pFilterEdit, std::move(keys));
     OnSize(width(), height());
     return true;
@@ -156,8 +156,12 @@ void CxxDialog::OnSize(int cx, int cy)
         const QRect g = m_pSplitter->geometry();
         m_pSplitter->setGeometry(g.left(), g.top(), std::max(0, cx - g.left()), std::max(0, (cy - 50) - g.top()));
     }
-    if (m_pFilterLabel)
-        m_pFilterLabel->setGeometry(cx - 244, cy - 45, 30, 20);
+    if (m_pFilterLabel) {
+        // Right edge and height as laid out for the template font; a wider substitute font widens
+        // the label to the left so that "Filter:" is never cut.
+        const int w = std::max(30, m_pFilterLabel->sizeHint().width());
+        m_pFilterLabel->setGeometry(cx - 214 - w, cy - 45, w, 20);
+    }
     if (m_pFilterEdit)
         m_pFilterEdit->setGeometry(cx - 210, cy - 48, 200, 20);
     if (m_pStatusBar) {
@@ -391,11 +395,6 @@ void CxxDialog::OnContextMenuCommand(int id)
         RunCommand(g_MenuItems[index].nAction, index);
 }
 
-void CxxDialog::RunCommand(int action, int index)
-{
-    CPanelCommands(*this).Run(action, index);
-}
-
 void CxxDialog::FocusTree()
 {
     m_pTreeView->setFocus(Qt::OtherFocusReason);
@@ -500,13 +499,6 @@ void CxxDialog::SetNameToSelect(const QString &name)
 void CxxDialog::FillList()
 {
     m_pListView->FillList(m_pListView->Folder(), true);
-}
-
-void CxxDialog::RunFileOperation(int, const QString &, FileRecordArray &, const QString &)
-{
-    // LANDS WITH THE FILE OPERATIONS: the progress dialog runs copy, move and delete here
-    // (CProgressDlg::Run with the kind, folder, selection and destination). Until it is part of the
-    // program these commands end after their confirmation and change nothing.
 }
 
 CCommandPanel *CxxDialog::LeftPanel() const

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class CXDriveBar;
 class CXListView;
 class CXNavBar;
@@ -127,6 +129,17 @@ private:
     void PostRefill();
 
     bool m_bRefillPosted = false;
+
+public:
+    // The viewer's walk through the list's rows as they are shown; the row it stands on is kept
+    // between steps.
+    QString NextImagePath(int step) override;
+    int m_nImagePos = 0;
+
+    // Tests see the commands the keys and menus give here instead of running them; an empty
+    // function runs them again.
+    using CommandHook = std::function<void(CxxDialog *panel, int action, int index)>;
+    static void SetCommandHook(CommandHook hook);
 };
 
 // The first (left or upper) and second (right or lower) panel; null before the main window makes

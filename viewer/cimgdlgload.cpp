@@ -10,9 +10,12 @@
 #include <exiv2/exiv2.hpp>
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,6 +70,38 @@ QString profileDescription(cmsHPROFILE profile)
     cmsMLUgetASCII(mlu, "eng", "USA", text, sizeof text);
     text[sizeof text - 1] = '\0';
     return platform::foldAZ(QString::fromUtf8(text));
+}
+
+// Every row converted in place, one call a row. A large picture is cut into bands of rows converted
+// side by side: rows are independent, and Little CMS keeps the transform's one-pixel cache per call,
+// so one transform serves several threads at once.
+void ConvertRows(CxImage &image, cmsHTRANSFORM transform)
+{
+    const uint32_t width = image.GetWidth();
+    const uint32_t height = image.GetHeight();
+    const auto convert = [&image, transform, width](uint32_t from, uint32_t to) {
+        for (uint32_t row = from; row < to; ++row) {
+            uint8_t *bits = image.GetBits(row);
+            cmsDoTransform(transform, bits, bits, width);
+        }
+    };
+    const uint64_t pixels = uint64_t(width) * height;
+    const uint32_t bands = std::clamp<uint32_t>(uint32_t(pixels / (64 * 1024)), 1,
+                                                std::max(1u, std::min(std::thread::hardware_concurrency(), 16u)));
+    if (bands <= 1) {
+        convert(0, height);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(bands - 1);
+    const uint32_t per = (height + bands - 1) / bands;
+    for (uint32_t b = 1; b < bands; ++b) {
+        const uint32_t from = std::min(height, b * per);
+        threads.emplace_back(convert, from, std::min(height, from + per));
+    }
+    convert(0, std::min(height, per));
+    for (std::thread &t : threads)
+        t.join();
 }
 
 } // namespace
@@ -277,12 +312,7 @@ void CImgDlg::ConvertToMonitorProfile(tagIMGINFO &info)
         if (!(sourceDesc.contains(srgb) && destinationDesc.contains(srgb))) {
             cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_BGR_8, destination, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
             if (transform) {
-                const uint32_t width = m_Image.GetWidth();
-                const uint32_t height = m_Image.GetHeight();
-                for (uint32_t row = 0; row < height; ++row) {
-                    uint8_t *bits = m_Image.GetBits(row);
-                    cmsDoTransform(transform, bits, bits, width);
-                }
+                ConvertRows(m_Image, transform);
                 cmsDeleteTransform(transform);
             }
         }

@@ -448,6 +448,31 @@ private slots:
         cmsCloseProfile(wide);
         cmsCloseProfile(srgb);
     }
+
+    // A large picture is converted in bands of rows; every band gets the same conversion.
+    void largePictureConvertedThroughout()
+    {
+        const QString widePath = path("wide.icc");
+        QVERIFY(vf::writeFile(widePath, vf::wideProfile()));
+        platform::setMonitorProfileHook([widePath] { return widePath; });
+        const QString file = path("large.jpg");
+        QVERIFY(vf::writeFile(file, fixtures::jpeg(960, 720)));
+        CxImage stored;
+        QVERIFY(stored.Load(file, CXIMAGE_FORMAT_JPG));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file, 1000, 1000);
+        QVERIFY(dlg.LoadImageFile(info));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(960, 720));
+        cmsHPROFILE wide = vf::openWideProfile();
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        const QImage before = stored.MakeBitmap();
+        const QImage after = dlg.Image().MakeBitmap();
+        for (int y = 0; y < 720; y += 37)
+            for (int x : {0, 480, 959})
+                QCOMPARE(after.pixelColor(x, y).name(), transformed(srgb, wide, before.pixelColor(x, y)).name());
+        cmsCloseProfile(wide);
+        cmsCloseProfile(srgb);
+    }
 };
 
 QTEST_MAIN(tst_LoadImageFile)

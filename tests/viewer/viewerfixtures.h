@@ -47,18 +47,24 @@ inline void describe(cmsHPROFILE profile, const char *description)
     cmsMLUfree(mlu);
 }
 
-// An RGB profile whose primaries lie far outside sRGB's (close to the widest camera spaces), with a
-// gamma of 1.8, so that a conversion from or to it changes every saturated colour visibly.
-inline cmsHPROFILE openWideProfile()
+// A matrix-shaper RGB profile of those primaries, a D65 white and one gamma for all three channels.
+inline cmsHPROFILE openRgbProfile(const cmsCIExyYTRIPLE &primaries, double gamma, const char *description)
 {
     const cmsCIExyY white = {0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries = {{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}};
-    cmsToneCurve *gamma = cmsBuildGamma(nullptr, 1.8);
-    cmsToneCurve *curves[3] = {gamma, gamma, gamma};
+    cmsToneCurve *curve = cmsBuildGamma(nullptr, gamma);
+    cmsToneCurve *curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    describe(profile, "Test Wide Gamut RGB");
+    cmsFreeToneCurve(curve);
+    describe(profile, description);
     return profile;
+}
+
+// Primaries far outside sRGB's (close to the widest camera spaces), with a gamma of 1.8, so that a
+// conversion from or to it changes every saturated colour visibly.
+inline cmsHPROFILE openWideProfile()
+{
+    return openRgbProfile({{0.7347, 0.2653, 1.0}, {0.1596, 0.8404, 1.0}, {0.0366, 0.0001, 1.0}}, 1.8,
+                          "Test Wide Gamut RGB");
 }
 
 inline QByteArray wideProfile()
