@@ -169,8 +169,10 @@ bool CXDragDrop::HandleMove(CXDropSite *site, QMouseEvent *event, const QPoint &
     }
     if (!(event->buttons() & Qt::LeftButton) || !pressedOnItem)
         return false;
+    // Short of the start distance the press still waits for a drag: the view's own drag-selection
+    // would narrow a selection of several rows to the one under the cursor before the drag began.
     if ((event->position().toPoint() - pressPos).manhattanLength() < QApplication::startDragDistance())
-        return false;
+        return true;
     BeginDrag(site);
     MouseMove(event->globalPosition().toPoint(), shift);
     return true;

@@ -33,8 +33,9 @@ public:
 
     // The mouse events of a site's viewport, for the views to hand on. A move during a drag is its
     // feedback; a move with the left button held since a press on an item (pressPos, in viewport
-    // coordinates) that goes past the start distance begins a drag. A release during a drag is the
-    // drop. Both return true when the drag used the event, which then goes no further.
+    // coordinates) begins a drag once it goes past the start distance, and is kept from the view
+    // before that. A release during a drag is the drop. Both return true when the drag used the
+    // event, which then goes no further.
     static bool HandleMove(CXDropSite *site, QMouseEvent *event, const QPoint &pressPos, bool pressedOnItem);
     static bool HandleRelease(QMouseEvent *event);
 
