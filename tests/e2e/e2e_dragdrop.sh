@@ -10,17 +10,6 @@ printf 'one' >"$vol1/one.txt"
 printf 'two' >"$vol1/two.txt"
 mkdir -p "$vol2/Other" "$vol2/Target"
 
-wait_for() {
-    local message=$1 i
-    shift
-    for i in $(seq 1 50); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    e2e_shot "failed"
-    e2e_fail "$message"
-}
-
 e2e_start_x
 e2e_start_app
 e2e_wait_window
@@ -32,7 +21,7 @@ read -r wx wy _ _ <<<"$(e2e_geometry "$main")"
 # places: in each list the first row below the parent row at y 121, the second at y 139; the left
 # list's names near x 232, the right list's near x 709.
 at() {
-    xdotool mousemove --sync $((wx + $1)) $((wy + $2))
+    xdotool mousemove $((wx + $1)) $((wy + $2))
     sleep 0.1
 }
 # Presses on a row and moves away from it in small steps, as a hand does, to (x, y).
@@ -66,7 +55,7 @@ e2e_expect_windows_of "$pid" 2 "the drop asked nothing"
 e2e_shot confirm-copy
 e2e_key - Return
 e2e_expect_windows_of "$pid" 1 "the copy did not end"
-wait_for "the files were not copied" test -f "$vol2/Other/two.txt"
+e2e_wait_for "the files were not copied" test -f "$vol2/Other/two.txt"
 [ "$(cat "$vol2/Other/one.txt")" = one ] || e2e_fail "one.txt copied wrong"
 [ -f "$vol1/one.txt" ] && [ -f "$vol1/two.txt" ] || e2e_fail "the copy removed its sources"
 
@@ -83,7 +72,7 @@ xdotool keyup shift
 e2e_shot confirm-move
 e2e_key - Return
 e2e_expect_windows_of "$pid" 1 "the move did not end"
-wait_for "one.txt was not moved" test ! -e "$vol1/one.txt"
+e2e_wait_for "one.txt was not moved" test ! -e "$vol1/one.txt"
 [ "$(cat "$vol2/Target/one.txt")" = one ] || e2e_fail "one.txt moved wrong"
 [ ! -e "$vol2/Target/two.txt" ] || e2e_fail "the move took two.txt too"
 
