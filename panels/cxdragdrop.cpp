@@ -1,7 +1,11 @@
 #include "panels/cxdragdrop.h"
 
 #include "panels/cxdropsite.h"
+#include "panels/cxstatusbar.h"
+#include "panels/cxxdialog.h"
 #include "panels/dragcursors.h"
+
+#include "app/core/settings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -115,12 +119,25 @@ void CXDragDrop::ShiftChanged()
     MouseMove(g_LastDragPos, QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
 }
 
-void CXDragDrop::LeftStatusDragMode(bool)
+void CXDragDrop::LeftStatusDragMode(bool on)
 {
+    if (g_LeftPanel && g_LeftPanel->m_pStatusBar)
+        g_LeftPanel->m_pStatusBar->SetDragMode(on);
 }
 
-void CXDragDrop::LeftStatusText(const QString &)
+void CXDragDrop::LeftStatusText(const QString &text)
 {
+    if (g_LeftPanel && g_LeftPanel->m_pStatusBar)
+        g_LeftPanel->m_pStatusBar->SetInfoText(text);
+}
+
+void CXDragDrop::RunPanelDrop(CxxDialog *panel, const QString &destination, bool move)
+{
+    if (!panel)
+        return;
+    panel->m_strPendingDest = destination;
+    // The entry index says which custom-menu entry gave a command; copy and move use none.
+    panel->RunCommand(move ? MENU_ACTION_MOVE : MENU_ACTION_COPY, 0);
 }
 
 void CXDragDrop::ButtonUp(const QPoint &globalPos, bool shift)
@@ -152,8 +169,10 @@ bool CXDragDrop::HandleMove(CXDropSite *site, QMouseEvent *event, const QPoint &
     }
     if (!(event->buttons() & Qt::LeftButton) || !pressedOnItem)
         return false;
+    // Short of the start distance the press still waits for a drag: the view's own drag-selection
+    // would narrow a selection of several rows to the one under the cursor before the drag began.
     if ((event->position().toPoint() - pressPos).manhattanLength() < QApplication::startDragDistance())
-        return false;
+        return true;
     BeginDrag(site);
     MouseMove(event->globalPosition().toPoint(), shift);
     return true;

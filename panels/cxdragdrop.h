@@ -11,6 +11,7 @@
 #include <QPoint>
 
 class CXDropSite;
+class CxxDialog;
 class QMouseEvent;
 class QWidget;
 
@@ -32,8 +33,9 @@ public:
 
     // The mouse events of a site's viewport, for the views to hand on. A move during a drag is its
     // feedback; a move with the left button held since a press on an item (pressPos, in viewport
-    // coordinates) that goes past the start distance begins a drag. A release during a drag is the
-    // drop. Both return true when the drag used the event, which then goes no further.
+    // coordinates) begins a drag once it goes past the start distance, and is kept from the view
+    // before that. A release during a drag is the drop. Both return true when the drag used the
+    // event, which then goes no further.
     static bool HandleMove(CXDropSite *site, QMouseEvent *event, const QPoint &pressPos, bool pressedOnItem);
     static bool HandleRelease(QMouseEvent *event);
 
@@ -43,6 +45,10 @@ public:
     static CXDropSite *SiteAt(const QPoint &globalPos, QPoint *viewportPos = nullptr);
 
     static const CXDragState &State();
+
+    // The source's side of a drop, the same for a list and a tree: the target becomes the panel's
+    // pending destination and the panel runs its copy command, or its move command.
+    static void RunPanelDrop(CxxDialog *panel, const QString &destination, bool move);
 
 private:
     static CXDragState::Hover HoverAt(const QPoint &globalPos, bool shift, CXDropSite **site);

@@ -6,6 +6,7 @@
 #include "panels/cxtreeview.h"
 #include "panels/cxxdialog.h"
 #include "panels/cximagelist.h"
+#include "panels/listdoubleclick.h"
 #include "panels/panelcolors.h"
 
 #include "app/core/framefonts.h"
@@ -400,38 +401,24 @@ void CXListView::OnRButtonDown(QMouseEvent *event)
 void CXListView::OnLButtonDblClk(QMouseEvent *event)
 {
     QTableView::mouseDoubleClickEvent(event);
+    if (!m_pPanel)
+        return;
+    // The first selected row, which need not be the one under the cursor when Ctrl kept others.
     const QList<int> rows = SelectedRows();
-    if (rows.isEmpty() || !m_pPanel)
-        return;
-    const int row = rows.first();
-    if (row == 0) {
-        // Up one folder, but never above the volume root the tree shows.
-        QString up = m_strFolder;
-        const QString &root = m_pPanel->m_strDriveRoot;
-        if (up.size() > root.size() && up.startsWith(root)) {
-            while (up.size() > root.size() && up.endsWith(u'/'))
-                up.chop(1);
-            up.truncate(up.lastIndexOf(u'/') + 1);
-            if (up.size() < root.size())
-                up = root;
-        }
-        m_pPanel->GoToPath(up);
-        return;
-    }
-    const tagLSFILNFO *r = RowRecord(row);
-    if (!r)
-        return;
-    if (r->bIsDir)
-        m_pPanel->GoToPath(m_strFolder + r->strName + u'/');
-    else
-        platform::openWithDefaultApp(m_strFolder + r->strName);
+    const int row = rows.isEmpty() ? -1 : rows.first();
+    const ListDoubleClick action = DoubleClickAction(m_strFolder, m_pPanel->m_strDriveRoot, row, RowRecord(row));
+    if (action.kind == ListDoubleClick::GO_TO_FOLDER)
+        m_pPanel->GoToPath(action.path);
+    else if (action.kind == ListDoubleClick::OPEN_FILE)
+        platform::openWithDefaultApp(action.path);
 }
 
 void CXListView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        NoteDragPress(event->position().toPoint());
         OnLButtonDown(event);
-    else if (event->button() == Qt::RightButton)
+    } else if (event->button() == Qt::RightButton)
         OnRButtonDown(event);
     else
         QTableView::mousePressEvent(event);

@@ -5,6 +5,8 @@
 // itself, watches its folder for changes and reports totals to the panel's status bar.
 #pragma once
 
+#include "panels/cxdropsite.h"
+
 #include "app/core/filerecords.h"
 
 #include <QList>
@@ -21,7 +23,7 @@ class CxxDialog;
 class CXListModel;
 class CXStatusBar;
 
-class CXListView : public QTableView
+class CXListView : public QTableView, public CXDropSite
 {
     Q_OBJECT
 public:
@@ -106,4 +108,33 @@ private:
     bool m_bInitialised = false;
     std::unique_ptr<platform::FolderWatcher> m_pWatcher;
     QTimer m_Timer;
+
+    // The drag between the panels and the image walk (cxlistview_mouse.cpp).
+public:
+    int DropKind() const override;
+    // The row under the point; a folder row (not the parent row) is its own target, every other
+    // place the list's folder.
+    void DropHitTest(const QPoint &viewportPos, CXDragState::Hover &hover) const override;
+    void SetDropHighlight(const CXDragState::Hover &hover, bool on) override;
+    void RunDrop(const QString &destination, bool move) override;
+    qsizetype BeginDropSource() override;
+    QWidget *DragCaptureWidget() override;
+
+    // The first (step 0), next (step > 0) or previous image among the rows as the list shows them;
+    // empty when there is none.
+    QString NextImagePath(int step);
+
+protected:
+    void OnMouseMove(QMouseEvent *event);
+    void OnLButtonUp(QMouseEvent *event);
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    // Where the left button went down, and whether on a row: a drag starts only from a row.
+    void NoteDragPress(const QPoint &viewportPos);
+    QPoint m_DragPressPos;
+    bool m_bPressedOnRow = false;
+    // The row the image walk stands on; set by every walk and by nothing else.
+    int m_nImagePos = 0;
 };

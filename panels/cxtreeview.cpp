@@ -313,9 +313,10 @@ void CXTreeView::OnRButtonDown(QMouseEvent *event)
 
 void CXTreeView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        NoteDragPress(event->position().toPoint());
         OnLButtonDown(event);
-    else if (event->button() == Qt::RightButton)
+    } else if (event->button() == Qt::RightButton)
         OnRButtonDown(event);
     else
         QTreeWidget::mousePressEvent(event);

@@ -7,6 +7,8 @@
 // on the items and runs OnItemExpanding before the tree changes.
 #pragma once
 
+#include "panels/cxdropsite.h"
+
 #include <QTreeWidget>
 
 class CxxDialog;
@@ -20,7 +22,7 @@ enum TreeExpandAction : int {
     TVE_COLLAPSERESET = 0x8000,
 };
 
-class CXTreeView : public QTreeWidget
+class CXTreeView : public QTreeWidget, public CXDropSite
 {
     Q_OBJECT
 public:
@@ -81,4 +83,26 @@ private:
 
     bool m_bInitialised = false;
     QTreeWidgetItem *m_pDropHilite = nullptr;
+
+    // The drag between the panels (cxtreeview_mouse.cpp).
+public:
+    int DropKind() const override;
+    // The item under the point, else the current item, with its path.
+    void DropHitTest(const QPoint &viewportPos, CXDragState::Hover &hover) const override;
+    void SetDropHighlight(const CXDragState::Hover &hover, bool on) override;
+    void RunDrop(const QString &destination, bool move) override;
+    qsizetype BeginDropSource() override;
+    QWidget *DragCaptureWidget() override;
+
+protected:
+    void OnMouseMove(QMouseEvent *event);
+    void OnLButtonUp(QMouseEvent *event);
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    // Where the left button went down, and whether on an item: a drag starts only from an item.
+    void NoteDragPress(const QPoint &viewportPos);
+    QPoint m_DragPressPos;
+    bool m_bPressedOnItem = false;
 };

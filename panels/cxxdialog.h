@@ -131,10 +131,8 @@ private:
     bool m_bRefillPosted = false;
 
 public:
-    // The viewer's walk through the list's rows as they are shown; the row it stands on is kept
-    // between steps.
+    // The viewer's walk through the images of the list, which keeps the row it stands on.
     QString NextImagePath(int step) override;
-    int m_nImagePos = 0;
 
     // Tests see the commands the keys and menus give here instead of running them; an empty
     // function runs them again.

@@ -1,10 +1,9 @@
 // The panel's commands: the dispatcher's entry, the file operations run behind the progress dialog
-// with both panels told what changed, and the viewer's walk through the list.
+// with both panels told what changed, and the viewer's walk through the list's images.
 #include "panels/cxxdialog.h"
 
 #include "panels/cpanelcommands.h"
 #include "panels/cxlistview.h"
-#include "panels/imagewalk.h"
 
 #include "app/core/framefonts.h"
 #include "fileops/cprogressdlg.h"
@@ -50,16 +49,5 @@ void CxxDialog::RunFileOperation(int kind, const QString &folder, FileRecordArra
 
 QString CxxDialog::NextImagePath(int step)
 {
-    // The walk reads the rows as the list shows them, sorted and filtered.
-    FileRecordArray records;
-    QList<int> rows{-1};
-    for (int row = 1; row < m_pListView->RowCount(); ++row) {
-        const tagLSFILNFO *record = m_pListView->RowRecord(row);
-        rows << (record ? int(records.size()) : -1);
-        if (record)
-            records << *record;
-    }
-    const QList<int> selected = m_pListView->SelectedRows();
-    return NextImageInRows(records, rows, m_pListView->Folder(), selected.isEmpty() ? -1 : selected.first(),
-                           m_nImagePos, step, ImageWalkExtensions());
+    return m_pListView->NextImagePath(step);
 }

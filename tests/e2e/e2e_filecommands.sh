@@ -11,18 +11,6 @@ printf 'first' >"$vol1/Album/a.txt"
 printf 'second' >"$vol1/Album/b.txt"
 printf 'inner' >"$vol1/Album/Inner/c.txt"
 
-# Waits until a condition (a shell test) holds; fails with the message after a few seconds.
-wait_for() {
-    local message=$1 i
-    shift
-    for i in $(seq 1 50); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    e2e_shot "failed"
-    e2e_fail "$message"
-}
-
 e2e_start_x
 e2e_start_app
 e2e_wait_window
@@ -44,7 +32,7 @@ e2e_expect_windows_of "$pid" 2 "no confirmation after the destination"
 e2e_shot confirm-copy
 e2e_key - Return
 e2e_expect_windows_of "$pid" 1 "the copy did not end"
-wait_for "the folder was not copied" test -f "$vol2/Album/Inner/c.txt"
+e2e_wait_for "the folder was not copied" test -f "$vol2/Album/Inner/c.txt"
 [ "$(cat "$vol2/Album/a.txt")" = first ] || e2e_fail "a.txt copied wrong"
 [ "$(cat "$vol2/Album/b.txt")" = second ] || e2e_fail "b.txt copied wrong"
 [ -f "$vol1/Album/a.txt" ] || e2e_fail "the copy removed its source"
@@ -61,7 +49,7 @@ xdotool type --delay 20 "renamed.txt"
 e2e_shot rename
 e2e_key - Return
 e2e_expect_windows_of "$pid" 1 "the rename dialog did not close"
-wait_for "b.txt was not renamed" test -f "$vol1/Album/renamed.txt"
+e2e_wait_for "b.txt was not renamed" test -f "$vol1/Album/renamed.txt"
 [ ! -e "$vol1/Album/b.txt" ] || e2e_fail "b.txt is still there"
 [ "$(cat "$vol1/Album/renamed.txt")" = second ] || e2e_fail "the renamed file lost its content"
 e2e_shot renamed
@@ -77,7 +65,7 @@ sleep 0.3
 e2e_shot delete-question
 e2e_key - Return
 e2e_expect_windows_of "$pid" 1 "the delete did not end"
-wait_for "renamed.txt was not deleted" test ! -e "$vol1/Album/renamed.txt"
+e2e_wait_for "renamed.txt was not deleted" test ! -e "$vol1/Album/renamed.txt"
 [ -f "$vol1/Album/a.txt" ] || e2e_fail "the delete took a.txt too"
 [ -f "$vol2/Album/b.txt" ] || e2e_fail "the delete reached the copy"
 e2e_shot deleted

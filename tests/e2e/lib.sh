@@ -172,6 +172,19 @@ e2e_key() {
     done
 }
 
+# Waits until a condition (a command, such as a shell test) holds; fails with the message, and a
+# screenshot of the moment, after a few seconds.
+e2e_wait_for() {
+    local message=$1 i
+    shift
+    for i in $(seq 1 50); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    e2e_shot "failed"
+    e2e_fail "$message"
+}
+
 # "X Y W H" of a window.
 e2e_geometry() {
     local out x y w h

@@ -417,11 +417,12 @@ private slots:
         m_left.pending = m_data;
         run(MENU_ACTION_MOVE);
         QVERIFY(m_boxes.isEmpty());
-        // Only files: no check, the engine refuses copies onto themselves.
+        // Only files, into their own folder: they would land on themselves, so nothing is asked or run.
         m_left.select({2});
+        m_left.log.clear();
         run(MENU_ACTION_COPY);
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_left.log.size(), 2);
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_left.log.isEmpty());
     }
 
     void copyDestinationDialogEnds()

@@ -7,6 +7,7 @@
 #include "panels/cxstatusbar.h"
 
 #include "app/core/texthelpers.h"
+#include "platform/launcher.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -240,6 +241,26 @@ private slots:
         QTRY_COMPARE(m_List->Folder(), path("v/"));
         dclick(0);
         QTRY_COMPARE(m_Panel->m_strCurrentFolder, path("v/"));
+
+        // With Ctrl keeping an earlier row, the first selected row is acted on, not the one clicked.
+        selectNames({QStringLiteral("Sub")});
+        const QPoint readme = m_List->visualRect(m_List->model()->index(rowNames(m_List).indexOf(u"readme.txt") + 1, 0)).center();
+        QTest::mouseDClick(m_List->viewport(), Qt::LeftButton, Qt::ControlModifier, readme);
+        QCOMPARE(m_Panel->m_strCurrentFolder, path("v/Sub/"));
+        dclick(0);
+        QTRY_COMPARE(m_List->Folder(), path("v/"));
+
+        // A file opens through the launcher; a program file is run in the list's folder.
+        sh(QStringLiteral("printf '#!/bin/sh\\n' > '%1'; chmod 755 '%1'").arg(path("v/tool.sh")));
+        QTRY_VERIFY_WITH_TIMEOUT(rowNames(m_List).contains(QStringLiteral("tool.sh")), 1000);
+        QList<platform::LaunchRecord> starts;
+        platform::setLaunchHook([&starts](const platform::LaunchRecord &r) { starts << r; });
+        dclick(rowNames(m_List).indexOf(u"tool.sh") + 1);
+        platform::setLaunchHook({});
+        QCOMPARE(starts.size(), 1);
+        QCOMPARE(starts[0].program, path("v/tool.sh"));
+        QCOMPARE(starts[0].workingDir, path("v"));
+        QCOMPARE(m_Panel->m_strCurrentFolder, path("v/"));
     }
 
     void changesByAnotherProcessShowWithinASecond()
