@@ -14,6 +14,7 @@
 #include "platform/imaging/cximagetga.h"
 #include "platform/imaging/cximagetif.h"
 #include "platform/imaging/cximagewbmp.h"
+#include "platform/imaging/ximaresample_p.h"
 #include "platform/names.h"
 
 #include <algorithm>
@@ -81,77 +82,6 @@ void parallelRange(uint32_t n, uint64_t workPerItem, F body)
     body(0u, std::min(n, chunk));
     for (auto &th : pool)
         th.join();
-}
-
-// Fixed-point resampling weights for one axis: for every output position the first source index
-// and the weights of the taps that follow it, summing to 1 << kWeightBits.
-constexpr int kWeightBits = 14;
-
-struct AxisWeights {
-    int taps = 0;
-    std::vector<int32_t> first;
-    std::vector<int32_t> count;  // taps in use per output position
-    std::vector<int32_t> weights;  // taps per output position, zero-padded
-};
-
-double cubic(double x)
-{
-    // Catmull-Rom (a = -0.5): sharp without ringing much, the usual bicubic.
-    constexpr double a = -0.5;
-    x = std::fabs(x);
-    if (x < 1.0)
-        return ((a + 2.0) * x - (a + 3.0)) * x * x + 1.0;
-    if (x < 2.0)
-        return (((x - 5.0) * x + 8.0) * x - 4.0) * a;
-    return 0.0;
-}
-
-AxisWeights makeWeights(uint32_t srcSize, uint32_t dstSize)
-{
-    AxisWeights w;
-    const double scale = double(srcSize) / double(dstSize);
-    // When shrinking, the kernel is stretched over the source so that every source pixel counts;
-    // plain 4-tap interpolation would skip pixels and alias.
-    const double filterScale = std::max(scale, 1.0);
-    const double support = 2.0 * filterScale;
-    w.taps = int(std::ceil(support)) * 2 + 1;
-    w.first.resize(dstSize);
-    w.count.resize(dstSize);
-    w.weights.assign(size_t(dstSize) * size_t(w.taps), 0);
-    std::vector<double> tmp(size_t(w.taps));
-    for (uint32_t i = 0; i < dstSize; ++i) {
-        const double center = (i + 0.5) * scale;
-        int lo = int(std::floor(center - support));
-        int hi = int(std::ceil(center + support));
-        lo = std::max(lo, 0);
-        hi = std::min(hi, int(srcSize));
-        hi = std::min(hi, lo + w.taps);
-        double sum = 0;
-        for (int k = lo; k < hi; ++k) {
-            tmp[size_t(k - lo)] = cubic((k + 0.5 - center) / filterScale);
-            sum += tmp[size_t(k - lo)];
-        }
-        w.first[i] = lo;
-        w.count[i] = hi - lo;
-        int32_t *dst = &w.weights[size_t(i) * size_t(w.taps)];
-        int32_t isum = 0;
-        int peak = 0;
-        for (int k = 0; k < hi - lo; ++k) {
-            dst[k] = int32_t(std::lround(tmp[size_t(k)] / sum * (1 << kWeightBits)));
-            isum += dst[k];
-            if (dst[k] > dst[peak])
-                peak = k;
-        }
-        // Rounding leftovers go to the heaviest tap, so flat areas stay exactly flat.
-        dst[peak] += (1 << kWeightBits) - isum;
-    }
-    return w;
-}
-
-inline uint8_t clampRound(int32_t acc)
-{
-    acc = (acc + (1 << (kWeightBits - 1))) >> kWeightBits;
-    return uint8_t(acc < 0 ? 0 : acc > 255 ? 255 : acc);
 }
 
 // Zeroed pixel memory. Large pictures ask for transparent huge pages: faulting in a 24-megapixel
@@ -582,53 +512,7 @@ bool CxImage::Resample(long newx, long newy, int /*mode*/)
     if (ieff * ih > CXIMAGE_MAX_MEMORY)
         return false;
     std::vector<uint8_t> mid(size_t(ieff * ih));
-    const AxisWeights wx = makeWeights(sw, dw), wy = makeWeights(sh, dh);
-
-    auto horizontal = [](const uint8_t *const *srcRows, uint8_t *const *dstRows, uint32_t width, const AxisWeights &w) {
-        return [=, &w](uint32_t first, uint32_t last) {
-            for (uint32_t y = first; y < last; ++y) {
-                const uint8_t *src = srcRows[y];
-                uint8_t *dst = dstRows[y];
-                for (uint32_t x = 0; x < width; ++x) {
-                    const int32_t *k = &w.weights[size_t(x) * size_t(w.taps)];
-                    const uint8_t *p = src + size_t(w.first[x]) * 3;
-                    int32_t b = 0, g = 0, r = 0;
-                    const int n = w.count[x];
-                    for (int t = 0; t < n; ++t, p += 3) {
-                        b += k[t] * p[0];
-                        g += k[t] * p[1];
-                        r += k[t] * p[2];
-                    }
-                    dst[x * 3] = clampRound(b);
-                    dst[x * 3 + 1] = clampRound(g);
-                    dst[x * 3 + 2] = clampRound(r);
-                }
-            }
-        };
-    };
-    auto vertical = [](const uint8_t *const *srcRows, uint8_t *const *dstRows, uint32_t rowBytes, uint32_t srcCount,
-                       const AxisWeights &w) {
-        return [=, &w](uint32_t first, uint32_t last) {
-            std::vector<int32_t> acc(rowBytes);
-            for (uint32_t y = first; y < last; ++y) {
-                std::fill(acc.begin(), acc.end(), 0);
-                const int32_t *k = &w.weights[size_t(y) * size_t(w.taps)];
-                const int n = w.count[y];
-                for (int t = 0; t < n; ++t) {
-                    const int32_t wt = k[t];
-                    const uint32_t sy = uint32_t(w.first[y] + t);
-                    if (!wt || sy >= srcCount)
-                        continue;
-                    const uint8_t *src = srcRows[sy];
-                    for (uint32_t i = 0; i < rowBytes; ++i)
-                        acc[i] += wt * src[i];
-                }
-                uint8_t *dst = dstRows[y];
-                for (uint32_t i = 0; i < rowBytes; ++i)
-                    dst[i] = clampRound(acc[i]);
-            }
-        };
-    };
+    const ximaresample::AxisWeights wx = ximaresample::makeWeights(sw, dw), wy = ximaresample::makeWeights(sh, dh);
 
     std::vector<const uint8_t *> srcRows(sh), midRowsC(ih);
     std::vector<uint8_t *> midRows(ih), dstRows(dh);
@@ -640,11 +524,19 @@ bool CxImage::Resample(long newx, long newy, int /*mode*/)
         dstRows[y] = out.GetBits(y);
 
     if (horizontalFirst) {
-        parallelRange(sh, uint64_t(dw) * uint64_t(wx.taps), horizontal(srcRows.data(), midRows.data(), dw, wx));
-        parallelRange(dh, uint64_t(dw) * 3 * uint64_t(wy.taps), vertical(midRowsC.data(), dstRows.data(), dw * 3, sh, wy));
+        parallelRange(sh, uint64_t(dw) * uint64_t(wx.stride), [&](uint32_t first, uint32_t last) {
+            ximaresample::horizontalPass(srcRows.data(), sw, midRows.data(), wx, first, last);
+        });
+        parallelRange(dh, uint64_t(dw) * 3 * uint64_t(wy.stride), [&](uint32_t first, uint32_t last) {
+            ximaresample::verticalPass(midRowsC.data(), sh, dstRows.data(), dw * 3, wy, first, last);
+        });
     } else {
-        parallelRange(dh, uint64_t(sw) * 3 * uint64_t(wy.taps), vertical(srcRows.data(), midRows.data(), sw * 3, sh, wy));
-        parallelRange(dh, uint64_t(dw) * uint64_t(wx.taps), horizontal(midRowsC.data(), dstRows.data(), dw, wx));
+        parallelRange(dh, uint64_t(sw) * 3 * uint64_t(wy.stride), [&](uint32_t first, uint32_t last) {
+            ximaresample::verticalPass(srcRows.data(), sh, midRows.data(), sw * 3, wy, first, last);
+        });
+        parallelRange(dh, uint64_t(dw) * uint64_t(wx.stride), [&](uint32_t first, uint32_t last) {
+            ximaresample::horizontalPass(midRowsC.data(), sw, dstRows.data(), wx, first, last);
+        });
     }
     out.CopyInfo(*this);
     Transfer(out);
