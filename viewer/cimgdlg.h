@@ -79,7 +79,6 @@ private:
     void ReleaseIccProfile();
     // The second half of a load: fit, turn, 24 bits, colour conversion.
     void FitTurnAndConvert(tagIMGINFO &info, const QString &orientation);
-    void ConvertToMonitorProfile(tagIMGINFO &info);
 
     NextImagePathFn m_NextImagePath;
     CxImage m_Image;  // reused by every step

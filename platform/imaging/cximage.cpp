@@ -16,13 +16,13 @@
 #include "platform/imaging/cximagewbmp.h"
 #include "platform/imaging/ximaresample_p.h"
 #include "platform/names.h"
+#include "platform/parallelrange.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -60,29 +60,8 @@ bool decodeInto(CxImage &dst, CxFile *hFile, T &&format)
     return true;
 }
 
-// Runs body(first, last) over [0, n) on a few threads; small jobs stay on the calling thread.
-template <class F>
-void parallelRange(uint32_t n, uint64_t workPerItem, F body)
-{
-    const uint64_t total = uint64_t(n) * workPerItem;
-    unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
-    threads = unsigned(std::min<uint64_t>(threads, std::max<uint64_t>(1, total / (1u << 18))));
-    threads = std::min(threads, std::max(1u, n));
-    if (threads <= 1) {
-        body(0u, n);
-        return;
-    }
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    const uint32_t chunk = (n + threads - 1) / threads;
-    for (unsigned t = 1; t < threads; ++t) {
-        const uint32_t first = std::min(n, t * chunk), last = std::min(n, first + chunk);
-        pool.emplace_back([=] { body(first, last); });
-    }
-    body(0u, std::min(n, chunk));
-    for (auto &th : pool)
-        th.join();
-}
+// Resampling work (taps times output bytes) that pays for one more thread.
+constexpr uint64_t kResampleWorkPerThread = uint64_t(1) << 18;
 
 // Zeroed pixel memory. Large pictures ask for transparent huge pages: faulting in a 24-megapixel
 // picture page by page costs as much as a good part of its decoding.
@@ -524,17 +503,17 @@ bool CxImage::Resample(long newx, long newy, int /*mode*/)
         dstRows[y] = out.GetBits(y);
 
     if (horizontalFirst) {
-        parallelRange(sh, uint64_t(dw) * uint64_t(wx.stride), [&](uint32_t first, uint32_t last) {
+        platform::parallelRange(sh, uint64_t(dw) * uint64_t(wx.stride), kResampleWorkPerThread, [&](uint32_t first, uint32_t last) {
             ximaresample::horizontalPass(srcRows.data(), sw, midRows.data(), wx, first, last);
         });
-        parallelRange(dh, uint64_t(dw) * 3 * uint64_t(wy.stride), [&](uint32_t first, uint32_t last) {
+        platform::parallelRange(dh, uint64_t(dw) * 3 * uint64_t(wy.stride), kResampleWorkPerThread, [&](uint32_t first, uint32_t last) {
             ximaresample::verticalPass(midRowsC.data(), sh, dstRows.data(), dw * 3, wy, first, last);
         });
     } else {
-        parallelRange(dh, uint64_t(sw) * 3 * uint64_t(wy.stride), [&](uint32_t first, uint32_t last) {
+        platform::parallelRange(dh, uint64_t(sw) * 3 * uint64_t(wy.stride), kResampleWorkPerThread, [&](uint32_t first, uint32_t last) {
             ximaresample::verticalPass(srcRows.data(), sh, midRows.data(), sw * 3, wy, first, last);
         });
-        parallelRange(dh, uint64_t(dw) * uint64_t(wx.stride), [&](uint32_t first, uint32_t last) {
+        platform::parallelRange(dh, uint64_t(dw) * uint64_t(wx.stride), kResampleWorkPerThread, [&](uint32_t first, uint32_t last) {
             ximaresample::horizontalPass(midRowsC.data(), sw, dstRows.data(), wx, first, last);
         });
     }
