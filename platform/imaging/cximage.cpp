@@ -63,19 +63,31 @@ bool decodeInto(CxImage &dst, CxFile *hFile, T &&format)
 // Resampling work (taps times output bytes) that pays for one more thread.
 constexpr uint64_t kResampleWorkPerThread = uint64_t(1) << 18;
 
-// Zeroed pixel memory. Large pictures ask for transparent huge pages: faulting in a 24-megapixel
-// picture page by page costs as much as a good part of its decoding.
-void *allocatePixels(size_t bytes)
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// Zeroed pixel memory; mapped is the length of the mapping to unmap, 0 for a block from calloc.
+// Large pictures get a mapping of their own, aligned for transparent huge pages: faulting in a
+// 24-megapixel picture page by page costs as much as a good part of its decoding. Fresh anonymous
+// memory is zero already, so it is not cleared a second time.
+void *allocatePixels(size_t bytes, size_t &mapped)
 {
-    constexpr size_t kHuge = size_t(2) << 20;
-    if (bytes < 4 * kHuge)
+    mapped = 0;
+    if (bytes < 4 * kHugePage)
         return std::calloc(bytes, 1);
-    void *p = nullptr;
-    if (posix_memalign(&p, kHuge, bytes) != 0)
+    const size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void *p = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
         return nullptr;
-    madvise(p, bytes, MADV_HUGEPAGE);
-    std::memset(p, 0, bytes);
-    return p;
+    // Keep the aligned middle of the mapping, give back the rest.
+    const uintptr_t start = uintptr_t(p);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    if (start + kHugePage > aligned)
+        munmap(reinterpret_cast<void *>(aligned + length), start + kHugePage - aligned);
+    madvise(reinterpret_cast<void *>(aligned), length, MADV_HUGEPAGE);
+    mapped = length;
+    return reinterpret_cast<void *>(aligned);
 }
 
 } // namespace
@@ -121,9 +133,12 @@ bool CxImage::DestroyFrames()
 
 void CxImage::FreePixels()
 {
-    if (!m_bGhost)
+    if (!m_bGhost && m_nMappedBytes)
+        munmap(m_pPixels, m_nMappedBytes);
+    else if (!m_bGhost)
         std::free(m_pPixels);
     m_pPixels = nullptr;
+    m_nMappedBytes = 0;
     m_bGhost = false;
 }
 
@@ -243,13 +258,15 @@ void *CxImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32
         SetLastError("CXIMAGE_MAX_MEMORY exceeded");
         return nullptr;
     }
-    auto *pixels = static_cast<uint8_t *>(allocatePixels(size_t(bytes)));
+    size_t mapped = 0;
+    auto *pixels = static_cast<uint8_t *>(allocatePixels(size_t(bytes), mapped));
     if (!pixels) {
         SetLastError("CxImage::Create can't allocate memory");
         return nullptr;
     }
     FreePixels();
     m_pPixels = pixels;
+    m_nMappedBytes = mapped;
     head.biWidth = dwWidth;
     head.biHeight = dwHeight;
     head.biBitCount = bpp;
@@ -397,6 +414,7 @@ void CxImage::Transfer(CxImage &from)
     std::memcpy(&info, &from.info, sizeof info);
     std::memcpy(m_Palette, from.m_Palette, sizeof m_Palette);
     m_pPixels = from.m_pPixels;
+    m_nMappedBytes = from.m_nMappedBytes;
     m_bGhost = from.m_bGhost;
     pIccProfile = from.pIccProfile;
     dwIccProfileSize = from.dwIccProfileSize;
@@ -404,6 +422,7 @@ void CxImage::Transfer(CxImage &from)
     // The source gives up pixels and information; its profile members stay, so both images may
     // point at one profile block, which is why no image ever frees it.
     from.m_pPixels = nullptr;
+    from.m_nMappedBytes = 0;
     from.m_bGhost = false;
     std::memset(&from.head, 0, sizeof from.head);
     std::memset(&from.info, 0, sizeof from.info);
@@ -487,10 +506,9 @@ bool CxImage::Resample(long newx, long newy, int /*mode*/)
     // The pass that shrinks more goes first, so the intermediate picture stays the smaller one.
     const bool horizontalFirst = uint64_t(dw) * sh <= uint64_t(sw) * dh;
     const uint32_t iw = horizontalFirst ? dw : sw, ih = horizontalFirst ? sh : dh;
-    const uint64_t ieff = (uint64_t(iw) * 3 + 3) & ~uint64_t(3);
-    if (ieff * ih > CXIMAGE_MAX_MEMORY)
+    CxImage mid;
+    if (!mid.Create(iw, ih, 24))
         return false;
-    std::vector<uint8_t> mid(size_t(ieff * ih));
     const ximaresample::AxisWeights wx = ximaresample::makeWeights(sw, dw), wy = ximaresample::makeWeights(sh, dh);
 
     std::vector<const uint8_t *> srcRows(sh), midRowsC(ih);
@@ -498,7 +516,7 @@ bool CxImage::Resample(long newx, long newy, int /*mode*/)
     for (uint32_t y = 0; y < sh; ++y)
         srcRows[y] = source.GetBits(y);
     for (uint32_t y = 0; y < ih; ++y)
-        midRowsC[y] = midRows[y] = mid.data() + size_t(y) * size_t(ieff);
+        midRowsC[y] = midRows[y] = mid.GetBits(y);
     for (uint32_t y = 0; y < dh; ++y)
         dstRows[y] = out.GetBits(y);
 

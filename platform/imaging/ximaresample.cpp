@@ -79,6 +79,13 @@ bool hasAvx2()
     return yes;
 }
 
+// Four pixels from p, as the horizontal pass multiplies them (see below).
+__attribute__((target("avx2"))) inline __m256i fourTaps(const uint8_t *p, __m256i shuffle)
+{
+    return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))),
+                               shuffle);
+}
+
 // Four taps at a time: both halves of the register hold the same 16 source bytes; the shuffle puts
 // taps 0 and 1 in the low half and taps 2 and 3 in the high half, each channel's two samples side by
 // side as 16-bit values, so one multiply-add gives every channel the sum of two taps.
@@ -104,30 +111,42 @@ __attribute__((target("avx2"))) void horizontalAvx2(const uint8_t *const *src, u
     int quads = 1;
     for (uint32_t x = 0; x < dw; ++x)
         quads = std::max(quads, (w.count[x] + 3) / 4);
-    const __m128i round = _mm_set1_epi32(1 << (kWeightBits - 1));
-    for (uint32_t y = firstRow; y < lastRow; ++y) {
-        const uint8_t *s = src[y];
-        uint8_t *d = dst[y];
+    const __m256i round = _mm256_set1_epi32(1 << (kWeightBits - 1));
+    // Two rows at a time share each weight load, and their sums are finished together.
+    for (uint32_t y = firstRow; y < lastRow; y += 2) {
+        const bool pair = y + 1 < lastRow;
+        const uint8_t *sa = src[y];
+        const uint8_t *sb = pair ? src[y + 1] : sa;
+        uint8_t *da = dst[y];
+        uint8_t *db = pair ? dst[y + 1] : nullptr;
         for (uint32_t x = 0; x < dw; ++x) {
             const size_t start = size_t(w.first[x]) * 3;
             // Each step reads 16 bytes; near the row's end that would run past it.
             if (start + size_t(quads) * 12 + 4 > rowEnd) {
-                horizontalPixel(s, d, w, x);
+                horizontalPixel(sa, da, w, x);
+                if (pair)
+                    horizontalPixel(sb, db, w, x);
                 continue;
             }
-            const uint8_t *p = s + start;
             const auto *k = reinterpret_cast<const __m256i *>(&spread[size_t(x) * size_t(w.stride / 4) * 8]);
-            __m256i acc = _mm256_setzero_si256();
-            for (int q = 0; q < quads; ++q, p += 12) {
-                const __m256i px = _mm256_shuffle_epi8(
-                    _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))), shuffle);
-                acc = _mm256_add_epi32(acc, _mm256_madd_epi16(px, _mm256_loadu_si256(k + q)));
+            __m256i accA = _mm256_setzero_si256(), accB = _mm256_setzero_si256();
+            for (int q = 0; q < quads; ++q) {
+                const __m256i wt = _mm256_loadu_si256(k + q);
+                accA = _mm256_add_epi32(accA, _mm256_madd_epi16(fourTaps(sa + start + size_t(q) * 12, shuffle), wt));
+                accB = _mm256_add_epi32(accB, _mm256_madd_epi16(fourTaps(sb + start + size_t(q) * 12, shuffle), wt));
             }
-            __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
-            sum = _mm_srai_epi32(_mm_add_epi32(sum, round), kWeightBits);
-            sum = _mm_packus_epi16(_mm_packs_epi32(sum, sum), sum);
-            const uint32_t bgr = uint32_t(_mm_cvtsi128_si32(sum));
-            std::memcpy(d + size_t(x) * 3, &bgr, 3);
+            // Low halves beside high halves: one add gives row a's sums in the low half, row b's in
+            // the high one.
+            __m256i sum = _mm256_add_epi32(_mm256_permute2x128_si256(accA, accB, 0x20),
+                                           _mm256_permute2x128_si256(accA, accB, 0x31));
+            sum = _mm256_srai_epi32(_mm256_add_epi32(sum, round), kWeightBits);
+            sum = _mm256_packus_epi16(_mm256_packs_epi32(sum, sum), sum);
+            const uint32_t a = uint32_t(_mm256_cvtsi256_si32(sum));
+            std::memcpy(da + size_t(x) * 3, &a, 3);
+            if (pair) {
+                const uint32_t b = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(sum, 1)));
+                std::memcpy(db + size_t(x) * 3, &b, 3);
+            }
         }
     }
 }
