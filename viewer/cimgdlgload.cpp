@@ -81,6 +81,8 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     QStringList results(QList<QString>(std::max(keyCount, 14)));
     QString keywords;
     QString sizeText;
+    QByteArray expectedProfile;
+    bool hasExpectedProfile = false;
     if (info.aValues.size() < kValueCount)
         info.aValues.resize(kValueCount);
 
@@ -133,6 +135,19 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
             }
         }
 
+        // The profile the decoder will most likely find: a raw preview's is in the picture already,
+        // a JPEG's is the one Exiv2 gathered from the same markers.
+        if (kind == kKindPreview) {
+            hasExpectedProfile = m_Image.bIccProfile && m_Image.pIccProfile;
+            if (hasExpectedProfile)
+                expectedProfile = QByteArray(reinterpret_cast<const char *>(m_Image.pIccProfile),
+                                             qsizetype(m_Image.dwIccProfileSize));
+        } else if (kind == CXIMAGE_FORMAT_JPG && image->iccProfileDefined()) {
+            const Exiv2::DataBuf *icc = image->iccProfile();
+            hasExpectedProfile = true;
+            expectedProfile = QByteArray(reinterpret_cast<const char *>(icc->pData_), qsizetype(icc->size_));
+        }
+
         Exiv2::ExifData &exif = image->exifData();
         Exiv2::IptcData &iptc = image->iptcData();
         sizeText = QString::asprintf("%d x %d", image->pixelWidth(), image->pixelHeight());
@@ -177,6 +192,10 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
         return false;
     }
 
+    // The colour conversion's slow part runs beside the decode.
+    ColourConversion conversion;
+    conversion.Start(expectedProfile, hasExpectedProfile, platform::monitorProfilePath());
+
     const auto r = [&results](int n) { return results[n]; };
     info.aValues[0] = path;
     info.aValues[1] = r(3);
@@ -203,18 +222,14 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     if (!m_Image.IsValid())
         info.strError = QStringLiteral("\nImage was not read");
 
-    FitTurnAndConvert(info, r(8));
+    FitTurnAndConvert(info, r(8), conversion);
     return true;
 }
 
-void CImgDlg::FitTurnAndConvert(tagIMGINFO &info, const QString &orientation)
+void CImgDlg::FitTurnAndConvert(tagIMGINFO &info, const QString &orientation, ColourConversion &conversion)
 {
-    // The profiles and the transform need nothing of the pixels, so they are made on a worker thread
-    // while the picture is fitted and turned. The picture hands its profile block over to it.
-    const QString monitorPath = platform::monitorProfilePath();
-    ColourConversion conversion;
-    conversion.Start(m_Image.pIccProfile, m_Image.dwIccProfileSize, m_Image.bIccProfile,
-                     platform::toNativeName(monitorPath), m_Image.GetJpegComponents());
+    // The conversion takes the picture's profile block over.
+    conversion.Confirm(m_Image.pIccProfile, m_Image.dwIccProfileSize, m_Image.bIccProfile);
     m_Image.pIccProfile = nullptr;
     m_Image.dwIccProfileSize = 0;
     m_Image.bIccProfile = false;
@@ -246,6 +261,6 @@ void CImgDlg::FitTurnAndConvert(tagIMGINFO &info, const QString &orientation)
         m_Image.IncreaseBpp(24);
 
     if (!conversion.MonitorProfileOpened())
-        info.strError = monitorPath + QStringLiteral("\nError opening CMS Profile");
-    conversion.Apply(m_Image);
+        info.strError = conversion.MonitorPath() + QStringLiteral("\nError opening CMS Profile");
+    conversion.Apply(m_Image, m_Image.GetJpegComponents());
 }

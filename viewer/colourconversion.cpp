@@ -29,7 +29,11 @@ QString profileDescription(cmsHPROFILE profile)
 
 ColourConversion::~ColourConversion()
 {
-    const Handles &h = Wait();
+    Close(Wait());
+}
+
+void ColourConversion::Close(const Handles &h)
+{
     if (h.transform)
         cmsDeleteTransform(h.transform);
     if (h.source)
@@ -38,31 +42,43 @@ ColourConversion::~ColourConversion()
         cmsCloseProfile(h.destination);
 }
 
-void ColourConversion::Start(uint8_t *profile, uint32_t profileSize, bool hasProfile, const QByteArray &monitorPath,
-                             int components)
+void ColourConversion::Start(const QByteArray &profile, bool hasProfile, const QString &monitorPath)
 {
-    m_Work = std::async(std::launch::async, &ColourConversion::Prepare, profile, profileSize, hasProfile,
-                        monitorPath, components);
+    Close(Wait());
+    m_Profile = hasProfile ? profile : QByteArray();
+    m_bHasProfile = hasProfile;
+    m_MonitorPath = monitorPath;
+    m_Handles = Handles();
+    m_bDone = false;
+    m_Work = std::async(std::launch::async, &ColourConversion::Prepare, m_Profile, m_bHasProfile,
+                        platform::toNativeName(m_MonitorPath));
 }
 
-ColourConversion::Handles ColourConversion::Prepare(uint8_t *profile, uint32_t profileSize, bool hasProfile,
-                                                    QByteArray monitorPath, int components)
+void ColourConversion::Confirm(uint8_t *profile, uint32_t profileSize, bool hasProfile)
+{
+    const bool own = hasProfile && profile;
+    const QByteArray bytes = own ? QByteArray(reinterpret_cast<const char *>(profile), qsizetype(profileSize)) : QByteArray();
+    std::free(profile);
+    if (own == m_bHasProfile && bytes == m_Profile)
+        return;
+    Start(bytes, own, m_MonitorPath);
+}
+
+ColourConversion::Handles ColourConversion::Prepare(QByteArray profile, bool hasProfile, QByteArray monitorPath)
 {
     Handles h;
-    if (hasProfile && profile)
-        h.source = cmsOpenProfileFromMemTHR(nullptr, profile, profileSize);
+    if (hasProfile)
+        h.source = cmsOpenProfileFromMemTHR(nullptr, profile.constData(), cmsUInt32Number(profile.size()));
     else
         h.source = cmsCreate_sRGBProfileTHR(nullptr);
-    std::free(profile);
 
     h.destination = monitorPath.isEmpty() ? nullptr : cmsOpenProfileFromFile(monitorPath.constData(), "r");
     h.monitorOpened = h.destination != nullptr;
     if (!h.destination)
         h.destination = cmsCreate_sRGBProfileTHR(nullptr);
 
-    // Only three-component pictures are converted; both profiles calling themselves sRGB means
-    // there is nothing to convert.
-    if (h.source && h.destination && components == 3) {
+    // Both profiles calling themselves sRGB means there is nothing to convert.
+    if (h.source && h.destination) {
         const QString srgb = QStringLiteral("srgb");
         if (!(profileDescription(h.source).contains(srgb) && profileDescription(h.destination).contains(srgb)))
             h.transform = cmsCreateTransform(h.source, TYPE_BGR_8, h.destination, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
@@ -83,11 +99,12 @@ bool ColourConversion::MonitorProfileOpened()
     return Wait().monitorOpened;
 }
 
-void ColourConversion::Apply(CxImage &image)
+void ColourConversion::Apply(CxImage &image, int components)
 {
     cmsHTRANSFORM transform = Wait().transform;
-    // The transform writes 3 bytes a pixel: only a 24-bit picture has them.
-    if (!transform || !image.IsValid() || image.GetBpp() != 24)
+    // The transform reads and writes 3 bytes a pixel: only a three-component picture at 24 bits has
+    // them.
+    if (!transform || components != 3 || !image.IsValid() || image.GetBpp() != 24)
         return;
     // Rows are independent, and Little CMS keeps the transform's one-pixel cache per call, so one
     // transform serves several threads at once.

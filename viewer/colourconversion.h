@@ -1,7 +1,8 @@
 // ColourConversion: one load's conversion of the picture from its own colour profile to the monitor's.
 // Opening the profiles and building the Little CMS transform is the slow part and needs nothing of the
-// pixels, so Start does it on a worker thread while the viewer fits and turns the picture; Apply then
-// waits for it and converts the rows.
+// pixels, so it runs on a worker thread: started from the profile that the file's metadata carries
+// while the decoder reads the pixels, checked against the profile the decoder found, and done again
+// from that one only when the two differ. Apply then converts the rows.
 #pragma once
 
 #include <QByteArray>
@@ -19,17 +20,22 @@ public:
     ColourConversion(const ColourConversion &) = delete;
     ColourConversion &operator=(const ColourConversion &) = delete;
 
-    // Takes over the embedded profile block (malloc'ed; null when there is none) and starts the work:
-    // the source profile from the block when hasProfile (the block is freed right after, whether it
-    // opened or not), else sRGB; the monitor profile from monitorPath (narrowed), else sRGB; and, for
-    // a picture of 3 components, the transform between them unless both call themselves sRGB.
-    void Start(uint8_t *profile, uint32_t profileSize, bool hasProfile, const QByteArray &monitorPath, int components);
+    // Starts the work for the expected source profile (its bytes; sRGB when hasProfile is false) and
+    // the monitor's profile file (sRGB when it cannot be opened).
+    void Start(const QByteArray &profile, bool hasProfile, const QString &monitorPath);
+
+    // Takes over the picture's own profile block (malloc'ed, or null) and frees it. The source is
+    // that block when hasProfile and the block is there, else sRGB; when that is not what Start
+    // expected, the work is done again.
+    void Confirm(uint8_t *profile, uint32_t profileSize, bool hasProfile);
 
     // Waits for the work; false when the monitor profile could not be opened.
     bool MonitorProfileOpened();
+    const QString &MonitorPath() const { return m_MonitorPath; }
 
-    // Converts every row of a 24-bit picture in place when there is a transform; nothing otherwise.
-    void Apply(CxImage &image);
+    // Converts every row of a 24-bit picture of 3 components in place, unless both profiles call
+    // themselves sRGB or there is no transform between them.
+    void Apply(CxImage &image, int components);
 
 private:
     struct Handles {
@@ -38,10 +44,13 @@ private:
         void *transform = nullptr;
         bool monitorOpened = false;
     };
-    static Handles Prepare(uint8_t *profile, uint32_t profileSize, bool hasProfile, QByteArray monitorPath,
-                           int components);
+    static Handles Prepare(QByteArray profile, bool hasProfile, QByteArray monitorPath);
+    static void Close(const Handles &h);
     const Handles &Wait();
 
+    QByteArray m_Profile;
+    bool m_bHasProfile = false;
+    QString m_MonitorPath;
     std::future<Handles> m_Work;
     Handles m_Handles;
     bool m_bDone = false;
