@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include <fcntl.h>
@@ -506,8 +508,13 @@ bool CxImage::Resample(long newx, long newy, int /*mode*/)
     // The pass that shrinks more goes first, so the intermediate picture stays the smaller one.
     const bool horizontalFirst = uint64_t(dw) * sh <= uint64_t(sw) * dh;
     const uint32_t iw = horizontalFirst ? dw : sw, ih = horizontalFirst ? sh : dh;
-    CxImage mid;
-    if (!mid.Create(iw, ih, 24))
+    // Every byte of the intermediate rows that the second pass reads is written by the first, so
+    // it is not cleared; and memory the allocator hands out again is already faulted in.
+    const uint64_t ieff = (uint64_t(iw) * 3 + 3) & ~uint64_t(3);
+    if (ieff * ih > CXIMAGE_MAX_MEMORY)
+        return false;
+    std::unique_ptr<uint8_t[]> mid(new (std::nothrow) uint8_t[size_t(ieff * ih)]);
+    if (!mid)
         return false;
     const ximaresample::AxisWeights wx = ximaresample::makeWeights(sw, dw), wy = ximaresample::makeWeights(sh, dh);
 
@@ -516,7 +523,7 @@ bool CxImage::Resample(long newx, long newy, int /*mode*/)
     for (uint32_t y = 0; y < sh; ++y)
         srcRows[y] = source.GetBits(y);
     for (uint32_t y = 0; y < ih; ++y)
-        midRowsC[y] = midRows[y] = mid.GetBits(y);
+        midRowsC[y] = midRows[y] = mid.get() + size_t(y) * size_t(ieff);
     for (uint32_t y = 0; y < dh; ++y)
         dstRows[y] = out.GetBits(y);
 
