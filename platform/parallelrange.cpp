@@ -1,7 +1,7 @@
 #include "platform/parallelrange.h"
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -15,11 +15,12 @@ struct BandJob {
     const std::function<void(uint32_t)> *work = nullptr;
     uint32_t bands = 0;
     std::atomic<uint32_t> next{0};
-    uint32_t done = 0;  // under the pool's mutex
+    std::atomic<uint32_t> done{0};
 };
 
-// Threads kept waiting for bands, started on first use and stopped at exit. Waking them all is one
-// call; starting threads for every job would cost a good part of a small job.
+// Threads kept waiting for bands, started on first use and stopped at exit. Starting threads for
+// every job would cost a good part of a small job, and so would waking them through a lock they
+// then queue for: they wait on the job counter itself.
 class BandPool
 {
 public:
@@ -31,11 +32,9 @@ public:
 
     ~BandPool()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
+        m_stop.store(true);
+        m_generation.fetch_add(1);
+        m_generation.notify_all();
         for (std::thread &t : m_threads)
             t.join();
     }
@@ -46,20 +45,17 @@ public:
         std::unique_lock<std::mutex> busy(m_busy, std::try_to_lock);
         if (!busy.owns_lock())
             return false;
+        startThreads();
         auto job = std::make_shared<BandJob>();
         job->work = &work;
         job->bands = bands;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            startThreads();
-            m_job = job;
-            ++m_generation;
-        }
-        m_wake.notify_all();
+        m_job.store(job);
+        m_generation.fetch_add(1);
+        m_generation.notify_all();
         take(*job);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_finished.wait(lock, [&] { return job->done == job->bands; });
-        m_job.reset();
+        for (uint32_t done = job->done.load(); done != bands; done = job->done.load())
+            job->done.wait(done);
+        m_job.store(nullptr);
         return true;
     }
 
@@ -77,40 +73,37 @@ private:
 
     void serve()
     {
-        uint64_t seen = 0;
+        uint32_t seen = 0;
         for (;;) {
-            std::shared_ptr<BandJob> job;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_stop || (m_job && m_generation != seen); });
-                if (m_stop)
-                    return;
-                seen = m_generation;
-                job = m_job;
-            }
-            take(*job);
+            // Jobs come in runs (the passes of one resample, then the colour conversion): a thread
+            // that looks again for a moment before it sleeps takes the next one without being woken.
+            for (auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+                 m_generation.load() == seen && std::chrono::steady_clock::now() < until;)
+                std::this_thread::yield();
+            m_generation.wait(seen);
+            seen = m_generation.load();
+            if (m_stop.load())
+                return;
+            if (const std::shared_ptr<BandJob> job = m_job.load())
+                take(*job);
         }
     }
 
-    // Takes bands until none is left. A thread that wakes only after the last band was taken finds
-    // nothing to do.
-    void take(BandJob &job)
+    // Takes bands until none is left. A thread that comes late finds nothing to do, or the job
+    // already gone.
+    static void take(BandJob &job)
     {
         for (uint32_t band; (band = job.next.fetch_add(1)) < job.bands;) {
             (*job.work)(band);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (++job.done == job.bands)
-                m_finished.notify_all();
+            if (job.done.fetch_add(1) + 1 == job.bands)
+                job.done.notify_all();
         }
     }
 
     std::mutex m_busy;  // one job at a time
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_finished;
-    std::shared_ptr<BandJob> m_job;
-    uint64_t m_generation = 0;
-    bool m_stop = false;
+    std::atomic<std::shared_ptr<BandJob>> m_job;
+    std::atomic<uint32_t> m_generation{0};
+    std::atomic<bool> m_stop{false};
     std::vector<std::thread> m_threads;
 };
 
