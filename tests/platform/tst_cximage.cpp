@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -194,6 +195,22 @@ private slots:
         QCOMPARE(img.GetEffWidth(), effWidth);
         QVERIFY(img.GetBits(height - 1) != nullptr);
         QVERIFY(img.GetBits(height) == nullptr);
+    }
+
+    // Pixels start cleared, also in memory that an earlier large picture gave back: one of the same
+    // size, then a slightly smaller one, after pictures full of colour.
+    void createClearsReusedMemory()
+    {
+        for (uint32_t width : {3000u, 3000u, 2900u}) {
+            CxImage img;
+            QVERIFY(img.Create(width, 1000, 24));
+            for (uint32_t r = 0; r < 1000; ++r) {
+                const uint8_t *row = img.GetBits(r);
+                QVERIFY2(std::all_of(row, row + img.GetEffWidth(), [](uint8_t b) { return b == 0; }),
+                         qPrintable(QStringLiteral("row %1 of %2 pixels").arg(r).arg(width)));
+            }
+            std::memset(img.GetBits(), 0xAB, size_t(img.GetEffWidth()) * 1000);
+        }
     }
 
     void destroyKeepsSizeAndInformation()
