@@ -97,20 +97,7 @@ __attribute__((target("avx2"))) void horizontalAvx2(const uint8_t *const *src, u
     const size_t rowEnd = size_t(srcWidth) * 3;
     const __m256i shuffle = _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1,  //
                                              6, -1, 9, -1, 7, -1, 10, -1, 8, -1, 11, -1, -1, -1, -1, -1);
-    // Every group of four weights spread out once: the first pair over the low half, the second over
-    // the high half, in the order the shuffle leaves the samples.
-    std::vector<int32_t> spread(size_t(dw) * size_t(w.stride / 4) * 8);
-    for (size_t g = 0; g < spread.size() / 8; ++g) {
-        int32_t pairs[2];
-        std::memcpy(pairs, &w.weights[g * 4], sizeof pairs);
-        std::fill_n(&spread[g * 8], 4, pairs[0]);
-        std::fill_n(&spread[g * 8 + 4], 4, pairs[1]);
-    }
-    // Every position takes as many groups as the widest one needs: the extra weights are zero, and a
-    // loop that runs the same number of times everywhere is one the processor predicts.
-    int quads = 1;
-    for (uint32_t x = 0; x < dw; ++x)
-        quads = std::max(quads, (w.count[x] + 3) / 4);
+    const int groups = w.groups;
     const __m256i round = _mm256_set1_epi32(1 << (kWeightBits - 1));
     // Two rows at a time share each weight load, and their sums are finished together.
     for (uint32_t y = firstRow; y < lastRow; y += 2) {
@@ -122,15 +109,15 @@ __attribute__((target("avx2"))) void horizontalAvx2(const uint8_t *const *src, u
         for (uint32_t x = 0; x < dw; ++x) {
             const size_t start = size_t(w.first[x]) * 3;
             // Each step reads 16 bytes; near the row's end that would run past it.
-            if (start + size_t(quads) * 12 + 4 > rowEnd) {
+            if (start + size_t(groups) * 12 + 4 > rowEnd) {
                 horizontalPixel(sa, da, w, x);
                 if (pair)
                     horizontalPixel(sb, db, w, x);
                 continue;
             }
-            const auto *k = reinterpret_cast<const __m256i *>(&spread[size_t(x) * size_t(w.stride / 4) * 8]);
+            const auto *k = reinterpret_cast<const __m256i *>(&w.spread[size_t(x) * size_t(w.stride / 4) * 8]);
             __m256i accA = _mm256_setzero_si256(), accB = _mm256_setzero_si256();
-            for (int q = 0; q < quads; ++q) {
+            for (int q = 0; q < groups; ++q) {
                 const __m256i wt = _mm256_loadu_si256(k + q);
                 accA = _mm256_add_epi32(accA, _mm256_madd_epi16(fourTaps(sa + start + size_t(q) * 12, shuffle), wt));
                 accB = _mm256_add_epi32(accB, _mm256_madd_epi16(fourTaps(sb + start + size_t(q) * 12, shuffle), wt));
@@ -238,6 +225,17 @@ AxisWeights makeWeights(uint32_t srcSize, uint32_t dstSize)
         int16_t *dst = &w.weights[size_t(i) * size_t(w.stride)];
         for (int k = 0; k < hi - lo; ++k)
             dst[k] = int16_t(fixed[size_t(k)]);
+        w.groups = std::max(w.groups, (hi - lo + 3) / 4);
+    }
+    // Every group of four weights spread out for the horizontal vector pass: the first pair over the
+    // low half of a register, the second over the high half, in the order its shuffle leaves the
+    // samples.
+    w.spread.resize(w.weights.size() * 2);
+    for (size_t g = 0; g < w.spread.size() / 8; ++g) {
+        int32_t pairs[2];
+        std::memcpy(pairs, &w.weights[g * 4], sizeof pairs);
+        std::fill_n(&w.spread[g * 8], 4, pairs[0]);
+        std::fill_n(&w.spread[g * 8 + 4], 4, pairs[1]);
     }
     return w;
 }

@@ -20,6 +20,11 @@ struct AxisWeights {
     std::vector<int32_t> first;
     std::vector<int32_t> count;
     std::vector<int16_t> weights;
+    // For the vector passes: groups of four taps the widest position needs (every position takes as
+    // many: the extra weights are zero, and a loop that runs the same number of times everywhere is
+    // one the processor predicts), and the weights as those passes load them, 8 values a group.
+    int groups = 1;
+    std::vector<int32_t> spread;
 };
 
 AxisWeights makeWeights(uint32_t srcSize, uint32_t dstSize);
