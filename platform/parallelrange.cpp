@@ -100,11 +100,11 @@ private:
         }
     }
 
-    std::mutex m_busy;  // one job at a time
-    std::atomic<std::shared_ptr<BandJob>> m_job;
-    std::atomic<uint32_t> m_generation{0};
+    std::mutex m_busy;  // one job at a time; its holder alone starts the threads
+    std::atomic<std::shared_ptr<BandJob>> m_job;  // the job of the holder of m_busy, or none
+    std::atomic<uint32_t> m_generation{0};  // counts the jobs handed out; the threads wait on it
     std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
+    std::vector<std::thread> m_threads;  // under m_busy, and in the destructor
 };
 
 } // namespace

@@ -48,6 +48,8 @@ private:
     static void Close(const Handles &h);
     const Handles &Wait();
 
+    // All of these belong to the caller's thread: the worker gets copies of the bytes and the path
+    // and hands its handles back through the future.
     QByteArray m_Profile;
     bool m_bHasProfile = false;
     QString m_MonitorPath;
