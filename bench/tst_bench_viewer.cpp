@@ -17,12 +17,13 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <vector>
 
 namespace vf = viewerfixtures;
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 11;
 
 double djpegMs(const QString &file, int scale)
 {
@@ -83,29 +84,41 @@ int main(int argc, char *argv[])
         g_SettingsImageSize = c.imageSize;
         const int maxW = std::min(1920 - 300, c.imageSize), maxH = std::min(1080 - 300, c.imageSize);
         const int scale = CxImageJPG::ScaleForTarget(uint32_t(w), uint32_t(h), maxW, maxH);
+        // Each run opens the viewer and then runs djpeg right after it, so that other work on the
+        // machine weighs on both alike: the ratio is the median of the runs' own ratios, the times
+        // the best of the runs.
         double open = 1e18, step = 1e18, djpeg = 1e18;
+        std::vector<double> ratios;
         QSize shown;
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run <= kRuns; ++run) {
             int at = 0;
+            double opened = 0;
             QElapsedTimer t;
             CImgDlg dlg;
             // Once the viewer's modal loop runs: the picture as painting takes it, then one step on.
             QTimer::singleShot(0, &dlg, [&] {
                 shown = dlg.Image().MakeBitmap().size();
-                open = std::min(open, double(t.nsecsElapsed()) / 1e6);
+                opened = double(t.nsecsElapsed()) / 1e6;
                 QElapsedTimer s;
                 s.start();
                 dlg.ShowImage(+1);
                 const QImage next = dlg.Image().MakeBitmap();
-                step = std::min(step, double(s.nsecsElapsed()) / 1e6);
+                if (run > 0)
+                    step = std::min(step, double(s.nsecsElapsed()) / 1e6);
                 static_cast<QDialog &>(dlg).reject();
             });
             t.start();
             dlg.Run([&](int s) { at = (at + s + 2) % 2; return files[at]; });
-            djpeg = std::min(djpeg, djpegMs(files[0], scale));
+            const double dj = djpegMs(files[0], scale);
+            if (run == 0)
+                continue;  // warm-up
+            open = std::min(open, opened);
+            djpeg = std::min(djpeg, dj);
+            ratios.push_back(opened / dj);
         }
+        std::sort(ratios.begin(), ratios.end());
         std::printf("24 MP JPEG, %-16s shown %4dx%-4d scale 1/%d   open %7.1f ms   step %7.1f ms   djpeg %7.1f ms   ratio %.2f (goal <= 1.20)\n",
-                    c.name, shown.width(), shown.height(), scale, open, step, djpeg, open / djpeg);
+                    c.name, shown.width(), shown.height(), scale, open, step, djpeg, ratios[ratios.size() / 2]);
     }
     SetFrameWindow(nullptr);
     return 0;

@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class ColourConversion;
 class QLabel;
 
 // The metadata keys a load reads and the label of each row of values, rebuilt by every viewer as it
@@ -78,8 +79,7 @@ private:
     // Frees an embedded profile block that the picture holds and clears its three members.
     void ReleaseIccProfile();
     // The second half of a load: fit, turn, 24 bits, colour conversion.
-    void FitTurnAndConvert(tagIMGINFO &info, const QString &orientation);
-    void ConvertToMonitorProfile(tagIMGINFO &info);
+    void FitTurnAndConvert(tagIMGINFO &info, const QString &orientation, ColourConversion &conversion);
 
     NextImagePathFn m_NextImagePath;
     CxImage m_Image;  // reused by every step

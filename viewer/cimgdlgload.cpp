@@ -5,17 +5,15 @@
 #include "app/core/settings.h"
 #include "platform/monitorprofile.h"
 #include "platform/names.h"
+#include "viewer/colourconversion.h"
 #include "viewer/fitsize.h"
 
 #include <exiv2/exiv2.hpp>
-#include <lcms2.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -60,50 +58,6 @@ EasyAccess easyAccessFor(const QString &key)
 const uint32_t kKindRaw = 999;     // a camera raw file by its extension
 const uint32_t kKindPreview = 0;   // a raw file's JPEG preview went into the picture
 
-// The description a profile gives itself, lower-cased ("srgb built-in", say); empty without one.
-QString profileDescription(cmsHPROFILE profile)
-{
-    const auto *mlu = static_cast<const cmsMLU *>(cmsReadTag(profile, cmsSigProfileDescriptionTag));
-    if (!mlu)
-        return QString();
-    char text[64] = {};
-    cmsMLUgetASCII(mlu, "eng", "USA", text, sizeof text);
-    text[sizeof text - 1] = '\0';
-    return platform::foldAZ(QString::fromUtf8(text));
-}
-
-// Every row converted in place, one call a row. A large picture is cut into bands of rows converted
-// side by side: rows are independent, and Little CMS keeps the transform's one-pixel cache per call,
-// so one transform serves several threads at once.
-void ConvertRows(CxImage &image, cmsHTRANSFORM transform)
-{
-    const uint32_t width = image.GetWidth();
-    const uint32_t height = image.GetHeight();
-    const auto convert = [&image, transform, width](uint32_t from, uint32_t to) {
-        for (uint32_t row = from; row < to; ++row) {
-            uint8_t *bits = image.GetBits(row);
-            cmsDoTransform(transform, bits, bits, width);
-        }
-    };
-    const uint64_t pixels = uint64_t(width) * height;
-    const uint32_t bands = std::clamp<uint32_t>(uint32_t(pixels / (64 * 1024)), 1,
-                                                std::max(1u, std::min(std::thread::hardware_concurrency(), 16u)));
-    if (bands <= 1) {
-        convert(0, height);
-        return;
-    }
-    std::vector<std::thread> threads;
-    threads.reserve(bands - 1);
-    const uint32_t per = (height + bands - 1) / bands;
-    for (uint32_t b = 1; b < bands; ++b) {
-        const uint32_t from = std::min(height, b * per);
-        threads.emplace_back(convert, from, std::min(height, from + per));
-    }
-    convert(0, std::min(height, per));
-    for (std::thread &t : threads)
-        t.join();
-}
-
 } // namespace
 
 void CImgDlg::ReleaseIccProfile()
@@ -127,6 +81,8 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     QStringList results(QList<QString>(std::max(keyCount, 14)));
     QString keywords;
     QString sizeText;
+    QByteArray expectedProfile;
+    bool hasExpectedProfile = false;
     if (info.aValues.size() < kValueCount)
         info.aValues.resize(kValueCount);
 
@@ -179,6 +135,19 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
             }
         }
 
+        // The profile the decoder will most likely find: a raw preview's is in the picture already,
+        // a JPEG's is the one Exiv2 gathered from the same markers.
+        if (kind == kKindPreview) {
+            hasExpectedProfile = m_Image.bIccProfile && m_Image.pIccProfile;
+            if (hasExpectedProfile)
+                expectedProfile = QByteArray(reinterpret_cast<const char *>(m_Image.pIccProfile),
+                                             qsizetype(m_Image.dwIccProfileSize));
+        } else if (kind == CXIMAGE_FORMAT_JPG && image->iccProfileDefined()) {
+            const Exiv2::DataBuf *icc = image->iccProfile();
+            hasExpectedProfile = true;
+            expectedProfile = QByteArray(reinterpret_cast<const char *>(icc->pData_), qsizetype(icc->size_));
+        }
+
         Exiv2::ExifData &exif = image->exifData();
         Exiv2::IptcData &iptc = image->iptcData();
         sizeText = QString::asprintf("%d x %d", image->pixelWidth(), image->pixelHeight());
@@ -223,6 +192,10 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
         return false;
     }
 
+    // The colour conversion's slow part runs beside the decode.
+    ColourConversion conversion;
+    conversion.Start(expectedProfile, hasExpectedProfile, platform::monitorProfilePath());
+
     const auto r = [&results](int n) { return results[n]; };
     info.aValues[0] = path;
     info.aValues[1] = r(3);
@@ -249,12 +222,18 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     if (!m_Image.IsValid())
         info.strError = QStringLiteral("\nImage was not read");
 
-    FitTurnAndConvert(info, r(8));
+    FitTurnAndConvert(info, r(8), conversion);
     return true;
 }
 
-void CImgDlg::FitTurnAndConvert(tagIMGINFO &info, const QString &orientation)
+void CImgDlg::FitTurnAndConvert(tagIMGINFO &info, const QString &orientation, ColourConversion &conversion)
 {
+    // The conversion takes the picture's profile block over.
+    conversion.Confirm(m_Image.pIccProfile, m_Image.dwIccProfileSize, m_Image.bIccProfile);
+    m_Image.pIccProfile = nullptr;
+    m_Image.dwIccProfileSize = 0;
+    m_Image.bIccProfile = false;
+
     const bool turnRight = orientation == QLatin1String("right, top");
     const bool turnLeft = orientation == QLatin1String("left, bottom");
     const bool turned = turnRight || turnLeft;
@@ -281,44 +260,7 @@ void CImgDlg::FitTurnAndConvert(tagIMGINFO &info, const QString &orientation)
     if (m_Image.GetBpp() < 24)
         m_Image.IncreaseBpp(24);
 
-    ConvertToMonitorProfile(info);
-}
-
-void CImgDlg::ConvertToMonitorProfile(tagIMGINFO &info)
-{
-    const int components = m_Image.GetJpegComponents();
-    const QString monitorPath = platform::monitorProfilePath();
-    const QByteArray narrowPath = platform::toNativeName(monitorPath);
-
-    cmsHPROFILE source = nullptr;
-    if (m_Image.bIccProfile && m_Image.pIccProfile)
-        source = cmsOpenProfileFromMemTHR(nullptr, m_Image.pIccProfile, m_Image.dwIccProfileSize);
-    else
-        source = cmsCreate_sRGBProfileTHR(nullptr);
-    ReleaseIccProfile();
-
-    cmsHPROFILE destination = narrowPath.isEmpty() ? nullptr : cmsOpenProfileFromFile(narrowPath.constData(), "r");
-    if (!destination) {
-        info.strError = monitorPath + QStringLiteral("\nError opening CMS Profile");
-        destination = cmsCreate_sRGBProfileTHR(nullptr);
-    }
-
-    // Only a three-component picture at 24 bits has the 3 bytes a pixel the transform writes: a
-    // component count alone would let a picture of another depth be written past its rows.
-    if (source && destination && components == 3 && m_Image.GetBpp() == 24) {
-        const QString sourceDesc = profileDescription(source);
-        const QString destinationDesc = profileDescription(destination);
-        const QString srgb = QStringLiteral("srgb");
-        if (!(sourceDesc.contains(srgb) && destinationDesc.contains(srgb))) {
-            cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_BGR_8, destination, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
-            if (transform) {
-                ConvertRows(m_Image, transform);
-                cmsDeleteTransform(transform);
-            }
-        }
-    }
-    if (source)
-        cmsCloseProfile(source);
-    if (destination)
-        cmsCloseProfile(destination);
+    if (!conversion.MonitorProfileOpened())
+        info.strError = conversion.MonitorPath() + QStringLiteral("\nError opening CMS Profile");
+    conversion.Apply(m_Image, m_Image.GetJpegComponents());
 }

@@ -14,14 +14,18 @@
 #include "platform/imaging/cximagetga.h"
 #include "platform/imaging/cximagetif.h"
 #include "platform/imaging/cximagewbmp.h"
+#include "platform/imaging/ximaresample_p.h"
 #include "platform/names.h"
+#include "platform/parallelrange.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <vector>
 
 #include <fcntl.h>
@@ -59,114 +63,72 @@ bool decodeInto(CxImage &dst, CxFile *hFile, T &&format)
     return true;
 }
 
-// Runs body(first, last) over [0, n) on a few threads; small jobs stay on the calling thread.
-template <class F>
-void parallelRange(uint32_t n, uint64_t workPerItem, F body)
+// Resampling work (taps times output bytes) that pays for one more thread.
+constexpr uint64_t kResampleWorkPerThread = uint64_t(1) << 18;
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// The last large block of pixels given back, kept for the next large picture: the viewer frees one
+// picture and decodes the next, mostly of the same size, and clearing memory that is mapped already
+// costs a third of faulting fresh memory in. The kernel may take its pages back meanwhile (they are
+// marked free), in which case they come back cleared.
+std::mutex g_spareMutex;
+void *g_spare = nullptr;
+size_t g_spareLength = 0;
+
+// Zeroed pixel memory; mapped is the length of the mapping to unmap, 0 for a block from calloc.
+// Large pictures get a mapping of their own, aligned for transparent huge pages: faulting in a
+// 24-megapixel picture page by page costs as much as a good part of its decoding. Fresh anonymous
+// memory is zero already, so it is not cleared a second time.
+void *allocatePixels(size_t bytes, size_t &mapped)
 {
-    const uint64_t total = uint64_t(n) * workPerItem;
-    unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
-    threads = unsigned(std::min<uint64_t>(threads, std::max<uint64_t>(1, total / (1u << 18))));
-    threads = std::min(threads, std::max(1u, n));
-    if (threads <= 1) {
-        body(0u, n);
-        return;
-    }
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    const uint32_t chunk = (n + threads - 1) / threads;
-    for (unsigned t = 1; t < threads; ++t) {
-        const uint32_t first = std::min(n, t * chunk), last = std::min(n, first + chunk);
-        pool.emplace_back([=] { body(first, last); });
-    }
-    body(0u, std::min(n, chunk));
-    for (auto &th : pool)
-        th.join();
-}
-
-// Fixed-point resampling weights for one axis: for every output position the first source index
-// and the weights of the taps that follow it, summing to 1 << kWeightBits.
-constexpr int kWeightBits = 14;
-
-struct AxisWeights {
-    int taps = 0;
-    std::vector<int32_t> first;
-    std::vector<int32_t> count;  // taps in use per output position
-    std::vector<int32_t> weights;  // taps per output position, zero-padded
-};
-
-double cubic(double x)
-{
-    // Catmull-Rom (a = -0.5): sharp without ringing much, the usual bicubic.
-    constexpr double a = -0.5;
-    x = std::fabs(x);
-    if (x < 1.0)
-        return ((a + 2.0) * x - (a + 3.0)) * x * x + 1.0;
-    if (x < 2.0)
-        return (((x - 5.0) * x + 8.0) * x - 4.0) * a;
-    return 0.0;
-}
-
-AxisWeights makeWeights(uint32_t srcSize, uint32_t dstSize)
-{
-    AxisWeights w;
-    const double scale = double(srcSize) / double(dstSize);
-    // When shrinking, the kernel is stretched over the source so that every source pixel counts;
-    // plain 4-tap interpolation would skip pixels and alias.
-    const double filterScale = std::max(scale, 1.0);
-    const double support = 2.0 * filterScale;
-    w.taps = int(std::ceil(support)) * 2 + 1;
-    w.first.resize(dstSize);
-    w.count.resize(dstSize);
-    w.weights.assign(size_t(dstSize) * size_t(w.taps), 0);
-    std::vector<double> tmp(size_t(w.taps));
-    for (uint32_t i = 0; i < dstSize; ++i) {
-        const double center = (i + 0.5) * scale;
-        int lo = int(std::floor(center - support));
-        int hi = int(std::ceil(center + support));
-        lo = std::max(lo, 0);
-        hi = std::min(hi, int(srcSize));
-        hi = std::min(hi, lo + w.taps);
-        double sum = 0;
-        for (int k = lo; k < hi; ++k) {
-            tmp[size_t(k - lo)] = cubic((k + 0.5 - center) / filterScale);
-            sum += tmp[size_t(k - lo)];
-        }
-        w.first[i] = lo;
-        w.count[i] = hi - lo;
-        int32_t *dst = &w.weights[size_t(i) * size_t(w.taps)];
-        int32_t isum = 0;
-        int peak = 0;
-        for (int k = 0; k < hi - lo; ++k) {
-            dst[k] = int32_t(std::lround(tmp[size_t(k)] / sum * (1 << kWeightBits)));
-            isum += dst[k];
-            if (dst[k] > dst[peak])
-                peak = k;
-        }
-        // Rounding leftovers go to the heaviest tap, so flat areas stay exactly flat.
-        dst[peak] += (1 << kWeightBits) - isum;
-    }
-    return w;
-}
-
-inline uint8_t clampRound(int32_t acc)
-{
-    acc = (acc + (1 << (kWeightBits - 1))) >> kWeightBits;
-    return uint8_t(acc < 0 ? 0 : acc > 255 ? 255 : acc);
-}
-
-// Zeroed pixel memory. Large pictures ask for transparent huge pages: faulting in a 24-megapixel
-// picture page by page costs as much as a good part of its decoding.
-void *allocatePixels(size_t bytes)
-{
-    constexpr size_t kHuge = size_t(2) << 20;
-    if (bytes < 4 * kHuge)
+    mapped = 0;
+    if (bytes < 4 * kHugePage)
         return std::calloc(bytes, 1);
-    void *p = nullptr;
-    if (posix_memalign(&p, kHuge, bytes) != 0)
+    const size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    {
+        std::lock_guard<std::mutex> lock(g_spareMutex);
+        // Not a block much larger than needed: that would keep memory from the rest of the program.
+        if (g_spare && g_spareLength >= length && g_spareLength / 2 < length) {
+            void *p = g_spare;
+            mapped = g_spareLength;
+            g_spare = nullptr;
+            g_spareLength = 0;
+            std::memset(p, 0, bytes);
+            return p;
+        }
+    }
+    void *p = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
         return nullptr;
-    madvise(p, bytes, MADV_HUGEPAGE);
-    std::memset(p, 0, bytes);
-    return p;
+    // Keep the aligned middle of the mapping, give back the rest.
+    const uintptr_t start = uintptr_t(p);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    if (aligned > start)
+        munmap(p, aligned - start);
+    if (start + kHugePage > aligned)
+        munmap(reinterpret_cast<void *>(aligned + length), start + kHugePage - aligned);
+    madvise(reinterpret_cast<void *>(aligned), length, MADV_HUGEPAGE);
+    mapped = length;
+    return reinterpret_cast<void *>(aligned);
+}
+
+// Gives a mapping from allocatePixels back; it becomes the spare block, and the spare before it, if
+// any, goes back to the system.
+void releasePixels(void *p, size_t mapped)
+{
+    madvise(p, mapped, MADV_FREE);
+    void *old = nullptr;
+    size_t oldLength = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_spareMutex);
+        old = g_spare;
+        oldLength = g_spareLength;
+        g_spare = p;
+        g_spareLength = mapped;
+    }
+    if (old)
+        munmap(old, oldLength);
 }
 
 } // namespace
@@ -212,9 +174,12 @@ bool CxImage::DestroyFrames()
 
 void CxImage::FreePixels()
 {
-    if (!m_bGhost)
+    if (!m_bGhost && m_nMappedBytes)
+        releasePixels(m_pPixels, m_nMappedBytes);
+    else if (!m_bGhost)
         std::free(m_pPixels);
     m_pPixels = nullptr;
+    m_nMappedBytes = 0;
     m_bGhost = false;
 }
 
@@ -334,13 +299,15 @@ void *CxImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32
         SetLastError("CXIMAGE_MAX_MEMORY exceeded");
         return nullptr;
     }
-    auto *pixels = static_cast<uint8_t *>(allocatePixels(size_t(bytes)));
+    size_t mapped = 0;
+    auto *pixels = static_cast<uint8_t *>(allocatePixels(size_t(bytes), mapped));
     if (!pixels) {
         SetLastError("CxImage::Create can't allocate memory");
         return nullptr;
     }
     FreePixels();
     m_pPixels = pixels;
+    m_nMappedBytes = mapped;
     head.biWidth = dwWidth;
     head.biHeight = dwHeight;
     head.biBitCount = bpp;
@@ -488,6 +455,7 @@ void CxImage::Transfer(CxImage &from)
     std::memcpy(&info, &from.info, sizeof info);
     std::memcpy(m_Palette, from.m_Palette, sizeof m_Palette);
     m_pPixels = from.m_pPixels;
+    m_nMappedBytes = from.m_nMappedBytes;
     m_bGhost = from.m_bGhost;
     pIccProfile = from.pIccProfile;
     dwIccProfileSize = from.dwIccProfileSize;
@@ -495,6 +463,7 @@ void CxImage::Transfer(CxImage &from)
     // The source gives up pixels and information; its profile members stay, so both images may
     // point at one profile block, which is why no image ever frees it.
     from.m_pPixels = nullptr;
+    from.m_nMappedBytes = 0;
     from.m_bGhost = false;
     std::memset(&from.head, 0, sizeof from.head);
     std::memset(&from.info, 0, sizeof from.info);
@@ -578,73 +547,39 @@ bool CxImage::Resample(long newx, long newy, int /*mode*/)
     // The pass that shrinks more goes first, so the intermediate picture stays the smaller one.
     const bool horizontalFirst = uint64_t(dw) * sh <= uint64_t(sw) * dh;
     const uint32_t iw = horizontalFirst ? dw : sw, ih = horizontalFirst ? sh : dh;
+    // Every byte of the intermediate rows that the second pass reads is written by the first, so
+    // it is not cleared; and memory the allocator hands out again is already faulted in.
     const uint64_t ieff = (uint64_t(iw) * 3 + 3) & ~uint64_t(3);
     if (ieff * ih > CXIMAGE_MAX_MEMORY)
         return false;
-    std::vector<uint8_t> mid(size_t(ieff * ih));
-    const AxisWeights wx = makeWeights(sw, dw), wy = makeWeights(sh, dh);
-
-    auto horizontal = [](const uint8_t *const *srcRows, uint8_t *const *dstRows, uint32_t width, const AxisWeights &w) {
-        return [=, &w](uint32_t first, uint32_t last) {
-            for (uint32_t y = first; y < last; ++y) {
-                const uint8_t *src = srcRows[y];
-                uint8_t *dst = dstRows[y];
-                for (uint32_t x = 0; x < width; ++x) {
-                    const int32_t *k = &w.weights[size_t(x) * size_t(w.taps)];
-                    const uint8_t *p = src + size_t(w.first[x]) * 3;
-                    int32_t b = 0, g = 0, r = 0;
-                    const int n = w.count[x];
-                    for (int t = 0; t < n; ++t, p += 3) {
-                        b += k[t] * p[0];
-                        g += k[t] * p[1];
-                        r += k[t] * p[2];
-                    }
-                    dst[x * 3] = clampRound(b);
-                    dst[x * 3 + 1] = clampRound(g);
-                    dst[x * 3 + 2] = clampRound(r);
-                }
-            }
-        };
-    };
-    auto vertical = [](const uint8_t *const *srcRows, uint8_t *const *dstRows, uint32_t rowBytes, uint32_t srcCount,
-                       const AxisWeights &w) {
-        return [=, &w](uint32_t first, uint32_t last) {
-            std::vector<int32_t> acc(rowBytes);
-            for (uint32_t y = first; y < last; ++y) {
-                std::fill(acc.begin(), acc.end(), 0);
-                const int32_t *k = &w.weights[size_t(y) * size_t(w.taps)];
-                const int n = w.count[y];
-                for (int t = 0; t < n; ++t) {
-                    const int32_t wt = k[t];
-                    const uint32_t sy = uint32_t(w.first[y] + t);
-                    if (!wt || sy >= srcCount)
-                        continue;
-                    const uint8_t *src = srcRows[sy];
-                    for (uint32_t i = 0; i < rowBytes; ++i)
-                        acc[i] += wt * src[i];
-                }
-                uint8_t *dst = dstRows[y];
-                for (uint32_t i = 0; i < rowBytes; ++i)
-                    dst[i] = clampRound(acc[i]);
-            }
-        };
-    };
+    std::unique_ptr<uint8_t[]> mid(new (std::nothrow) uint8_t[size_t(ieff * ih)]);
+    if (!mid)
+        return false;
+    const ximaresample::AxisWeights wx = ximaresample::makeWeights(sw, dw), wy = ximaresample::makeWeights(sh, dh);
 
     std::vector<const uint8_t *> srcRows(sh), midRowsC(ih);
     std::vector<uint8_t *> midRows(ih), dstRows(dh);
     for (uint32_t y = 0; y < sh; ++y)
         srcRows[y] = source.GetBits(y);
     for (uint32_t y = 0; y < ih; ++y)
-        midRowsC[y] = midRows[y] = mid.data() + size_t(y) * size_t(ieff);
+        midRowsC[y] = midRows[y] = mid.get() + size_t(y) * size_t(ieff);
     for (uint32_t y = 0; y < dh; ++y)
         dstRows[y] = out.GetBits(y);
 
     if (horizontalFirst) {
-        parallelRange(sh, uint64_t(dw) * uint64_t(wx.taps), horizontal(srcRows.data(), midRows.data(), dw, wx));
-        parallelRange(dh, uint64_t(dw) * 3 * uint64_t(wy.taps), vertical(midRowsC.data(), dstRows.data(), dw * 3, sh, wy));
+        platform::parallelRange(sh, uint64_t(dw) * uint64_t(wx.stride), kResampleWorkPerThread, [&](uint32_t first, uint32_t last) {
+            ximaresample::horizontalPass(srcRows.data(), sw, midRows.data(), wx, first, last);
+        });
+        platform::parallelRange(dh, uint64_t(dw) * 3 * uint64_t(wy.stride), kResampleWorkPerThread, [&](uint32_t first, uint32_t last) {
+            ximaresample::verticalPass(midRowsC.data(), sh, dstRows.data(), dw * 3, wy, first, last);
+        });
     } else {
-        parallelRange(dh, uint64_t(sw) * 3 * uint64_t(wy.taps), vertical(srcRows.data(), midRows.data(), sw * 3, sh, wy));
-        parallelRange(dh, uint64_t(dw) * uint64_t(wx.taps), horizontal(midRowsC.data(), dstRows.data(), dw, wx));
+        platform::parallelRange(dh, uint64_t(sw) * 3 * uint64_t(wy.stride), kResampleWorkPerThread, [&](uint32_t first, uint32_t last) {
+            ximaresample::verticalPass(srcRows.data(), sh, midRows.data(), sw * 3, wy, first, last);
+        });
+        platform::parallelRange(dh, uint64_t(dw) * uint64_t(wx.stride), kResampleWorkPerThread, [&](uint32_t first, uint32_t last) {
+            ximaresample::horizontalPass(midRowsC.data(), sw, dstRows.data(), wx, first, last);
+        });
     }
     out.CopyInfo(*this);
     Transfer(out);

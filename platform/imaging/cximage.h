@@ -122,6 +122,7 @@ protected:
     CXIMAGEHEADER head;
     CXIMAGEINFO info;
     uint8_t *m_pPixels = nullptr;
+    size_t m_nMappedBytes = 0;  // owned pixels in a mapping of their own, of this length
     bool m_bGhost = false;  // pixels belong to another image
     RGBQUAD m_Palette[256];
 

@@ -6,6 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 bool decode(CxImage &img, const QByteArray &bytes, uint32_t type)
@@ -37,6 +42,47 @@ void makeNumbered(CxImage &img, int w, int h)
             row[x * 3 + 2] = 200;
         }
     }
+}
+
+// The bicubic resample worked out in floating point: Catmull-Rom, stretched over the source when
+// shrinking, the taps cut at the picture's edges and their weights scaled back to a sum of 1, the
+// pass that shrinks more first, its result rounded to bytes before the other pass.
+std::vector<double> referenceWeights(int src, int dst, int i, int &first)
+{
+    const double scale = double(src) / dst, stretch = std::max(scale, 1.0), support = 2 * stretch;
+    const double centre = (i + 0.5) * scale;
+    first = std::max(int(std::floor(centre - support)), 0);
+    const int last = std::min(int(std::ceil(centre + support)), src);
+    std::vector<double> w;
+    double sum = 0;
+    for (int k = first; k < last; ++k) {
+        const double x = std::fabs((k + 0.5 - centre) / stretch);
+        w.push_back(x < 1 ? (1.5 * x - 2.5) * x * x + 1 : x < 2 ? ((-0.5 * x + 2.5) * x - 4) * x + 2 : 0);
+        sum += w.back();
+    }
+    for (double &v : w)
+        v /= sum;
+    return w;
+}
+
+using Plane = std::vector<std::vector<uint8_t>>;  // rows of blue, green, red bytes, top down
+
+Plane referencePass(const Plane &in, int w, int h, int nw, int nh)
+{
+    Plane out(size_t(nh), std::vector<uint8_t>(size_t(nw) * 3));
+    const bool horizontal = nw != w;
+    for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int first = 0;
+                const std::vector<double> k = horizontal ? referenceWeights(w, nw, x, first) : referenceWeights(h, nh, y, first);
+                double v = 0;
+                for (size_t t = 0; t < k.size(); ++t)
+                    v += k[t] * (horizontal ? in[size_t(y)][size_t(first + int(t)) * 3 + size_t(c)]
+                                            : in[size_t(first + int(t))][size_t(x) * 3 + size_t(c)]);
+                out[size_t(y)][size_t(x) * 3 + size_t(c)] = uint8_t(std::clamp(std::lround(v), 0L, 255L));
+            }
+    return out;
 }
 
 // Every decoder with its fixture, the format it reports, the picture's size and depth, and, when
@@ -149,6 +195,22 @@ private slots:
         QCOMPARE(img.GetEffWidth(), effWidth);
         QVERIFY(img.GetBits(height - 1) != nullptr);
         QVERIFY(img.GetBits(height) == nullptr);
+    }
+
+    // Pixels start cleared, also in memory that an earlier large picture gave back: one of the same
+    // size, then a slightly smaller one, after pictures full of colour.
+    void createClearsReusedMemory()
+    {
+        for (uint32_t width : {3000u, 3000u, 2900u}) {
+            CxImage img;
+            QVERIFY(img.Create(width, 1000, 24));
+            for (uint32_t r = 0; r < 1000; ++r) {
+                const uint8_t *row = img.GetBits(r);
+                QVERIFY2(std::all_of(row, row + img.GetEffWidth(), [](uint8_t b) { return b == 0; }),
+                         qPrintable(QStringLiteral("row %1 of %2 pixels").arg(r).arg(width)));
+            }
+            std::memset(img.GetBits(), 0xAB, size_t(img.GetEffWidth()) * 1000);
+        }
     }
 
     void destroyKeepsSizeAndInformation()
@@ -409,6 +471,49 @@ private slots:
         QVERIFY(pal.Resample(4, 4));
         QCOMPARE(int(pal.GetBpp()), 24);
         QCOMPARE(colourAt(pal, 2, 2), qRgb(3, 2, 1));
+    }
+
+    // Noise pictures of awkward sizes, shrunk and enlarged, against the resample worked out in floating
+    // point: every byte within 1 of it, whatever path through the vector code each position takes.
+    void resampleMatchesReference_data()
+    {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::newRow("shrink both") << QSize(97, 61) << QSize(13, 9);
+        QTest::newRow("shrink width only") << QSize(301, 7) << QSize(29, 7);
+        QTest::newRow("shrink height only") << QSize(5, 203) << QSize(5, 17);
+        QTest::newRow("enlarge") << QSize(7, 5) << QSize(33, 19);
+        QTest::newRow("wider, lower") << QSize(40, 80) << QSize(61, 11);
+        QTest::newRow("to one pixel") << QSize(64, 48) << QSize(1, 1);
+        QTest::newRow("from one column") << QSize(1, 30) << QSize(4, 9);
+    }
+    void resampleMatchesReference()
+    {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        const int w = from.width(), h = from.height(), nw = to.width(), nh = to.height();
+        CxImage img;
+        QVERIFY(img.Create(uint32_t(w), uint32_t(h), 24));
+        Plane plane(size_t(h), std::vector<uint8_t>(size_t(w) * 3));
+        uint32_t seed = 7;
+        for (int y = 0; y < h; ++y)
+            for (int i = 0; i < w * 3; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                plane[size_t(y)][size_t(i)] = uint8_t(seed >> 24);
+                img.GetBits(uint32_t(h - 1 - y))[i] = uint8_t(seed >> 24);
+            }
+        const bool horizontalFirst = int64_t(nw) * h <= int64_t(w) * nh;
+        const Plane want = horizontalFirst ? referencePass(referencePass(plane, w, h, nw, h), nw, h, nw, nh)
+                                           : referencePass(referencePass(plane, w, h, w, nh), w, nh, nw, nh);
+        QVERIFY(img.Resample(nw, nh, 2));
+        QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), to);
+        for (int y = 0; y < nh; ++y)
+            for (int i = 0; i < nw * 3; ++i) {
+                const int got = img.GetBits(uint32_t(nh - 1 - y))[i];
+                const int expected = want[size_t(y)][size_t(i)];
+                if (std::abs(got - expected) > 1)
+                    QFAIL(qPrintable(QStringLiteral("byte %1 of row %2: %3, want %4").arg(i).arg(y).arg(got).arg(expected)));
+            }
     }
 
     void quarterTurns()

@@ -370,7 +370,7 @@ private slots:
 
     void colourConversion_data()
     {
-        QTest::addColumn<QString>("embedded");   // "", "wide", "srgb"
+        QTest::addColumn<QString>("embedded");   // "", "wide", "srgb", "wide in two chunks", "wide, chunk 3 of 3 missing"
         QTest::addColumn<QString>("monitor");    // "default" (no display: sRGB), "wide", "missing"
         QTest::addColumn<int>("components");
         QTest::addColumn<QString>("format");     // "jpg" or "png"
@@ -380,6 +380,9 @@ private slots:
         QTest::newRow("untagged, wide monitor") << "" << "wide" << 3 << "jpg" << "srgb-to-wide";
         QTest::newRow("embedded sRGB, sRGB monitor") << "srgb" << "default" << 3 << "jpg" << "none";
         QTest::newRow("embedded wide, unreadable monitor") << "wide" << "missing" << 3 << "jpg" << "wide-to-srgb";
+        QTest::newRow("wide in two chunks, sRGB monitor") << "wide in two chunks" << "default" << 3 << "jpg" << "wide-to-srgb";
+        // The metadata holds the two chunks, the decoder finds no complete profile: sRGB is assumed.
+        QTest::newRow("incomplete profile, wide monitor") << "wide, chunk 3 of 3 missing" << "wide" << 3 << "jpg" << "srgb-to-wide";
         QTest::newRow("grey, wide monitor") << "" << "wide" << 1 << "jpg" << "none";
         QTest::newRow("CMYK, wide monitor") << "" << "wide" << 4 << "jpg" << "none";
         QTest::newRow("PNG, wide monitor") << "" << "wide" << 3 << "png" << "none";
@@ -400,7 +403,7 @@ private slots:
         else if (monitor == "missing")
             platform::setMonitorProfileHook([missingPath] { return missingPath; });
 
-        const QByteArray profile = embedded == "wide" ? vf::wideProfile()
+        const QByteArray profile = embedded.startsWith("wide") ? vf::wideProfile()
                                  : embedded == "srgb" ? vf::srgbProfile() : QByteArray();
         const QString file = path("colour." + format);
         if (format == "png") {
@@ -409,8 +412,16 @@ private slots:
             fixtures::JpegOptions o;
             o.components = components;
             o.cmyk[0] = 20; o.cmyk[1] = 140; o.cmyk[2] = 200; o.cmyk[3] = 30;
-            if (!profile.isEmpty())
+            const qsizetype half = profile.size() / 2;
+            if (embedded == "wide in two chunks") {
+                o.app2.push_back(fixtures::iccChunk(1, 2, profile.left(half)));
+                o.app2.push_back(fixtures::iccChunk(2, 2, profile.mid(half)));
+            } else if (embedded == "wide, chunk 3 of 3 missing") {
+                o.app2.push_back(fixtures::iccChunk(1, 3, profile.left(half)));
+                o.app2.push_back(fixtures::iccChunk(2, 3, profile.mid(half)));
+            } else if (!profile.isEmpty()) {
                 o.app2.push_back(fixtures::iccChunk(1, 1, profile));
+            }
             QVERIFY(vf::writeFile(file, fixtures::jpeg(32, 32, o)));
         }
 
