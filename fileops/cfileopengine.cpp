@@ -102,10 +102,12 @@ void CFileOpEngine::SetCurrentSource(const QString &source)
     m_szCurrentSource = source;
 }
 
-void CFileOpEngine::SetSourceFind(const FileInfo &info)
+void CFileOpEngine::SetCurrentFile(const QString &source, const QString &dest, const FileInfo &find)
 {
     QMutexLocker lock(&m_PathLock);
-    m_SourceFind = info;
+    m_szCurrentSource = source;
+    m_szCurrentDest = dest;
+    m_SourceFind = find;
 }
 
 void CFileOpEngine::SetTargetFind(const FileInfo &info)
@@ -119,7 +121,10 @@ int CFileOpEngine::Ask(int askKind)
     // Once aborted nothing more is asked.
     if (m_bAbort || !m_pAsker)
         return ANSWER_ABORT;
-    return m_pAsker->AskUser(askKind);
+    const int answer = m_pAsker->AskUser(askKind);
+    // The user may have closed a program that held a file meanwhile.
+    m_Locks.refresh();
+    return answer;
 }
 
 // Puts a failed step to the user; Abort and Ignore All take effect here, the caller acts on the rest.
@@ -199,12 +204,16 @@ void CFileOpEngine::CountFolder(const QString &folder)
     }
 }
 
-bool CFileOpEngine::ListFolder(const QString &folder, const QString &target, QList<FileInfo> &entries)
+bool CFileOpEngine::ListFolder(const QString &folder, const QString &target, platform::Folder &dir,
+                               QList<FileInfo> &entries)
 {
     for (;;) {
         if (m_bAbort)
             return false;
-        const int err = platform::listFolder(folder, entries);
+        // The walk's folders are real folders: a link put in the place of one is not followed.
+        int err = dir.open(folder, false);
+        if (err == 0)
+            err = dir.list(entries);
         if (err == 0)
             return true;
         if (m_bIgnoreAll)
@@ -224,42 +233,43 @@ void CFileOpEngine::DeleteItems()
         platform::fileInfo(m_strSourceFolder, self);
         if (self.isLink) {
             // A current folder reached through a link: the link goes, never what it points at.
-            SetSourceFind(self);
-            DeleteOneFile(StripSlashes(m_strSourceFolder));
+            platform::Folder parent;
+            parent.open(ParentFolder(m_strSourceFolder), true);
+            DeleteOneFile(StripSlashes(m_strSourceFolder), parent, self);
             return;
         }
         DeleteFolder(m_strSourceFolder);
         return;
     }
+    // The panel's folder, as the panel reached it.
+    platform::Folder source;
+    source.open(m_strSourceFolder, true);
     for (const tagLSFILNFO &item : *m_pItems) {
         if (m_bAbort)
             return;
         const QString path = m_strSourceFolder + item.strName;
         FileInfo info;
         platform::fileInfo(path, info);
-        if (info.isDir || (!info.exists && item.bIsDir)) {
+        if (info.isDir || (!info.exists && item.bIsDir))
             DeleteFolder(path + QLatin1Char('/'));
-        } else {
-            SetSourceFind(info);
-            DeleteOneFile(path);
-        }
+        else
+            DeleteOneFile(path, source, info);
     }
 }
 
 void CFileOpEngine::DeleteFolder(const QString &folder)
 {
+    platform::Folder dir;
     QList<FileInfo> entries;
-    if (!ListFolder(folder, QString(), entries))
+    if (!ListFolder(folder, QString(), dir, entries))
         return;
     for (const FileInfo &e : entries) {
         if (m_bAbort)
             return;
-        if (e.isDir) {
+        if (e.isDir)
             DeleteFolder(folder + e.name + QLatin1Char('/'));
-        } else {
-            SetSourceFind(e);
-            DeleteOneFile(folder + e.name);
-        }
+        else
+            DeleteOneFile(folder + e.name, dir, e);
     }
     // A volume root or a mount point is emptied as asked but never removed itself.
     if (m_bAbort || platform::isMountPoint(folder))
@@ -283,10 +293,9 @@ void CFileOpEngine::DeleteFolder(const QString &folder)
     }
 }
 
-void CFileOpEngine::DeleteOneFile(const QString &file)
+void CFileOpEngine::DeleteOneFile(const QString &file, const platform::Folder &folder, const FileInfo &find)
 {
-    SetCurrentSource(file);
-    const FileInfo find = SourceFind();
+    SetCurrentFile(file, QString(), find);
     // Only Yes goes on; any other answer leaves the file alone.
     if (!m_bDeleteAll) {
         const int answer = Ask(ASK_DELETE);
@@ -309,23 +318,27 @@ void CFileOpEngine::DeleteOneFile(const QString &file)
         }
     }
     bool deleted = false;
+    // The first try goes by the entry just found; a retry looks at the file again.
+    bool readOnly = find.readOnly;
     for (;;) {
-        FileInfo now;
-        platform::fileInfo(file, now);
-        const bool cleared = now.readOnly && platform::setReadOnly(file, false) == 0;
-        const int err = platform::deleteFile(file);
+        const bool cleared = readOnly && folder.setReadOnly(find.nativeName, false) == 0;
+        const int err = folder.deleteFile(find.nativeName, &m_Locks);
         if (err == 0) {
             deleted = true;
             break;
         }
         // The file stays, so it keeps its read-only mark.
         if (cleared)
-            platform::setReadOnly(file, true);
+            folder.setReadOnly(find.nativeName, true);
         if (m_bIgnoreAll)
             break;
         const int answer = AskFileError(err);
-        if (answer == ANSWER_RETRY)
+        if (answer == ANSWER_RETRY) {
+            FileInfo now;
+            folder.info(find.nativeName, now);
+            readOnly = now.readOnly;
             continue;
+        }
         if (answer == ANSWER_ABORT)
             return;
         break;
@@ -381,8 +394,7 @@ void CFileOpEngine::TransferItems(bool move)
         const QString target = absolute ? dest + name : ParentFolder(source) + dest;
         if (info.isLink || (!absolute && move)) {
             // A link is copied or moved as itself; a rename in place moves the folder as a whole.
-            SetSourceFind(info);
-            TransferOneFile(self, StripSlashes(target), move);
+            TransferOneItem(self, StripSlashes(target), info, move);
             return;
         }
         const QString targetFolder = platform::withTrailingSlash(target);
@@ -411,10 +423,24 @@ void CFileOpEngine::TransferItems(bool move)
             if (CheckNotInside(sourceFolder, targetFolder))
                 TransferFolder(sourceFolder, targetFolder, move);
         } else {
-            SetSourceFind(info);
-            TransferOneFile(path, target, move);
+            TransferOneItem(path, target, info, move);
         }
     }
+}
+
+// A selected item (or the source folder itself) that goes to the single-file step: its own folder and
+// the target's are opened for it.
+void CFileOpEngine::TransferOneItem(const QString &source, const QString &target, const FileInfo &info, bool move)
+{
+    if (move) {
+        MoveOneFile(source, target, info);
+        return;
+    }
+    // Paths as the user gave them: links on the way are followed, as the panels followed them.
+    platform::Folder from, to;
+    from.open(ParentFolder(source), true);
+    to.open(ParentFolder(target), true);
+    CopyOneFile(source, target, from, to, platform::toNativeName(LastComponent(target)), info);
 }
 
 void CFileOpEngine::CopyFolder(const QString &sourceFolder, const QString &targetFolder)
@@ -449,18 +475,24 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
             return;
         break;
     }
+    platform::Folder from;
     QList<FileInfo> entries;
-    if (!ListFolder(sourceFolder, targetFolder, entries))
+    if (!ListFolder(sourceFolder, targetFolder, from, entries))
         return;
+    // The target as named: an existing folder in its place that is a link is written through, as a
+    // merge into it always was. When it cannot be opened, each copy reports why.
+    platform::Folder to;
+    if (!move)
+        to.open(targetFolder, true);
     for (const FileInfo &e : entries) {
         if (m_bAbort)
             return;
-        if (e.isDir) {
+        if (e.isDir)
             TransferFolder(sourceFolder + e.name + QLatin1Char('/'), targetFolder + e.name + QLatin1Char('/'), move);
-        } else {
-            SetSourceFind(e);
-            TransferOneFile(sourceFolder + e.name, targetFolder + e.name, move);
-        }
+        else if (move)
+            MoveOneFile(sourceFolder + e.name, targetFolder + e.name, e);
+        else
+            CopyOneFile(sourceFolder + e.name, targetFolder + e.name, from, to, e.nativeName, e);
     }
     // The emptied source goes quietly; a skipped file, a read-only folder or a mount point keeps it.
     if (!move || m_bAbort || platform::isMountPoint(sourceFolder))
@@ -469,24 +501,26 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
         NotifyPanels(WM_ITEM_REMOVED, sourceFolder);
 }
 
-void CFileOpEngine::CopyOneFile(const QString &source, const QString &target)
+void CFileOpEngine::CopyOneFile(const QString &source, const QString &target, const platform::Folder &from,
+                                const platform::Folder &to, const QByteArray &targetName, const FileInfo &find)
 {
-    TransferOneFile(source, target, false);
+    const CopyPlace place{from, to, targetName};
+    TransferOneFile(source, target, find, &place);
 }
 
-void CFileOpEngine::MoveOneFile(const QString &source, const QString &target)
+void CFileOpEngine::MoveOneFile(const QString &source, const QString &target, const FileInfo &find)
 {
-    TransferOneFile(source, target, true);
+    TransferOneFile(source, target, find, nullptr);
 }
 
-void CFileOpEngine::TransferOneFile(const QString &source, const QString &target, bool move)
+void CFileOpEngine::TransferOneFile(const QString &source, const QString &target, const FileInfo &find,
+                                    const CopyPlace *copy)
 {
-    SetCurrentPaths(source, target);
-    const FileInfo find = SourceFind();
+    SetCurrentFile(source, target, find);
     bool failIfExists = !m_bOverwriteAll;
     auto attempt = [&] {
-        return move ? platform::moveFile(source, target, !failIfExists)
-                    : platform::copyFile(source, target, failIfExists);
+        return copy ? copy->from.copyFile(find.nativeName, copy->to, copy->targetName, failIfExists, &m_Locks)
+                    : platform::moveFile(source, target, !failIfExists);
     };
     for (;;) {
         int err = attempt();

@@ -3,10 +3,13 @@
 // is enforced here, also for root, the way the program's users expect it from their other systems.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <cerrno>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +21,7 @@ inline constexpr int kErrorInUse = EBUSY;
 struct FileInfo
 {
     QString name;           // the last path component
+    QByteArray nativeName;  // the same as the bytes the kernel knows, for the calls of Folder
     int64_t size = 0;       // bytes (the link text's length for a link)
     int64_t lastWrite = 0;  // seconds since 1970 UTC
     int64_t lastWriteNs = 0;
@@ -28,6 +32,53 @@ struct FileInfo
     bool isDir = false;     // a real folder, not a link to one
     bool isLink = false;
     bool readOnly = false;  // the owner's write bit is clear (never for a link)
+};
+
+// The files that other processes hold a lock on (flock, POSIX or OFD, as /proc/locks lists), from one
+// reading of the table. A walk over many files looks each one up here instead of reading the table for
+// every file: a reading older than kMaxAgeMs is read again before it answers, and refresh() makes the
+// next question read it anew (after a question to the user, who may have closed the holding program).
+class LockedFiles
+{
+public:
+    static constexpr int64_t kMaxAgeMs = 50;
+    bool contains(uint64_t device, uint64_t inode);
+    void refresh() { m_readAtMs = -1; }
+
+private:
+    std::vector<std::pair<uint64_t, uint64_t>> m_held; // (device, inode), sorted
+    int64_t m_readAtMs = -1;
+};
+
+// An open folder whose entries the calls below act on by name, each name resolved within it, so that a
+// walk neither looks up the whole path again for every file nor strays into a folder put in its place.
+// The path forms further down are these calls on the folder that holds the path. Errors are errno
+// values; `locks` may be null, and the table is then read for the call.
+class Folder
+{
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    // Opens a folder. A link at the end of the path is followed only with followLink: the walk's own
+    // folders are never links, a destination the user named may be one. Until a successful open,
+    // every call below fails with the error of the last one.
+    int open(const QString &path, bool followLink);
+
+    // As listFolder and fileInfo below, for this folder and one of its entries.
+    int list(QList<FileInfo> &entries) const;
+    int info(const QByteArray &name, FileInfo &info) const;
+    // As setReadOnly, deleteFile and copyFile below; the copy goes to targetName in target.
+    int setReadOnly(const QByteArray &name, bool readOnly) const;
+    int deleteFile(const QByteArray &name, LockedFiles *locks) const;
+    int copyFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool failIfExists,
+                 LockedFiles *locks) const;
+
+private:
+    int m_fd = -1;
+    int m_openError = EBADF;
 };
 
 // lstat of a path; the result's exists is false (and the errno returned) when it cannot be read.
