@@ -205,7 +205,7 @@ void CFileOpEngine::CountFolder(const QString &folder)
 }
 
 bool CFileOpEngine::ListFolder(const QString &folder, const QString &target, platform::Folder &dir,
-                               QList<FileInfo> &entries)
+                               QList<FileInfo> &entries, bool kindsOnly)
 {
     for (;;) {
         if (m_bAbort)
@@ -213,7 +213,7 @@ bool CFileOpEngine::ListFolder(const QString &folder, const QString &target, pla
         // The walk's folders are real folders: a link put in the place of one is not followed.
         int err = dir.open(folder, false);
         if (err == 0)
-            err = dir.list(entries);
+            err = dir.list(entries, kindsOnly);
         if (err == 0)
             return true;
         if (m_bIgnoreAll)
@@ -261,7 +261,8 @@ void CFileOpEngine::DeleteFolder(const QString &folder)
 {
     platform::Folder dir;
     QList<FileInfo> entries;
-    if (!ListFolder(folder, QString(), dir, entries))
+    // Each file's facts are read by its step, right before it acts.
+    if (!ListFolder(folder, QString(), dir, entries, true))
         return;
     for (const FileInfo &e : entries) {
         if (m_bAbort)
@@ -293,36 +294,47 @@ void CFileOpEngine::DeleteFolder(const QString &folder)
     }
 }
 
-void CFileOpEngine::DeleteOneFile(const QString &file, const platform::Folder &folder, const FileInfo &find)
+void CFileOpEngine::DeleteOneFile(const QString &file, const platform::Folder &folder, const FileInfo &entry)
 {
+    FileInfo find = entry;
+    // The question shows the file's facts; without one they come with the first try.
+    if (find.kindOnly && !m_bDeleteAll)
+        folder.info(entry.nativeName, find);
     SetCurrentFile(file, QString(), find);
     // Only Yes goes on; any other answer leaves the file alone.
-    if (!m_bDeleteAll) {
-        const int answer = Ask(ASK_DELETE);
+    auto goesOn = [this](int askKind, bool &all) {
+        const int answer = Ask(askKind);
         if (answer == ANSWER_YES_TO_ALL)
-            m_bDeleteAll = true;
+            all = true;
         else if (answer != ANSWER_YES) {
             if (answer == ANSWER_ABORT)
                 m_bAbort = true;
-            return;
+            return false;
         }
-    }
-    if (find.readOnly && !m_bReadOnlyAll) {
-        const int answer = Ask(ASK_DELETE_READ_ONLY);
-        if (answer == ANSWER_YES_TO_ALL)
-            m_bReadOnlyAll = true;
-        else if (answer != ANSWER_YES) {
-            if (answer == ANSWER_ABORT)
-                m_bAbort = true;
-            return;
-        }
-    }
+        return true;
+    };
+    if (!m_bDeleteAll && !goesOn(ASK_DELETE, m_bDeleteAll))
+        return;
+    if (!find.kindOnly && find.readOnly && !m_bReadOnlyAll && !goesOn(ASK_DELETE_READ_ONLY, m_bReadOnlyAll))
+        return;
     bool deleted = false;
     // The first try goes by the entry just found; a retry looks at the file again.
     bool readOnly = find.readOnly;
     for (;;) {
         const bool cleared = readOnly && folder.setReadOnly(find.nativeName, false) == 0;
-        const int err = folder.deleteFile(find.nativeName, &m_Locks);
+        FileInfo facts = find;
+        const int err = folder.deleteFile(find.nativeName, &m_Locks, &facts);
+        if (find.kindOnly && facts.exists && !facts.kindOnly) {
+            find = facts;
+            SetCurrentFile(file, QString(), find);
+            // Read-only as the try found it: asked about as any read-only file, then tried again.
+            if (err == EACCES && find.readOnly) {
+                if (!m_bReadOnlyAll && !goesOn(ASK_DELETE_READ_ONLY, m_bReadOnlyAll))
+                    return;
+                readOnly = true;
+                continue;
+            }
+        }
         if (err == 0) {
             deleted = true;
             break;
@@ -477,7 +489,8 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
     }
     platform::Folder from;
     QList<FileInfo> entries;
-    if (!ListFolder(sourceFolder, targetFolder, from, entries))
+    // A copy reads each file's facts as it copies it; a move goes by those of the listing.
+    if (!ListFolder(sourceFolder, targetFolder, from, entries, !move))
         return;
     // The target as named: an existing folder in its place that is a link is written through, as a
     // merge into it always was. When it cannot be opened, each copy reports why.
@@ -518,14 +531,19 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
 {
     SetCurrentFile(source, target, find);
     bool failIfExists = !m_bOverwriteAll;
+    // A copy reads the source's facts as it goes (an entry listed without them gets them here).
+    FileInfo current = find;
     auto attempt = [&] {
-        return copy ? copy->from.copyFile(find.nativeName, copy->to, copy->targetName, failIfExists, &m_Locks)
+        return copy ? copy->from.copyFile(find.nativeName, copy->to, copy->targetName, failIfExists, &m_Locks, &current)
                     : platform::moveFile(source, target, !failIfExists);
     };
     for (;;) {
         int err = attempt();
         if (err == 0)
             break;
+        // The questions show the facts the try went by.
+        if (find.kindOnly)
+            SetCurrentFile(source, target, current);
         FileInfo existing;
         platform::fileInfo(target, existing);
         SetTargetFind(existing);
@@ -569,5 +587,5 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
             return;
         break;
     }
-    m_nBytesDone += uint64_t(find.size);
+    m_nBytesDone += uint64_t(current.size);
 }

@@ -77,7 +77,7 @@ private:
     void TransferFolder(const QString &sourceFolder, const QString &targetFolder, bool move);
     // The single-file steps get the entry as the walk found it (the source find data) and the open
     // folders it lies in and goes to, so that each call resolves one name only.
-    void DeleteOneFile(const QString &file, const platform::Folder &folder, const platform::FileInfo &find);
+    void DeleteOneFile(const QString &file, const platform::Folder &folder, const platform::FileInfo &entry);
     // A copy's target name is relative to `to`; a move works on the whole paths.
     void CopyOneFile(const QString &source, const QString &target, const platform::Folder &from,
                      const platform::Folder &to, const QByteArray &targetName, const platform::FileInfo &find);
@@ -93,8 +93,9 @@ private:
                          const CopyPlace *copy);
     void TransferOneItem(const QString &source, const QString &target, const platform::FileInfo &info, bool move);
 
+    // Opens and lists a walk's folder, asking about failures; kindsOnly as Folder::list.
     bool ListFolder(const QString &folder, const QString &target, platform::Folder &dir,
-                    QList<platform::FileInfo> &entries);
+                    QList<platform::FileInfo> &entries, bool kindsOnly);
     bool CheckNotInside(const QString &sourceFolder, const QString &targetFolder);
     int AskFileError(int error);
     int Ask(int askKind);

@@ -56,6 +56,7 @@ void fillInfo(FileInfo &info, const struct stat &st)
     info.lastWrite = int64_t(st.st_mtim.tv_sec);
     info.lastWriteNs = int64_t(st.st_mtim.tv_nsec);
     info.readOnly = !info.isLink && (st.st_mode & S_IWUSR) == 0;
+    info.kindOnly = false;
 }
 
 bool lockedByOthers(uint64_t device, uint64_t inode, LockedFiles *locks)
@@ -135,15 +136,22 @@ int linkUnnamed(int fd, int dfd, const char *target)
     return 0;
 }
 
-int copyData(int in, int out)
+// Copies from in to out until the end, or until `size` bytes (the size the file had when opened, when
+// not 0) have been copied: a copy is of the file as it was then, and a small file needs no call that
+// only finds the end.
+int copyData(int in, int out, off_t size)
 {
     bool kernelCopy = true;
     bool any = false;
+    off_t copied = 0;
     for (;;) {
         if (kernelCopy) {
             const ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
             if (n > 0) {
                 any = true;
+                copied += n;
+                if (copied == size)
+                    return 0;
                 continue;
             }
             if (n == 0 && any)
@@ -230,6 +238,9 @@ private:
     int m_fd;
 };
 
+// Files at least this large are not copied with fail-if-exists before the target name is looked at.
+constexpr off_t kLookBeforeCopy = off_t(1) << 20;
+
 // Files at least this large are announced as read from start to end, so the kernel reads ahead further.
 constexpr off_t kSequentialHint = off_t(1) << 20;
 
@@ -266,7 +277,7 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
         return e;
     };
 
-    int e = copyData(in.get(), out.get());
+    int e = copyData(in.get(), out.get(), st.st_size);
     if (e != 0)
         return fail(e);
     // Only the permission bits: set-user-id and the like are not carried to a copy.
@@ -298,17 +309,23 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     return 0;
 }
 
-int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, LockedFiles *locks)
+int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, LockedFiles *locks,
+           FileInfo *found)
 {
     struct stat ss;
     if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
+    if (found)
+        fillInfo(*found, ss);
     if (S_ISDIR(ss.st_mode))
         return EISDIR;
     if (!S_ISREG(ss.st_mode) && !S_ISLNK(ss.st_mode))
         return EOPNOTSUPP; // not even opened: opening a fifo waits for a writer, a device may act
+    // A new name is refused atomically when the copy is put in place, so a small file is copied
+    // without looking first; a large one is not copied only to find the name taken.
     struct stat ts;
-    if (::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0) {
+    const bool look = !failIfExists || ss.st_size >= kLookBeforeCopy;
+    if (look && ::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0) {
         if (ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino)
             return EINVAL;
         if (failIfExists)
@@ -316,16 +333,22 @@ int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool fail
         if (const int e = replaceBlocker(ts, locks))
             return e;
     }
-    if (S_ISLNK(ss.st_mode))
-        return copyLink(sdfd, source, ss, tdfd, target, failIfExists);
-    return busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists));
+    const int e = S_ISLNK(ss.st_mode) ? copyLink(sdfd, source, ss, tdfd, target, failIfExists)
+                                      : busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists));
+    // Onto itself is its own error, whichever way the name was found taken.
+    if (e == EEXIST && !look && ::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0 && ts.st_dev == ss.st_dev
+        && ts.st_ino == ss.st_ino)
+        return EINVAL;
+    return e;
 }
 
-int deleteAt(int dfd, const char *name, LockedFiles *locks)
+int deleteAt(int dfd, const char *name, LockedFiles *locks, FileInfo *found)
 {
     struct stat st;
     if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
+    if (found)
+        fillInfo(*found, st);
     if (const int e = replaceBlocker(st, locks))
         return e;
     return ::unlinkat(dfd, name, 0) == 0 ? 0 : busyAsInUse(errno);
@@ -344,7 +367,7 @@ int setReadOnlyAt(int dfd, const char *name, bool readOnly)
 }
 
 // The entries of the folder open as fd, read from its start.
-int listAt(int fd, QList<FileInfo> &entries)
+int listAt(int fd, QList<FileInfo> &entries, bool kindsOnly)
 {
     entries.clear();
     if (::lseek(fd, 0, SEEK_SET) < 0)
@@ -365,13 +388,20 @@ int listAt(int fd, QList<FileInfo> &entries)
             const char *name = e->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
-            struct stat st;
-            if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue; // gone since it was listed
             FileInfo info;
+            if (kindsOnly && e->d_type != DT_UNKNOWN) {
+                info.exists = true;
+                info.isDir = e->d_type == DT_DIR;
+                info.isLink = e->d_type == DT_LNK;
+                info.kindOnly = true;
+            } else {
+                struct stat st;
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue; // gone since it was listed
+                fillInfo(info, st);
+            }
             info.nativeName = QByteArray(name);
             info.name = fromNativeName(info.nativeName);
-            fillInfo(info, st);
             entries.append(std::move(info));
         }
     }
@@ -448,10 +478,10 @@ int Folder::open(const QString &path, bool followLink)
     return m_openError;
 }
 
-int Folder::list(QList<FileInfo> &entries) const
+int Folder::list(QList<FileInfo> &entries, bool kindsOnly) const
 {
     entries.clear();
-    return m_fd < 0 ? m_openError : listAt(m_fd, entries);
+    return m_fd < 0 ? m_openError : listAt(m_fd, entries, kindsOnly);
 }
 
 int Folder::info(const QByteArray &name, FileInfo &info) const
@@ -473,19 +503,19 @@ int Folder::setReadOnly(const QByteArray &name, bool readOnly) const
     return m_fd < 0 ? m_openError : setReadOnlyAt(m_fd, name.constData(), readOnly);
 }
 
-int Folder::deleteFile(const QByteArray &name, LockedFiles *locks) const
+int Folder::deleteFile(const QByteArray &name, LockedFiles *locks, FileInfo *found) const
 {
-    return m_fd < 0 ? m_openError : deleteAt(m_fd, name.constData(), locks);
+    return m_fd < 0 ? m_openError : deleteAt(m_fd, name.constData(), locks, found);
 }
 
 int Folder::copyFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool failIfExists,
-                     LockedFiles *locks) const
+                     LockedFiles *locks, FileInfo *found) const
 {
     if (m_fd < 0)
         return m_openError;
     if (target.m_fd < 0)
         return target.m_openError;
-    return copyAt(m_fd, name.constData(), target.m_fd, targetName.constData(), failIfExists, locks);
+    return copyAt(m_fd, name.constData(), target.m_fd, targetName.constData(), failIfExists, locks, found);
 }
 
 int fileInfo(const QString &path, FileInfo &info)
@@ -514,7 +544,7 @@ int listFolder(const QString &folder, QList<FileInfo> &entries)
     const Fd dir(::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0)
         return errno;
-    return listAt(dir.get(), entries);
+    return listAt(dir.get(), entries, false);
 }
 
 int setReadOnly(const QString &path, bool readOnly)
@@ -524,7 +554,7 @@ int setReadOnly(const QString &path, bool readOnly)
 
 int deleteFile(const QString &path)
 {
-    return deleteAt(AT_FDCWD, nativePath(path).constData(), nullptr);
+    return deleteAt(AT_FDCWD, nativePath(path).constData(), nullptr, nullptr);
 }
 
 int removeFolder(const QString &path)
@@ -550,7 +580,7 @@ int createFolder(const QString &path)
 int copyFile(const QString &source, const QString &target, bool failIfExists)
 {
     return copyAt(AT_FDCWD, nativePath(source).constData(), AT_FDCWD, nativePath(target).constData(), failIfExists,
-                  nullptr);
+                  nullptr, nullptr);
 }
 
 int moveFile(const QString &source, const QString &target, bool replace)

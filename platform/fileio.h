@@ -32,6 +32,7 @@ struct FileInfo
     bool isDir = false;     // a real folder, not a link to one
     bool isLink = false;
     bool readOnly = false;  // the owner's write bit is clear (never for a link)
+    bool kindOnly = false;  // listed without its facts: only the names, exists, isDir and isLink hold
 };
 
 // The files that other processes hold a lock on (flock, POSIX or OFD, as /proc/locks lists), from one
@@ -67,14 +68,18 @@ public:
     // every call below fails with the error of the last one.
     int open(const QString &path, bool followLink);
 
-    // As listFolder and fileInfo below, for this folder and one of its entries.
-    int list(QList<FileInfo> &entries) const;
+    // As listFolder and fileInfo below, for this folder and one of its entries. With kindsOnly the
+    // entries are kindOnly where the folder tells the kinds itself: for a walk whose steps read each
+    // file's facts as they act on it, instead of once more beforehand.
+    int list(QList<FileInfo> &entries, bool kindsOnly = false) const;
     int info(const QByteArray &name, FileInfo &info) const;
-    // As setReadOnly, deleteFile and copyFile below; the copy goes to targetName in target.
+    // As setReadOnly, deleteFile and copyFile below; the copy goes to targetName in target. `found`,
+    // when given, gets the facts of the file (the source of a copy) that the call went by, also when
+    // it failed; it is left as it was when the file could not be read.
     int setReadOnly(const QByteArray &name, bool readOnly) const;
-    int deleteFile(const QByteArray &name, LockedFiles *locks) const;
+    int deleteFile(const QByteArray &name, LockedFiles *locks, FileInfo *found = nullptr) const;
     int copyFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool failIfExists,
-                 LockedFiles *locks) const;
+                 LockedFiles *locks, FileInfo *found = nullptr) const;
 
 private:
     int m_fd = -1;

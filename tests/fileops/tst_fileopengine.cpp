@@ -5,6 +5,7 @@
 #include "fileops/scriptedasker.h"
 #include "support/filefixture.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -145,6 +146,40 @@ private slots:
         if (left.contains("ro.txt")) {
             QCOMPARE(readFile(d("f/ro.txt")), QByteArray("ro"));
             QCOMPARE(modeOf(d("f/ro.txt")), mode_t(0444));
+        }
+    }
+
+    // Inside a folder the read-only mark is found as the file is deleted; after Yes to All on the
+    // delete question it is still asked about, and No leaves the file as it was.
+    void readOnlyInsideFolderIsAskedAfterYesToAll_data()
+    {
+        QTest::addColumn<int>("onReadOnly");
+        QTest::newRow("no") << int(ANSWER_NO);
+        QTest::newRow("yes") << int(ANSWER_YES);
+    }
+    void readOnlyInsideFolderIsAskedAfterYesToAll()
+    {
+        QFETCH(int, onReadOnly);
+        QVERIFY(makeDir(d("f")));
+        QVERIFY(writeFile(d("f/a.txt"), "alpha"));
+        QVERIFY(writeFile(d("f/ro.txt"), "ro"));
+        setMode(d("f/ro.txt"), 0444);
+        Run run;
+        run.items = {item("f", true)};
+        run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}, {ASK_DELETE_READ_ONLY, onReadOnly},
+                             {ASK_FILE_ERROR, ANSWER_IGNORE}};
+        run.go(FILEOP_DELETE, d());
+        const QStringList asked = run.asker.brief();
+        QCOMPARE(asked.filter(QStringLiteral("5:")).size(), 1);
+        QCOMPARE(asked.filter(QStringLiteral("2:")), QStringList({"2:ro.txt"}));
+        if (onReadOnly == ANSWER_NO) {
+            QCOMPARE(entries(d("f")), QStringList({"ro.txt"}));
+            QCOMPARE(readFile(d("f/ro.txt")), QByteArray("ro"));
+            QCOMPARE(modeOf(d("f/ro.txt")), mode_t(0444));
+            QCOMPARE(run.engine.m_nBytesDone.load(), 5u);
+        } else {
+            QVERIFY(!QFileInfo::exists(d("f")));
+            QCOMPARE(run.engine.m_nBytesDone.load(), 7u);
         }
     }
 
