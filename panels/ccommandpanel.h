@@ -3,14 +3,11 @@
 #pragma once
 
 #include "app/core/filerecords.h"
+// The operation kinds and the notices one panel sends the other (WM_ITEM_REMOVED,
+// WM_FOLDER_CREATED) are the engine's own.
+#include "fileops/fileoptypes.h"
 
 #include <QString>
-
-// The notices one panel sends the other after its own create-folder and rename.
-enum PanelNotice : int {
-    WM_ITEM_REMOVED = 0x0400 + 7,
-    WM_FOLDER_CREATED = 0x0400 + 9,
-};
 
 class CCommandPanel
 {
@@ -52,11 +49,16 @@ public:
     virtual void SetNameToSelect(const QString &name) = 0;
     virtual void FillList() = 0;
 
-    // Copy, move or delete with the progress dialog, modally; returns when the work has ended.
+    // Copy, move or delete (a FileOpKind) with the progress dialog, modally; returns when the work
+    // has ended.
     virtual void RunFileOperation(int kind, const QString &folder, FileRecordArray &selection,
                                   const QString &destination) = 0;
 
     // The first and second panel, this one among them.
     virtual CCommandPanel *LeftPanel() const = 0;
     virtual CCommandPanel *RightPanel() const = 0;
+
+    // The image viewer's walk through the list: the first selected image (step 0), the next (+1)
+    // or the previous one (-1); empty when there is none.
+    virtual QString NextImagePath(int step) = 0;
 };

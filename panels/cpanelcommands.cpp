@@ -1,18 +1,23 @@
 #include "panels/cpanelcommands.h"
 
 #include "panels/ccommandpanel.h"
+#include "panels/cpropertysheet.h"
 #include "panels/destinationcheck.h"
 
+#include "app/core/framefonts.h"
 #include "app/core/settings.h"
 #include "app/core/texthelpers.h"
+#include "fileops/cchecksum.h"
 #include "fileops/ccreatefolder.h"
 #include "fileops/cpromptdest.h"
 #include "fileops/crename.h"
+#include "fileops/ctotalsize.h"
 #include "fileops/newname.h"
 #include "platform/fileio.h"
 #include "platform/launcher.h"
 #include "platform/messagebox.h"
 #include "platform/names.h"
+#include "viewer/cimgdlg.h"
 
 using platform::messageBox;
 
@@ -98,6 +103,7 @@ void CPanelCommands::Run(int action, int index)
         platform::openWithDefaultApp(m_strTarget);
         break;
     case MENU_ACTION_PROPERTIES:
+        CPropertySheet::Show(m_strTarget, FrameWindow());
         break;
     case MENU_ACTION_EXPLORER:
         platform::openFolder(m_First.bIsDir && m_bListMode ? current + m_First.strName : current);
@@ -109,10 +115,10 @@ void CPanelCommands::Run(int action, int index)
         Rename();
         break;
     case MENU_ACTION_COPY:
-        CopyOrMove(FILEOP_KIND_COPY);
+        CopyOrMove(FILEOP_COPY);
         break;
     case MENU_ACTION_MOVE:
-        CopyOrMove(FILEOP_KIND_MOVE);
+        CopyOrMove(FILEOP_MOVE);
         break;
     case MENU_ACTION_COPY_CLIP:
         CopyTextToClipboard(CopyClipText(current, selection));
@@ -152,8 +158,24 @@ void CPanelCommands::Run(int action, int index)
             if (p)
                 p->Reroot();
         break;
+    case MENU_ACTION_TOTAL_SIZE: {
+        CTotalSize dlg;
+        dlg.Run(current, &m_Panel.Selection());
+        break;
+    }
+    case MENU_ACTION_CHECKSUM: {
+        // In folder mode the target is a folder, which the dialog refuses as a file it cannot open.
+        CChecksum dlg;
+        dlg.Run(m_strTarget);
+        break;
+    }
+    case MENU_ACTION_VIEW: {
+        CImgDlg dlg;
+        CCommandPanel &panel = m_Panel;
+        dlg.Run([&panel](int step) { return panel.NextImagePath(step); });
+        break;
+    }
     default:
-        // Total size, checksum and view open their dialogs, which come with their own parts.
         break;
     }
     m_strFolder.clear();
@@ -226,7 +248,7 @@ void CPanelCommands::Rename()
 
 void CPanelCommands::CopyOrMove(int kind)
 {
-    const bool copy = kind == FILEOP_KIND_COPY;
+    const bool copy = kind == FILEOP_COPY;
     QString &pending = m_Panel.PendingDest();
     if (pending.isEmpty()) {
         CPromptDest dlg;
@@ -264,7 +286,7 @@ void CPanelCommands::Delete()
     if (messageBox(question, kConfirm) != platform::IDOK)
         return;
     const QString current = m_Panel.CurrentFolder();
-    m_Panel.RunFileOperation(FILEOP_KIND_DELETE, current, m_Panel.Selection(), QString());
+    m_Panel.RunFileOperation(FILEOP_DELETE, current, m_Panel.Selection(), QString());
     // The row that takes the focus after the refill: the one after the deleted rows, or the one
     // before them when they were the last.
     const int first = m_Panel.FirstSelectedRow();

@@ -9,9 +9,6 @@
 
 class CCommandPanel;
 
-// Operation kinds of the file-operation engine.
-enum : int { FILEOP_KIND_DELETE = 1, FILEOP_KIND_COPY = 2, FILEOP_KIND_MOVE = 3 };
-
 class CPanelCommands
 {
 public:

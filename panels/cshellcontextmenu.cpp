@@ -1,5 +1,9 @@
 #include "panels/cshellcontextmenu.h"
 
+#include "panels/cpropertysheet.h"
+
+#include "app/core/framefonts.h"
+
 #include "app/core/texthelpers.h"
 #include "platform/launcher.h"
 #include "platform/messagebox.h"
@@ -115,6 +119,8 @@ void CShellContextMenu::InvokeCommand(int id)
         }
         break;
     case VerbKind::Properties:
+        if (!m_Paths.isEmpty())
+            CPropertySheet::Show(m_Paths.first(), FrameWindow());
         break;
     }
 }

@@ -84,6 +84,7 @@ public:
     }
     CCommandPanel *LeftPanel() const override { return left; }
     CCommandPanel *RightPanel() const override { return right; }
+    QString NextImagePath(int) override { return QString(); }
 
     void setRows(const QStringList &names)
     {

@@ -1,0 +1,47 @@
+#include "panels/cxbutton.h"
+
+#include <QMenu>
+
+CXButton::CXButton(const QString &caption, int id, QWidget *bar)
+    : QToolButton(bar)
+    , m_nId(id)
+{
+    setText(caption);
+    setAccessibleName(caption);
+    // Not the bare id: the panel finds its own controls by their ids.
+    setObjectName(QStringLiteral("button%1").arg(id));
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    show();
+}
+
+void CXButton::SetTextColors(const QColor &normal, const QColor &hover)
+{
+    setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 0px; } QToolButton:hover, QToolButton:pressed { color: %2; }")
+                      .arg(normal.name(), hover.name()));
+}
+
+void CXButton::SetTooltipText(const QString &text)
+{
+    setToolTip(text);
+    setAccessibleDescription(text);
+}
+
+int ButtonIndexAt(const QList<CXButton *> &buttons, const QPoint &globalPos)
+{
+    for (int i = 0; i < buttons.size(); ++i) {
+        const CXButton *button = buttons[i];
+        if (button && QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).contains(globalPos))
+            return i;
+    }
+    return -1;
+}
+
+int RunButtonPopup(QMenu *menu, CXButton *button)
+{
+    const QAction *chosen = menu->exec(button->mapToGlobal(QPoint(0, button->height())));
+    const int command = chosen ? chosen->data().toInt() : 0;
+    delete menu;
+    return command;
+}

@@ -1,0 +1,30 @@
+// CXButton: the flat push button of the drive bar and the path bar: caption, icon, tooltip and
+// hover colours. A right click goes on to the bar, which shows its popup for the button.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QToolButton>
+
+class QMenu;
+
+class CXButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    CXButton(const QString &caption, int id, QWidget *bar);
+
+    int Id() const { return m_nId; }
+    // Text colours of the normal state and of the state under the mouse or pressed.
+    void SetTextColors(const QColor &normal, const QColor &hover);
+    void SetTooltipText(const QString &text);
+
+private:
+    int m_nId;
+};
+
+// The index of the button under a screen point, or -1.
+int ButtonIndexAt(const QList<CXButton *> &buttons, const QPoint &globalPos);
+// Shows a bar's popup below its button and returns the chosen command id, 0 when dismissed.
+// Takes the menu over.
+int RunButtonPopup(QMenu *menu, CXButton *button);

@@ -1,0 +1,34 @@
+// CXDriveBar: one button a volume across the top of a panel. A click roots the panel at that
+// volume; a right click offers "Explore" and "Properties" for it.
+#pragma once
+
+#include "panels/cxtoolbar.h"
+
+#include <QStringList>
+
+class QMenu;
+
+class CXDriveBar : public CXToolBar
+{
+    Q_OBJECT
+public:
+    explicit CXDriveBar(QWidget *parent = nullptr);
+
+    enum : int { ID_DRIVE_BUTTON_FIRST = 1000, ID_DRIVE_EXPLORE = 32771, ID_DRIVE_PROPERTIES = 32772 };
+
+    // One button for each volume of the current list; TRUE always.
+    bool FillDrives();
+    // The name shown first in a volume's tooltip.
+    static QString GetDriveDisplayName(const QString &root);
+    void OnButton(int id) override;
+    void OnRButtonUp(const QPoint &globalPos);
+    // The popup of a right click, built for the tests and for OnRButtonUp; the caller owns it.
+    QMenu *BuildPopup();
+
+    // The volume roots, parallel to the buttons.
+    QStringList m_Roots;
+    QString m_strRightClickDrive;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};

@@ -1,0 +1,109 @@
+// CXListView: the file list of a panel. It shows one folder as rows of name, size and time: first
+// the parent row, then the folders, then the other entries, each group in the sort order and
+// reduced by the filter. It keeps the records and the display order itself (the model asks it for
+// every cell), keeps the selection across refills by name, draws selected and drop-target rows
+// itself, watches its folder for changes and reports totals to the panel's status bar.
+#pragma once
+
+#include "app/core/filerecords.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QTableView>
+#include <QTimer>
+
+#include <memory>
+
+namespace platform { class FolderWatcher; }
+
+class CxxDialog;
+class CXListModel;
+class CXStatusBar;
+
+class CXListView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit CXListView(QWidget *parent = nullptr);
+    ~CXListView() override;
+
+    // The refresh timer of the folder watcher: one tick every 500 ms.
+    static constexpr int TIMER_FOLDER_WATCH = 1;
+    static constexpr int kFolderWatchMs = 500;
+
+    void OnInitialUpdate();
+    void InitColumns();
+    // Shows path (a folder path ending with '/'): read from disk when reread is set or the folder
+    // changes, then sorted, filtered and shown with the selection kept by name.
+    void FillList(const QString &path, bool reread);
+    // The records of the selected rows into the panel's selection (nothing when the parent row is
+    // among them).
+    void CollectSelection();
+    void ShowSelectionStatus();
+    // Every row but the parent row selected.
+    void SelectAll();
+
+    // What the model shows of a row: the texts of its three cells and its image.
+    QString CellText(int row, int column) const;
+    int RowImage(int row) const;
+
+    int RowCount() const { return int(m_Rows.size()); }
+    // The selected rows in ascending order.
+    QList<int> SelectedRows() const;
+    QString RowText(int row) const { return CellText(row, 0); }
+    // The record a row stands for; null for the parent row and rows out of range.
+    const tagLSFILNFO *RowRecord(int row) const;
+    bool IsFolderRow(int row) const;
+
+    // A row drawn as the target of a drag, apart from its selection.
+    void SetRowDropHilited(int row, bool on);
+    bool IsRowDropHilited(int row) const { return m_DropHilited.contains(row); }
+
+    const QString &Folder() const { return m_strFolder; }
+    int SortMode() const { return m_nSortMode; }
+    const QString &Filter() const { return m_strFilter; }
+    int AverageCharWidth() const { return m_nAvgCharWidth; }
+    platform::FolderWatcher *Watcher() const { return m_pWatcher.get(); }
+
+    Q_INVOKABLE void OnRefillList();
+    void OnColumnClick(int column);
+    void OnTimer();
+
+    CxxDialog *m_pPanel = nullptr;
+    CXStatusBar *m_pStatusBar = nullptr;
+    // A name the following fills select in place of the previous selection; empty for none.
+    QString m_strNameToSelect;
+
+    // The list answers no find requests: typing letters never jumps to a row.
+    void keyboardSearch(const QString &search) override;
+
+protected:
+    void OnSize();
+    void OnLButtonDown(QMouseEvent *event);
+    void OnRButtonDown(QMouseEvent *event);
+    void OnLButtonDblClk(QMouseEvent *event);
+
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void ReadFolder();
+    int PageRows() const;
+
+    CXListModel *m_pModel = nullptr;
+    // Only touched on the user-interface thread, under g_ListLock while a fill rebuilds them.
+    QString m_strFolder;
+    FileRecordArray m_Records;
+    // Element i is the record index of row i; element 0 stands for the parent row.
+    QList<int> m_Rows;
+    QString m_strFilter;
+    int m_nSortMode = SORT_NAME;
+    int m_nDescending = 0;
+    int m_nAvgCharWidth = 8;
+    QSet<int> m_DropHilited;
+    bool m_bInitialised = false;
+    std::unique_ptr<platform::FolderWatcher> m_pWatcher;
+    QTimer m_Timer;
+};

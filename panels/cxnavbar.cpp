@@ -1,0 +1,102 @@
+#include "panels/cxnavbar.h"
+
+#include "panels/cxbutton.h"
+#include "panels/cxxdialog.h"
+
+#include "app/core/texthelpers.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+
+CXNavBar::CXNavBar(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("XNavBar"));
+    setAccessibleName(QStringLiteral("Path"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, p.color(QPalette::Button));
+    setPalette(p);
+}
+
+CXNavBar::~CXNavBar()
+{
+    RemoveAllButtons();
+}
+
+bool CXNavBar::SetPath(const QString &path)
+{
+    m_strPath = path;
+    RemoveAllButtons();
+    m_nNextX = 4;
+    int id = ID_PATH_BUTTON_FIRST;
+    qsizetype start = 0;
+    while (start <= path.size()) {
+        const qsizetype slash = path.indexOf(u'/', start);
+        if (slash < 0)
+            break;
+        AddButton(id++, path.mid(start, slash - start + 1), path.left(slash + 1));
+        start = slash + 1;
+    }
+    return true;
+}
+
+bool CXNavBar::AddButton(int id, const QString &caption, const QString &target)
+{
+    auto *button = new CXButton(caption, id, this);
+    const int width = QFontMetrics(font()).horizontalAdvance(caption);
+    button->setGeometry(m_nNextX, 2, width + 3, 20);
+    m_nNextX += width + 3;
+    button->SetTextColors(QColor(0, 0, 255), QColor(255, 0, 0));
+    button->SetTooltipText(target);
+    connect(button, &CXButton::clicked, this, [this, id] { OnButton(id); });
+    m_Buttons.append(button);
+    m_Targets.append(target);
+    ++m_nButtons;
+    return true;
+}
+
+void CXNavBar::RemoveAllButtons()
+{
+    qDeleteAll(m_Buttons);
+    m_Buttons.clear();
+    m_Targets.clear();
+    m_nButtons = 0;
+}
+
+void CXNavBar::OnButton(int id)
+{
+    const unsigned n = unsigned(id - ID_PATH_BUTTON_FIRST);
+    if (n <= 1026) {
+        if (n < unsigned(m_Targets.size()))
+            if (auto *panel = qobject_cast<CxxDialog *>(parentWidget()))
+                panel->OnPathSelected(m_Targets[int(n)]);
+        return;
+    }
+    if (id == ID_PATH_COPY_CLIP)
+        CopyTextToClipboard(m_strRightClickPath);
+}
+
+QMenu *CXNavBar::BuildPopup()
+{
+    auto *menu = new QMenu(this);
+    menu->addAction(QStringLiteral("Copy Clip"))->setData(int(ID_PATH_COPY_CLIP));
+    return menu;
+}
+
+void CXNavBar::OnRButtonUp(const QPoint &globalPos)
+{
+    const int i = ButtonIndexAt(m_Buttons, globalPos);
+    if (i < 0)
+        return;
+    m_strRightClickPath = m_Targets.value(i);
+    if (const int command = RunButtonPopup(BuildPopup(), m_Buttons[i]))
+        OnButton(command);
+}
+
+void CXNavBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        OnRButtonUp(event->globalPosition().toPoint());
+    QWidget::mouseReleaseEvent(event);
+}

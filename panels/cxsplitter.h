@@ -1,0 +1,18 @@
+// CXSplitter: the splitter between the folder tree (left) and the file list (right) of a panel. The
+// pane with the keyboard focus is the active pane; there is no frame window to ask.
+#pragma once
+
+#include <QSplitter>
+
+class CXSplitter : public QSplitter
+{
+    Q_OBJECT
+public:
+    explicit CXSplitter(QWidget *parent = nullptr);
+
+    // The pane that has the keyboard focus (its row and column through the pointers), or null when
+    // the focus is outside the splitter's panes.
+    QWidget *GetActivePane(int *pRow = nullptr, int *pCol = nullptr) const;
+    // Gives the focus to pWnd, or to the pane at (row, col) when pWnd is null.
+    void SetActivePane(int row, int col, QWidget *pWnd = nullptr);
+};

@@ -1,0 +1,123 @@
+#include "panels/cxstatusbar.h"
+
+#include <QPainter>
+#include <QStyleOption>
+
+namespace {
+// The gap the bar leaves between its panes and at its edges.
+constexpr int kBorder = 2;
+} // namespace
+
+CXStatusBar::CXStatusBar(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(QStringLiteral("Status"));
+}
+
+bool CXStatusBar::InitPanes()
+{
+    m_nWidths[0] = 0;
+    m_nWidths[1] = 300;
+    // Wide enough to run past the right edge of any panel, so that it takes the rest of the line.
+    m_nWidths[2] = 5000;
+    m_bOwnerDraw = true;
+    Repaint();
+    return true;
+}
+
+void CXStatusBar::SetInfoText(QString text)
+{
+    m_strInfo = std::move(text);
+    Repaint();
+}
+
+void CXStatusBar::SetTotalText(QString text)
+{
+    m_strTotal = std::move(text);
+    Repaint();
+}
+
+void CXStatusBar::SetDragMode(bool on)
+{
+    if (on) {
+        m_strSavedInfo = m_strInfo;
+        m_nSavedTotalWidth = m_nWidths[2];
+        m_nSavedInfoWidth = m_nWidths[1];
+        m_nWidths[1] = m_nSavedInfoWidth + m_nSavedTotalWidth;
+    } else {
+        m_nWidths[1] = m_nSavedInfoWidth;
+        m_nWidths[2] = m_nSavedTotalWidth;
+        m_strInfo = m_strSavedInfo;
+    }
+    Repaint();
+}
+
+void CXStatusBar::SetTextFont(const QFont &font)
+{
+    m_Font = font;
+    m_bHasFont = true;
+}
+
+int CXStatusBar::PaneWidth(int pane) const
+{
+    return pane >= 0 && pane < kPaneCount ? m_nWidths[pane] : 0;
+}
+
+QRect CXStatusBar::PaneRect(int pane) const
+{
+    int x = kBorder;
+    for (int i = 0; i < pane && i < kPaneCount; ++i)
+        if (m_nWidths[i] > 0)
+            x += m_nWidths[i] + kBorder;
+    const QRect r(x, kBorder, PaneWidth(pane), height() - 2 * kBorder);
+    return r.intersected(rect());
+}
+
+void CXStatusBar::Repaint()
+{
+    // A screen reader reads what the two panes show.
+    setAccessibleDescription(m_strInfo + QStringLiteral("; ") + m_strTotal);
+    update();
+    repaint();
+}
+
+void CXStatusBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    update();
+}
+
+void CXStatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    for (int pane = 0; pane < kPaneCount; ++pane) {
+        const QRect r = PaneRect(pane);
+        if (r.width() <= 0)
+            continue;
+        QStyleOptionFrame frame;
+        frame.initFrom(this);
+        frame.rect = r;
+        frame.state |= QStyle::State_Sunken;
+        frame.lineWidth = 1;
+        style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &frame, &painter, this);
+        DrawItem(painter, pane);
+    }
+}
+
+void CXStatusBar::DrawItem(QPainter &painter, int pane)
+{
+    if (!m_bOwnerDraw)
+        return;
+    const QString *text = pane == 1 ? &m_strInfo : (pane == 2 ? &m_strTotal : nullptr);
+    if (!text)
+        return;
+    const QRect r = PaneRect(pane).adjusted(2, 0, -2, 0);
+    painter.save();
+    painter.setClipRect(r);
+    painter.setFont(m_bHasFont ? m_Font : font());
+    painter.setPen(Qt::black);
+    painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *text);
+    painter.restore();
+}

@@ -1,0 +1,290 @@
+// The panel and its folder tree on a temporary tree: rooting, expanding, walking to a path, the
+// notices of created and removed folders, and both panels kept in step.
+#include "panelfixture.h"
+
+#include "panels/cximagelist.h"
+#include "panels/cxnavbar.h"
+#include "panels/cxstatusbar.h"
+
+#include "app/core/settings.h"
+#include "app/core/texthelpers.h"
+#include "platform/volumes.h"
+
+#include <QKeyEvent>
+#include <QTest>
+
+using panelfixture::childNames;
+
+class tst_CxxDialog : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<fixture::TempTree> m_Tree;
+    std::unique_ptr<QWidget> m_Frame;
+    CxxDialog *m_Left = nullptr;
+    CxxDialog *m_Right = nullptr;
+
+    QString path(const QString &name = QString()) const { return m_Tree->path(name); }
+    void mkdirs(std::initializer_list<const char *> names)
+    {
+        for (const char *n : names)
+            QVERIFY2(fixture::makeDir(path(QString::fromUtf8(n))), n);
+    }
+    QTreeWidgetItem *root(CxxDialog *p) const { return p->m_pTreeView->topLevelItem(0); }
+
+private slots:
+    void init()
+    {
+        m_Tree = std::make_unique<fixture::TempTree>();
+        mkdirs({"v1", "v2", "v1/Alpha", "v1/beta", "v1/gamma", "v1/beta/deep", "v1/beta/deep/deeper", "v2/Other"});
+        panelfixture::useVolumes({path("v1"), path("v2")});
+        m_Frame = std::make_unique<QWidget>();
+        m_Frame->resize(1000, 500);
+        m_Left = new CxxDialog(m_Frame.get());
+        m_Right = new CxxDialog(m_Frame.get());
+        m_Left->setGeometry(0, 0, 500, 500);
+        m_Right->setGeometry(500, 0, 500, 500);
+        g_LeftPanel = m_Left;
+        g_RightPanel = m_Right;
+        m_Frame->show();
+        m_Left->SetRoot(path("v1/"));
+        m_Right->SetRoot(path("v2/"));
+    }
+    void cleanup()
+    {
+        g_LeftPanel = g_RightPanel = nullptr;
+        m_Frame.reset();
+        m_Tree.reset();
+    }
+
+    void rootingShowsTheVolume()
+    {
+        QTreeWidgetItem *r = root(m_Left);
+        QCOMPARE(m_Left->m_pTreeView->topLevelItemCount(), 1);
+        QCOMPARE(r->text(0), path("v1/"));
+        QCOMPARE(CXTreeView::GetItemPath(r), path("v1/"));
+        QCOMPARE(childNames(r), (QStringList{"Alpha", "beta", "gamma"}));
+        QVERIFY(CXTreeView::IsExpanded(r));
+        QCOMPARE(m_Left->m_hCurrentItem, r);
+        QCOMPARE(m_Left->m_strCurrentFolder, path("v1/"));
+        QCOMPARE(r->data(0, CXTreeView::RoleImage).toInt(), int(CXImageList::IMG_DRIVE));
+        QCOMPARE(r->child(0)->data(0, CXTreeView::RoleSelectedImage).toInt(), int(CXImageList::IMG_OPEN_FOLDER));
+        QTRY_COMPARE(m_Left->m_pListView->Folder(), path("v1/"));
+        const platform::FreeSpace space = platform::freeSpace(path("v1/"));
+        QCOMPARE(m_Left->m_pStatusBar->m_strInfo,
+                 FormatSize(space.free) + QStringLiteral(" Free, ") + FormatSize(space.total) + QStringLiteral(" Total"));
+        QCOMPARE(m_Left->m_pNavBar->m_nButtons, path("v1/").count(u'/'));
+        // A volume that cannot be asked shows 0 and 0, not figures from elsewhere.
+        m_Right->SetRoot(path("gone/"));
+        QCOMPARE(m_Right->m_pStatusBar->m_strInfo, QStringLiteral("0 Bytes Free, 0 Bytes Total"));
+    }
+
+    void expandingReadsOnceAndAgainAfterCollapse()
+    {
+        CXTreeView *tree = m_Left->m_pTreeView;
+        QTreeWidgetItem *beta = root(m_Left)->child(1);
+        QVERIFY(!CXTreeView::IsExpandedOnce(beta));
+        tree->Expand(beta, TVE_EXPAND);
+        QCOMPARE(childNames(beta), QStringList{"deep"});
+        QCOMPARE(m_Left->m_hCurrentItem, beta); // an item filled by its expansion becomes current
+        QVERIFY(CXTreeView::IsExpandedOnce(beta));
+        // Created meanwhile: not shown until the folder is read again.
+        mkdirs({"v1/beta/Added"});
+        tree->Expand(beta, TVE_EXPAND);
+        QCOMPARE(childNames(beta), QStringList{"deep"});
+        tree->Expand(beta, TVE_COLLAPSE);
+        QCOMPARE(beta->childCount(), 0);
+        QVERIFY(!CXTreeView::IsExpandedOnce(beta));
+        tree->Expand(beta, TVE_EXPAND);
+        QCOMPARE(childNames(beta), (QStringList{"Added", "deep"}));
+
+        // No subfolders: nothing inserted, the item selected, and read again on every expansion.
+        QTreeWidgetItem *alpha = root(m_Left)->child(0);
+        tree->Expand(alpha, TVE_EXPAND);
+        QCOMPARE(alpha->childCount(), 0);
+        QCOMPARE(m_Left->m_hCurrentItem, alpha);
+        QVERIFY(!CXTreeView::IsExpanded(alpha));
+        mkdirs({"v1/Alpha/later"});
+        tree->Expand(alpha, TVE_EXPAND);
+        QCOMPARE(childNames(alpha), QStringList{"later"});
+
+        // Collapsing the root rebuilds the whole tree: expanded, read afresh and selected.
+        mkdirs({"v1/delta"});
+        tree->Expand(root(m_Left), TVE_COLLAPSE);
+        QCOMPARE(childNames(root(m_Left)), (QStringList{"Alpha", "beta", "delta", "gamma"}));
+        QVERIFY(CXTreeView::IsExpanded(root(m_Left)));
+        QCOMPARE(m_Left->m_hCurrentItem, root(m_Left));
+        QTRY_COMPARE(m_Left->m_pListView->Folder(), path("v1/"));
+    }
+
+    void keysAndDoubleClickGoThroughTheAdapter()
+    {
+        CXTreeView *tree = m_Left->m_pTreeView;
+        tree->setFocus();
+        QTreeWidgetItem *beta = root(m_Left)->child(1);
+        tree->SelectItem(beta);
+        QTest::keyClick(tree, Qt::Key_Right);
+        QCOMPARE(childNames(beta), QStringList{"deep"});
+        QVERIFY(CXTreeView::IsExpanded(beta));
+        QTest::keyClick(tree, Qt::Key_Left);
+        QCOMPARE(beta->childCount(), 0);
+        QTest::keyClick(tree, Qt::Key_Left);
+        QCOMPARE(m_Left->m_hCurrentItem, root(m_Left));
+        // The tree keeps its type-ahead: typing a name moves to it.
+        QTest::keyClicks(tree, QStringLiteral("ga"));
+        QCOMPARE(m_Left->m_hCurrentItem->text(0), QStringLiteral("gamma"));
+
+        const QRect r = tree->visualItemRect(beta);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(childNames(beta), QStringList{"deep"});
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(beta->childCount(), 0);
+    }
+
+    void insertSortedFoldsAtoZ()
+    {
+        CXTreeView *tree = m_Left->m_pTreeView;
+        QTreeWidgetItem *parent = root(m_Left);
+        qDeleteAll(parent->takeChildren());
+        for (const char *n : {"Alpha", "Beta", "gamma"})
+            tree->InsertFolderItem(parent, QString::fromLatin1(n), 5, 7);
+        tree->InsertSorted(parent, QStringLiteral("beta"), 5, 7);
+        tree->InsertSorted(parent, QStringLiteral("Zeta"), 5, 7);
+        tree->InsertSorted(parent, QStringLiteral("_under"), 5, 7);
+        QCOMPARE(childNames(parent), (QStringList{"_under", "Alpha", "Beta", "beta", "gamma", "Zeta"}));
+        QTreeWidgetItem *empty = parent->child(0);
+        tree->InsertSorted(empty, QStringLiteral("x"), 5, 7);
+        QCOMPARE(childNames(empty), QStringList{"x"});
+    }
+
+    void walkingToAPath_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("selected"); // relative to the tree, empty for "nothing new"
+        QTest::newRow("deep") << "v1/beta/deep/deeper/" << "v1/beta/deep/deeper/";
+        QTest::newRow("the root") << "v1/" << "v1/";
+        QTest::newRow("A-Z folded") << "v1/BETA/DEEP/" << "v1/beta/deep/";
+        QTest::newRow("no final slash") << "v1/beta" << "";
+        // Expanded for the first time on the way: the tree selects it while filling it.
+        QTest::newRow("missing") << "v1/beta/none/" << "v1/beta/";
+        QTest::newRow("prefix of a sibling") << "v1/bet/" << "";
+    }
+    void walkingToAPath()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, selected);
+        m_Left->m_pTreeView->SelectItem(root(m_Left)->child(2)); // gamma, so "nothing new" shows
+        const QString before = m_Left->m_strCurrentFolder;
+        m_Left->GoToPath(path(target));
+        QCOMPARE(m_Left->m_strCurrentFolder, selected.isEmpty() ? before : path(selected));
+        QCOMPARE(CXTreeView::GetItemPath(m_Left->m_hCurrentItem), m_Left->m_strCurrentFolder);
+        QTRY_COMPARE(m_Left->m_pListView->Folder(), m_Left->m_strCurrentFolder);
+    }
+
+    void exactCaseSiblingWinsAndOnlyAtoZFold()
+    {
+        mkdirs({"v1/Foo", "v1/foo", "v1/foo/in", "v1/\u00c4rger", "v1/Foo Bar"});
+        m_Left->SetRoot(path("v1/"));
+        m_Left->GoToPath(path("v1/foo/in/"));
+        QCOMPARE(m_Left->m_strCurrentFolder, path("v1/foo/in/"));
+        m_Left->GoToPath(path("v1/Foo/"));
+        QCOMPARE(m_Left->m_strCurrentFolder, path("v1/Foo/"));
+        // No exact match: the first sibling, in tree order, that folds to it.
+        const QStringList names = childNames(root(m_Left));
+        const QString first = names.indexOf(QStringLiteral("Foo")) < names.indexOf(QStringLiteral("foo")) ? "Foo" : "foo";
+        m_Left->GoToPath(path("v1/FOO/"));
+        QCOMPARE(m_Left->m_strCurrentFolder, path("v1/") + first + u'/');
+        m_Left->GoToPath(path("v1/Foo Bar/"));
+        QCOMPARE(m_Left->m_strCurrentFolder, path("v1/Foo Bar/"));
+        const QString before = m_Left->m_strCurrentFolder;
+        m_Left->GoToPath(path("v1/\u00e4rger/"));
+        QCOMPARE(m_Left->m_strCurrentFolder, before);
+    }
+
+    void walkingToAnotherVolumeRootsItFirst()
+    {
+        m_Left->GoToPath(path("v2/Other/"));
+        QCOMPARE(m_Left->m_strDriveRoot, path("v2/"));
+        QCOMPARE(root(m_Left)->text(0), path("v2/"));
+        QCOMPARE(m_Left->m_strCurrentFolder, path("v2/Other/"));
+        // Refresh: rooted again and back at the same folder, with the tree read afresh.
+        mkdirs({"v2/Other/fresh"});
+        m_Left->RunCommand(MENU_ACTION_REFRESH, 0);
+        QCOMPARE(m_Left->m_strCurrentFolder, path("v2/Other/"));
+        QCOMPARE(childNames(m_Left->m_hCurrentItem), QStringList{"fresh"});
+    }
+
+    void namesOfAnyBytesBrowse()
+    {
+        const QString odd = platform::fromNativeName(QByteArray("caf\xe9 \\ \"q\"\nline"));
+        QVERIFY(fixture::makeDir(path("v1/") + odd));
+        QVERIFY(fixture::writeFile(path("v1/") + odd + QStringLiteral("/inside"), "x"));
+        m_Left->SetRoot(path("v1/"));
+        QVERIFY(childNames(root(m_Left)).contains(odd));
+        m_Left->GoToPath(path("v1/") + odd + u'/');
+        QCOMPARE(m_Left->m_strCurrentFolder, path("v1/") + odd + u'/');
+        QTRY_COMPARE(panelfixture::rowNames(m_Left->m_pListView), QStringList{"inside"});
+    }
+
+    void createdFolderNotices()
+    {
+        QTreeWidgetItem *beta = root(m_Left)->child(1);
+        // Never expanded: nothing to add; the next expansion reads it.
+        mkdirs({"v1/beta/made"});
+        m_Left->OnFolderCreated(path("v1/beta/made"));
+        QCOMPARE(beta->childCount(), 0);
+        m_Left->OnFolderCreated(path("v1/Zulu///"));
+        QCOMPARE(childNames(root(m_Left)), (QStringList{"Alpha", "beta", "gamma", "Zulu"}));
+        // A bare root is never shortened and names no new folder.
+        m_Left->OnFolderCreated(path("v1/"));
+        QCOMPARE(root(m_Left)->childCount(), 4);
+        m_Left->OnFolderCreated(QStringLiteral("/elsewhere/x"));
+        QCOMPARE(root(m_Left)->childCount(), 4);
+    }
+
+    void removedItemNotices()
+    {
+        CXTreeView *tree = m_Left->m_pTreeView;
+        QTreeWidgetItem *beta = root(m_Left)->child(1);
+        tree->Expand(beta, TVE_EXPAND); // current is beta
+        // Outside the current folder's subtree: left alone.
+        m_Left->OnItemRemoved(path("v1/gamma/"));
+        QCOMPARE(root(m_Left)->childCount(), 3);
+        // A file path never matches a folder item.
+        m_Left->OnItemRemoved(path("v1/beta/deep"));
+        QCOMPARE(beta->childCount(), 1);
+        m_Left->OnItemRemoved(path("v1/beta/deep/"));
+        QCOMPARE(beta->childCount(), 0);
+        // The current folder itself: its neighbour (the next sibling) becomes current and is shown.
+        m_Left->OnItemRemoved(path("v1/beta/"));
+        QCOMPARE(childNames(root(m_Left)), (QStringList{"Alpha", "gamma"}));
+        QCOMPARE(m_Left->m_hCurrentItem->text(0), QStringLiteral("gamma"));
+        QCOMPARE(m_Left->m_strCurrentFolder, path("v1/gamma/"));
+        QTRY_COMPARE(m_Left->m_pListView->Folder(), path("v1/gamma/"));
+        // The last child: the previous one.
+        m_Left->OnItemRemoved(path("v1/gamma/"));
+        QCOMPARE(m_Left->m_hCurrentItem->text(0), QStringLiteral("Alpha"));
+        // An only child: its parent.
+        m_Left->OnItemRemoved(path("v1/Alpha/"));
+        QCOMPARE(m_Left->m_hCurrentItem, root(m_Left));
+        QCOMPARE(m_Left->m_strCurrentFolder, path("v1/"));
+    }
+
+    void theOtherPanelHearsOfTheSameVolumeOnly()
+    {
+        m_Right->SetRoot(path("v1/"));
+        QTreeWidgetItem *rightRoot = root(m_Right);
+        m_Left->NotifyOtherPanel(WM_FOLDER_CREATED, path("v1/new"));
+        QVERIFY(childNames(rightRoot).contains(QStringLiteral("new")));
+        m_Left->NotifyOtherPanel(WM_FOLDER_CREATED, path("v2/new2"));
+        QCOMPARE(rightRoot->childCount(), 4);
+        m_Left->NotifyOtherPanel(WM_ITEM_REMOVED, path("v1/"));
+        QCOMPARE(m_Right->m_pTreeView->topLevelItemCount(), 0);
+        QCOMPARE(m_Right->m_hCurrentItem, nullptr);
+        // A command on a panel whose tree is empty does not reach for a dead item.
+        m_Right->RunCommand(MENU_ACTION_COPY_CLIP, 0);
+    }
+};
+
+QTEST_MAIN(tst_CxxDialog)
+#include "tst_cxxdialog.moc"

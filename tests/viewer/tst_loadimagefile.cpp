@@ -1,0 +1,479 @@
+// The viewer's load: file kinds, metadata texts, raw previews, errors, the fit and turn, and the
+// colour conversion, on pictures made by the tests.
+#include "viewer/cimgdlg.h"
+
+#include "app/core/settings.h"
+#include "platform/monitorprofile.h"
+#include "viewer/viewerfixtures.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <clocale>
+
+namespace vf = viewerfixtures;
+
+namespace {
+
+tagIMGINFO request(const QString &path, int maxWidth = 500, int maxHeight = 500)
+{
+    tagIMGINFO info;
+    info.strPath = path;
+    info.nMaxWidth = maxWidth;
+    info.nMaxHeight = maxHeight;
+    info.aValues = QStringList(QList<QString>(13));
+    return info;
+}
+
+// Pixel (x, y) from the top left of the picture as painted, as r, g, b.
+QColor shownPixel(const CxImage &image, int x, int y)
+{
+    return image.MakeBitmap().pixelColor(x, y);
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// What the transform of the test makes of one stored pixel (blue, green, red as the rows hold it).
+QColor transformed(cmsHPROFILE from, cmsHPROFILE to, const QColor &c)
+{
+    cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_BGR_8, to, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+    uint8_t px[3] = {uint8_t(c.blue()), uint8_t(c.green()), uint8_t(c.red())};
+    cmsDoTransform(t, px, px, 1);
+    cmsDeleteTransform(t);
+    return QColor(px[2], px[1], px[0]);
+}
+
+} // namespace
+
+class tst_LoadImageFile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_runtime;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        // As the program does: Exiv2's printed values must not be translated or use decimal commas.
+        std::setlocale(LC_NUMERIC, "C");
+        std::setlocale(LC_MESSAGES, "C");
+        QVERIFY(m_dir.isValid());
+        // The sRGB profile file goes to a runtime folder of the test's own.
+        QVERIFY(m_runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
+    }
+    void init()
+    {
+        g_SettingsRawFiles.clear();
+        platform::setMonitorProfileHook({});
+        BuildImgInfoLists();
+    }
+
+    void kindsByExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("rawList");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("upper-case JPG") << "PHOTO.JPG" << "" << true;
+        QTest::newRow("jpeg") << "a.jpeg" << "" << true;
+        QTest::newRow("two dots") << "archive.tar.gz" << "" << false;
+        QTest::newRow("no dot") << "picture" << "" << false;
+        QTest::newRow("empty path") << "" << "" << false;
+        QTest::newRow("raw by substring") << "x.ne" << ".cr2.nef" << true;
+        QTest::newRow("raw list in upper case matches nothing") << "x.cr2" << ".CR2" << false;
+    }
+    void kindsByExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, rawList);
+        QFETCH(bool, accepted);
+        g_SettingsRawFiles = rawList;
+        const QString file = name.isEmpty() ? QString() : path(name);
+        if (!file.isEmpty())
+            QVERIFY(vf::writeFile(file, fixtures::jpeg(8, 8)));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QCOMPARE(dlg.LoadImageFile(info), accepted);
+        if (!accepted) {
+            QCOMPARE(info.strError, QStringLiteral("\nNot recognized as a supported image type"));
+            QCOMPARE(info.aValues, QStringList(QList<QString>(13)));
+        } else {
+            QVERIFY(dlg.Image().IsValid());
+        }
+    }
+
+    void metadataTexts()
+    {
+        const QString file = path("meta.jpg");
+        QVERIFY(vf::writeFile(file, fixtures::jpeg(64, 48)));
+        vf::editMetadata(file, [](Exiv2::Image &image) {
+            Exiv2::ExifData &exif = image.exifData();
+            exif["Exif.Image.Make"] = "Canon";
+            exif["Exif.Image.Model"] = "X100";
+            exif["Exif.Photo.DateTimeOriginal"] = "2024:05:06 07:08:09";
+            exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(400);
+            exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+            exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
+            exif["Exif.Photo.FocalLength"] = Exiv2::URational(50, 1);
+            Exiv2::IptcData &iptc = image.iptcData();
+            iptc["Iptc.Application2.Headline"] = "  Harbour at dawn ";
+            iptc["Iptc.Application2.City"] = "Oslo";
+            iptc["Iptc.Application2.CountryName"] = "Norway";
+            iptc["Iptc.Application2.Copyright"] = "A. Person";
+            for (const char *word : {"boats", "sea", "boats"}) {
+                Exiv2::Iptcdatum keyword(Exiv2::IptcKey("Iptc.Application2.Keywords"));
+                keyword.setValue(word);
+                iptc.add(keyword);
+            }
+        });
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY(dlg.LoadImageFile(info));
+        QCOMPARE(info.strError, QString());
+        const QStringList expected = {
+            file, "2024:05:06 07:08:09", "64 x 48", "Canon X100", "", "400", "1/250 s", "F2.8", "50.0 mm",
+            "Harbour at dawn", "boats,sea,boats", "Oslo, Norway", "A. Person",
+        };
+        QCOMPARE(info.aValues, expected);
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(64, 48));
+    }
+
+    void makeModelAndLocationJoins_data()
+    {
+        QTest::addColumn<QString>("make");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("makeModel");
+        QTest::addColumn<QStringList>("place");  // city, province, country
+        QTest::addColumn<QString>("location");
+        QTest::newRow("make alone, country alone") << "Canon" << "" << "Canon" << QStringList{"", "", "Norway"} << "Norway";
+        QTest::newRow("model alone, all three") << "" << "X100" << "X100" << QStringList{"Oslo", "Oslo", "Norway"} << "Oslo, Oslo, Norway";
+        QTest::newRow("province alone") << "" << "" << "" << QStringList{"", "Viken", ""} << "Viken";
+    }
+    void makeModelAndLocationJoins()
+    {
+        QFETCH(QString, make);
+        QFETCH(QString, model);
+        QFETCH(QString, makeModel);
+        QFETCH(QStringList, place);
+        QFETCH(QString, location);
+        const QString file = path("join.jpg");
+        QVERIFY(vf::writeFile(file, fixtures::jpeg(16, 16)));
+        vf::editMetadata(file, [&](Exiv2::Image &image) {
+            if (!make.isEmpty())
+                image.exifData()["Exif.Image.Make"] = make.toStdString();
+            if (!model.isEmpty())
+                image.exifData()["Exif.Image.Model"] = model.toStdString();
+            const char *keys[3] = {"Iptc.Application2.City", "Iptc.Application2.ProvinceState", "Iptc.Application2.CountryName"};
+            for (int i = 0; i < 3; ++i)
+                if (!place[i].isEmpty())
+                    image.iptcData()[keys[i]] = place[i].toStdString();
+        });
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY(dlg.LoadImageFile(info));
+        QCOMPARE(info.aValues[3], makeModel);
+        QCOMPARE(info.aValues[11], location);
+    }
+
+    // A picture without any metadata shows its name and Exiv2's pixel size only.
+    void noMetadata()
+    {
+        const QString file = path("plain.png");
+        QVERIFY(vf::writeFile(file, fixtures::png(30, 20, PNG_COLOR_TYPE_RGB, 8)));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY(dlg.LoadImageFile(info));
+        QStringList expected(QList<QString>(13));
+        expected[0] = file;
+        expected[2] = "30 x 20";
+        QCOMPARE(info.aValues, expected);
+        QCOMPARE(dlg.Image().GetBpp(), uint16_t(24));
+    }
+
+    void brokenFiles()
+    {
+        CImgDlg dlg;
+        // Not a picture at all: Exiv2 cannot tell its type, and the file is refused.
+        const QString garbage = path("broken.jpg");
+        QVERIFY(vf::writeFile(garbage, QByteArray(200, 'x')));
+        tagIMGINFO info = request(garbage);
+        QVERIFY(!dlg.LoadImageFile(info));
+        QVERIFY2(info.strError.startsWith("Exiv2 Error: ") && info.strError.size() > 13, qPrintable(info.strError));
+        QCOMPARE(info.aValues, QStringList(QList<QString>(13)));
+
+        tagIMGINFO missing = request(path("missing.png"));
+        QVERIFY(!dlg.LoadImageFile(missing));
+        QVERIFY(missing.strError.startsWith("Exiv2 Error: "));
+
+        // A good picture first, then a JPEG cut short after its header: the old picture is gone and
+        // the new file's texts are shown without one.
+        const QString good = path("good.jpg");
+        QVERIFY(vf::writeFile(good, fixtures::jpeg(40, 30)));
+        tagIMGINFO first = request(good);
+        QVERIFY(dlg.LoadImageFile(first));
+        QVERIFY(dlg.Image().IsValid());
+        const QString cut = path("cut.jpg");
+        const QByteArray whole = fixtures::jpeg(40, 30);
+        const qsizetype scan = whole.indexOf("\xFF\xDA");
+        QVERIFY(scan > 0);
+        QVERIFY(vf::writeFile(cut, whole.left(scan + 20)));
+        tagIMGINFO second = request(cut);
+        QVERIFY(dlg.LoadImageFile(second));
+        QVERIFY(!dlg.Image().IsValid());
+        QCOMPARE(second.aValues[0], cut);
+        QCOMPARE(QSize(second.nWidth, second.nHeight), QSize(0, 0));
+        QCOMPARE(second.strError, QStringLiteral("\nImage was not read"));
+    }
+
+    void pngNamedJpg()
+    {
+        const QString file = path("really-png.jpg");
+        QVERIFY(vf::writeFile(file, fixtures::png(12, 10, PNG_COLOR_TYPE_RGB, 8)));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY(dlg.LoadImageFile(info));
+        QVERIFY(dlg.Image().IsValid());
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(12, 10));
+    }
+
+    void rawPreviews()
+    {
+        g_SettingsRawFiles = QStringLiteral(".cr2.nef");
+        const QByteArray small = fixtures::jpeg(32, 20);
+        const QByteArray wide = vf::jpegWithProfile(64, 40, vf::wideProfile());
+        CImgDlg dlg;
+
+        // Whichever order the container lists them in, the widest JPEG preview is shown; its
+        // embedded profile is used and released.
+        for (const auto &[first, second] : {std::pair(small, wide), std::pair(wide, small)}) {
+            const QString file = path("raw.NEF");
+            QVERIFY(vf::writeFile(file, vf::rawContainer(24, 16, first, second)));
+            tagIMGINFO info = request(file);
+            QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+            QCOMPARE(QSize(int(dlg.Image().GetWidth()), int(dlg.Image().GetHeight())), QSize(64, 40));
+            QCOMPARE(info.aValues[2], QStringLiteral("24 x 16"));  // the raw file's own size
+            QVERIFY(!dlg.Image().pIccProfile);
+        }
+
+        // No JPEG preview: the kit reads the container itself.
+        const QString bare = path("bare.cr2");
+        QVERIFY(vf::writeFile(bare, vf::rawContainer(24, 16, {}, {})));
+        tagIMGINFO info = request(bare);
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(24, 16));
+    }
+
+    // A load refused after a raw preview with a profile was decoded leaves no profile block behind.
+    void refusedAfterPreviewFreesProfile()
+    {
+        g_SettingsRawFiles = QStringLiteral(".nef");
+        const QString file = path("withprofile.nef");
+        QVERIFY(vf::writeFile(file, vf::rawContainer(24, 16, vf::jpegWithProfile(64, 40, vf::wideProfile()), {})));
+        // A key Exiv2 does not know makes it throw after the preview is in the picture.
+        g_ImgInfoKeys[3] = QStringLiteral("Exif.NoSuchGroup.NoSuchTag");
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY(!dlg.LoadImageFile(info));
+        QVERIFY2(info.strError.startsWith("Exiv2 Error: "), qPrintable(info.strError));
+        QVERIFY(!dlg.Image().pIccProfile);
+        QCOMPARE(dlg.Image().dwIccProfileSize, 0u);
+        QVERIFY(!dlg.Image().bIccProfile);
+    }
+
+    void orientations_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("turn");  // 0 none, 1 clockwise, -1 counter-clockwise
+        for (int o = 1; o <= 8; ++o)
+            QTest::addRow("orientation %d", o) << o << (o == 6 ? 1 : o == 8 ? -1 : 0);
+    }
+    void orientations()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, turn);
+        const QString file = path(QStringLiteral("o%1.jpg").arg(orientation));
+        QVERIFY(vf::writeFile(file, fixtures::jpeg(40, 20)));
+        vf::editMetadata(file, [&](Exiv2::Image &image) {
+            image.exifData()["Exif.Image.Orientation"] = uint16_t(orientation);
+        });
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY(dlg.LoadImageFile(info));
+        // The stored corners: top left black-ish, top right red, bottom left green, bottom right yellow.
+        const QColor tl(0, 0, 64), tr(255, 0, 64), bl(0, 255, 64), br(255, 255, 64);
+        QColor want[4] = {tl, tr, bl, br};  // shown top left, top right, bottom left, bottom right
+        QSize size(40, 20);
+        if (turn == 1) {
+            want[0] = bl; want[1] = tl; want[2] = br; want[3] = tr;
+            size = QSize(20, 40);
+        } else if (turn == -1) {
+            want[0] = tr; want[1] = br; want[2] = tl; want[3] = bl;
+            size = QSize(20, 40);
+        }
+        QCOMPARE(QSize(info.nWidth, info.nHeight), size);
+        QCOMPARE(QSize(int(dlg.Image().GetWidth()), int(dlg.Image().GetHeight())), size);
+        const int w = size.width() - 1, h = size.height() - 1;
+        const QColor got[4] = {shownPixel(dlg.Image(), 0, 0), shownPixel(dlg.Image(), w, 0),
+                               shownPixel(dlg.Image(), 0, h), shownPixel(dlg.Image(), w, h)};
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(near(got[i], want[i], 24), qPrintable(QStringLiteral("corner %1: %2 for %3")
+                                                            .arg(i).arg(got[i].name(), want[i].name())));
+    }
+
+    // The fit works on the picture as decoded and as it will be shown.
+    void fitAndTurn()
+    {
+        const QString file = path("fit.png");
+        QVERIFY(vf::writeFile(file, fixtures::png(640, 480, PNG_COLOR_TYPE_RGB, 8)));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY(dlg.LoadImageFile(info));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(500, 375));
+        QCOMPARE(QSize(int(dlg.Image().GetWidth()), int(dlg.Image().GetHeight())), QSize(500, 375));
+
+        // A limit of 0: nothing fits, the picture keeps its size and the record says 0 x 0.
+        tagIMGINFO zero = request(file, 0, 500);
+        QVERIFY(dlg.LoadImageFile(zero));
+        QCOMPARE(QSize(zero.nWidth, zero.nHeight), QSize(0, 0));
+        QCOMPARE(int(dlg.Image().GetWidth()), 640);
+
+        // Negative limits (a main window under 300 pixels) are taken as 0.
+        tagIMGINFO negative = request(file, -20, -1);
+        QVERIFY(dlg.LoadImageFile(negative));
+        QCOMPARE(QSize(negative.nWidth, negative.nHeight), QSize(0, 0));
+
+        // A very wide picture keeps a height of 1 instead of falling back to its full size.
+        const QString strip = path("strip.png");
+        QVERIFY(vf::writeFile(strip, fixtures::png(10000, 10, PNG_COLOR_TYPE_RGB, 8)));
+        tagIMGINFO wide = request(strip);
+        QVERIFY(dlg.LoadImageFile(wide));
+        QCOMPARE(QSize(wide.nWidth, wide.nHeight), QSize(500, 1));
+        QCOMPARE(QSize(int(dlg.Image().GetWidth()), int(dlg.Image().GetHeight())), QSize(500, 1));
+    }
+
+    // A paletted GIF comes out at 24 bits.
+    void gifRaisedTo24Bits()
+    {
+        const QString file = path("p.gif");
+        QVERIFY(vf::writeFile(file, fixtures::gif(40, 40)));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        QCOMPARE(dlg.Image().GetBpp(), uint16_t(24));
+    }
+
+    void colourConversion_data()
+    {
+        QTest::addColumn<QString>("embedded");   // "", "wide", "srgb"
+        QTest::addColumn<QString>("monitor");    // "default" (no display: sRGB), "wide", "missing"
+        QTest::addColumn<int>("components");
+        QTest::addColumn<QString>("format");     // "jpg" or "png"
+        QTest::addColumn<QString>("expect");     // "none", "wide-to-srgb", "srgb-to-wide"
+        QTest::newRow("embedded wide, sRGB monitor") << "wide" << "default" << 3 << "jpg" << "wide-to-srgb";
+        QTest::newRow("untagged, sRGB monitor") << "" << "default" << 3 << "jpg" << "none";
+        QTest::newRow("untagged, wide monitor") << "" << "wide" << 3 << "jpg" << "srgb-to-wide";
+        QTest::newRow("embedded sRGB, sRGB monitor") << "srgb" << "default" << 3 << "jpg" << "none";
+        QTest::newRow("embedded wide, unreadable monitor") << "wide" << "missing" << 3 << "jpg" << "wide-to-srgb";
+        QTest::newRow("grey, wide monitor") << "" << "wide" << 1 << "jpg" << "none";
+        QTest::newRow("CMYK, wide monitor") << "" << "wide" << 4 << "jpg" << "none";
+        QTest::newRow("PNG, wide monitor") << "" << "wide" << 3 << "png" << "none";
+    }
+    void colourConversion()
+    {
+        QFETCH(QString, embedded);
+        QFETCH(QString, monitor);
+        QFETCH(int, components);
+        QFETCH(QString, format);
+        QFETCH(QString, expect);
+
+        const QString widePath = path("wide.icc");
+        QVERIFY(vf::writeFile(widePath, vf::wideProfile()));
+        const QString missingPath = path("no-such-profile.icc");
+        if (monitor == "wide")
+            platform::setMonitorProfileHook([widePath] { return widePath; });
+        else if (monitor == "missing")
+            platform::setMonitorProfileHook([missingPath] { return missingPath; });
+
+        const QByteArray profile = embedded == "wide" ? vf::wideProfile()
+                                 : embedded == "srgb" ? vf::srgbProfile() : QByteArray();
+        const QString file = path("colour." + format);
+        if (format == "png") {
+            QVERIFY(vf::writeFile(file, fixtures::png(32, 32, PNG_COLOR_TYPE_RGB, 8)));
+        } else {
+            fixtures::JpegOptions o;
+            o.components = components;
+            o.cmyk[0] = 20; o.cmyk[1] = 140; o.cmyk[2] = 200; o.cmyk[3] = 30;
+            if (!profile.isEmpty())
+                o.app2.push_back(fixtures::iccChunk(1, 1, profile));
+            QVERIFY(vf::writeFile(file, fixtures::jpeg(32, 32, o)));
+        }
+
+        // The stored colours, decoded by the kit the same way but never converted.
+        CxImage stored;
+        QVERIFY(stored.Load(file, format == "png" ? CXIMAGE_FORMAT_PNG : CXIMAGE_FORMAT_JPG));
+        stored.IncreaseBpp(24);
+        std::free(stored.pIccProfile);
+        stored.pIccProfile = nullptr;
+
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY(dlg.LoadImageFile(info));
+        QVERIFY(!dlg.Image().pIccProfile);
+        QCOMPARE(dlg.Image().GetBpp(), uint16_t(24));
+        QCOMPARE(info.strError, monitor == "missing" ? missingPath + "\nError opening CMS Profile" : QString());
+
+        cmsHPROFILE wide = vf::openWideProfile();
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        // Points of the pattern with saturated, mixed colours.
+        for (const QPoint &p : {QPoint(24, 8), QPoint(8, 24), QPoint(16, 16)}) {
+            const QColor before = shownPixel(stored, p.x(), p.y());
+            const QColor after = shownPixel(dlg.Image(), p.x(), p.y());
+            QColor want = before;
+            if (expect == "wide-to-srgb")
+                want = transformed(wide, srgb, before);
+            else if (expect == "srgb-to-wide")
+                want = transformed(srgb, wide, before);
+            QCOMPARE(after.name(), want.name());
+            if (expect != "none")
+                QVERIFY2(!near(before, after, 8), qPrintable(before.name() + " " + after.name()));
+            if (components == 1)
+                QVERIFY(after.red() == after.green() && after.green() == after.blue());
+        }
+        cmsCloseProfile(wide);
+        cmsCloseProfile(srgb);
+    }
+
+    // A large picture is converted in bands of rows; every band gets the same conversion.
+    void largePictureConvertedThroughout()
+    {
+        const QString widePath = path("wide.icc");
+        QVERIFY(vf::writeFile(widePath, vf::wideProfile()));
+        platform::setMonitorProfileHook([widePath] { return widePath; });
+        const QString file = path("large.jpg");
+        QVERIFY(vf::writeFile(file, fixtures::jpeg(960, 720)));
+        CxImage stored;
+        QVERIFY(stored.Load(file, CXIMAGE_FORMAT_JPG));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file, 1000, 1000);
+        QVERIFY(dlg.LoadImageFile(info));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(960, 720));
+        cmsHPROFILE wide = vf::openWideProfile();
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        const QImage before = stored.MakeBitmap();
+        const QImage after = dlg.Image().MakeBitmap();
+        for (int y = 0; y < 720; y += 37)
+            for (int x : {0, 480, 959})
+                QCOMPARE(after.pixelColor(x, y).name(), transformed(srgb, wide, before.pixelColor(x, y)).name());
+        cmsCloseProfile(wide);
+        cmsCloseProfile(srgb);
+    }
+};
+
+QTEST_MAIN(tst_LoadImageFile)
+#include "tst_loadimagefile.moc"

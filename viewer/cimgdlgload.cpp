@@ -1,0 +1,324 @@
+// CImgDlg's load: metadata and display texts through Exiv2, the pixels through the imaging kit, then
+// the fit, the quarter turn, 24 bits and the conversion to the monitor's colour profile.
+#include "viewer/cimgdlg.h"
+
+#include "app/core/settings.h"
+#include "platform/monitorprofile.h"
+#include "platform/names.h"
+#include "viewer/fitsize.h"
+
+#include <exiv2/exiv2.hpp>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const int kValueCount = 13;
+
+QString widen(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+std::string narrow(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+// The easy-access lookups a key may name: each picks the datum for its quantity among the tags
+// cameras use for it.
+using EasyAccess = Exiv2::ExifData::const_iterator (*)(const Exiv2::ExifData &);
+EasyAccess easyAccessFor(const QString &key)
+{
+    static const struct {
+        const char *name;
+        EasyAccess fn;
+    } table[] = {
+        {"Exiv2::make", &Exiv2::make},
+        {"Exiv2::model", &Exiv2::model},
+        {"Exiv2::lensName", &Exiv2::lensName},
+        {"Exiv2::isoSpeed", &Exiv2::isoSpeed},
+        {"Exiv2::exposureTime", &Exiv2::exposureTime},
+        {"Exiv2::fNumber", &Exiv2::fNumber},
+        {"Exiv2::focalLength", &Exiv2::focalLength},
+        {"Exiv2::orientation", &Exiv2::orientation},
+    };
+    for (const auto &entry : table)
+        if (key == QLatin1String(entry.name))
+            return entry.fn;
+    return nullptr;
+}
+
+// Load kinds beside the kit's format ids.
+const uint32_t kKindRaw = 999;     // a camera raw file by its extension
+const uint32_t kKindPreview = 0;   // a raw file's JPEG preview went into the picture
+
+// The description a profile gives itself, lower-cased ("srgb built-in", say); empty without one.
+QString profileDescription(cmsHPROFILE profile)
+{
+    const auto *mlu = static_cast<const cmsMLU *>(cmsReadTag(profile, cmsSigProfileDescriptionTag));
+    if (!mlu)
+        return QString();
+    char text[64] = {};
+    cmsMLUgetASCII(mlu, "eng", "USA", text, sizeof text);
+    text[sizeof text - 1] = '\0';
+    return platform::foldAZ(QString::fromUtf8(text));
+}
+
+// Every row converted in place, one call a row. A large picture is cut into bands of rows converted
+// side by side: rows are independent, and Little CMS keeps the transform's one-pixel cache per call,
+// so one transform serves several threads at once.
+void ConvertRows(CxImage &image, cmsHTRANSFORM transform)
+{
+    const uint32_t width = image.GetWidth();
+    const uint32_t height = image.GetHeight();
+    const auto convert = [&image, transform, width](uint32_t from, uint32_t to) {
+        for (uint32_t row = from; row < to; ++row) {
+            uint8_t *bits = image.GetBits(row);
+            cmsDoTransform(transform, bits, bits, width);
+        }
+    };
+    const uint64_t pixels = uint64_t(width) * height;
+    const uint32_t bands = std::clamp<uint32_t>(uint32_t(pixels / (64 * 1024)), 1,
+                                                std::max(1u, std::min(std::thread::hardware_concurrency(), 16u)));
+    if (bands <= 1) {
+        convert(0, height);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(bands - 1);
+    const uint32_t per = (height + bands - 1) / bands;
+    for (uint32_t b = 1; b < bands; ++b) {
+        const uint32_t from = std::min(height, b * per);
+        threads.emplace_back(convert, from, std::min(height, from + per));
+    }
+    convert(0, std::min(height, per));
+    for (std::thread &t : threads)
+        t.join();
+}
+
+} // namespace
+
+void CImgDlg::ReleaseIccProfile()
+{
+    if (m_Image.pIccProfile)
+        std::free(m_Image.pIccProfile);
+    m_Image.pIccProfile = nullptr;
+    m_Image.dwIccProfileSize = 0;
+    m_Image.bIccProfile = false;
+}
+
+bool CImgDlg::LoadImageFile(tagIMGINFO &info)
+{
+    // The picture starts as a new one: Destroy alone would keep the old size and information.
+    ReleaseIccProfile();
+    m_Image.DestroyFrames();
+    m_Image.Destroy();
+    m_Image.Startup(CXIMAGE_FORMAT_UNKNOWN);
+
+    const int keyCount = std::max<int>(g_ImgInfoKeyCount, int(g_ImgInfoKeys.size()));
+    QStringList results(QList<QString>(std::max(keyCount, 14)));
+    QString keywords;
+    QString sizeText;
+    if (info.aValues.size() < kValueCount)
+        info.aValues.resize(kValueCount);
+
+    // Large JPEGs and raw previews are reduced by the decoder itself.
+    m_Image.SetJpegTargetSize(info.nMaxWidth, info.nMaxHeight);
+
+    const QString &path = info.strPath;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString ext = platform::foldAZ(dot < 0 ? path : path.mid(dot));
+
+    uint32_t kind;
+    if (!ext.isEmpty() && g_SettingsRawFiles.contains(ext))
+        kind = kKindRaw;
+    else if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
+        kind = CXIMAGE_FORMAT_JPG;
+    else if (ext == QLatin1String(".bmp"))
+        kind = CXIMAGE_FORMAT_BMP;
+    else if (ext == QLatin1String(".gif"))
+        kind = CXIMAGE_FORMAT_GIF;
+    else if (ext == QLatin1String(".png"))
+        kind = CXIMAGE_FORMAT_PNG;
+    else if (ext == QLatin1String(".tif") || ext == QLatin1String(".tiff"))
+        kind = CXIMAGE_FORMAT_TIF;
+    else {
+        info.strError = QStringLiteral("\nNot recognized as a supported image type");
+        return false;
+    }
+
+    try {
+        const QByteArray nativePath = platform::toNativeName(path);
+        auto image = Exiv2::ImageFactory::open(std::string(nativePath.constData(), size_t(nativePath.size())));
+        image->readMetadata();
+
+        if (kind == kKindRaw) {
+            // The widest JPEG preview; of equal widths the first listed, and never one of width 0.
+            Exiv2::PreviewManager manager(*image);
+            const Exiv2::PreviewPropertiesList previews = manager.getPreviewProperties();
+            size_t chosen = 0;
+            uint32_t bestWidth = 0;
+            for (size_t i = 0; i < previews.size(); ++i) {
+                if (previews[i].extension_ == ".jpg" && previews[i].width_ > bestWidth) {
+                    bestWidth = previews[i].width_;
+                    chosen = i + 1;
+                }
+            }
+            if (chosen) {
+                const Exiv2::PreviewImage preview = manager.getPreviewImage(previews[chosen - 1]);
+                m_Image.Decode(preview.pData(), preview.size(), CXIMAGE_FORMAT_JPG);
+                kind = kKindPreview;
+            }
+        }
+
+        Exiv2::ExifData &exif = image->exifData();
+        Exiv2::IptcData &iptc = image->iptcData();
+        sizeText = QString::asprintf("%d x %d", image->pixelWidth(), image->pixelHeight());
+
+        if (!iptc.empty()) {
+            QString separator;
+            for (const Exiv2::Iptcdatum &datum : iptc) {
+                if (widen(datum.key()) != QLatin1String("Iptc.Application2.Keywords"))
+                    continue;
+                keywords += separator + widen(datum.toString());
+                separator = QStringLiteral(",");
+            }
+        }
+
+        for (int i = 0; i < int(g_ImgInfoKeys.size()); ++i) {
+            const QString &key = g_ImgInfoKeys[i];
+            QString result;
+            if (key.startsWith(QLatin1String("Iptc")) && !iptc.empty()) {
+                result = widen(iptc[narrow(key)].toString());
+            } else if (key.startsWith(QLatin1String("Exif")) && !exif.empty()) {
+                Exiv2::Exifdatum &datum = exif[narrow(key)];
+                if (!datum.toString().empty())
+                    result = widen(datum.print(&exif));
+            } else if (key.startsWith(QLatin1String("Exiv")) && !exif.empty()) {
+                if (EasyAccess fn = easyAccessFor(key)) {
+                    const Exiv2::ExifData::const_iterator it = fn(exif);
+                    if (it != exif.end())
+                        result = widen(it->print(&exif));
+                }
+            }
+            results[i] = result.trimmed();
+        }
+        image.reset();
+        Exiv2::XmpParser::terminate();
+    } catch (const std::exception &e) {
+        // Exiv2's own errors, and the standard ones its parsers let out on damaged files (a huge
+        // allocation, say): the file is refused either way. A raw preview decoded before the error
+        // may have left its profile block in the picture.
+        ReleaseIccProfile();
+        info.strError = QStringLiteral("Exiv2 Error: ") + QString::fromUtf8(e.what());
+        Exiv2::XmpParser::terminate();
+        return false;
+    }
+
+    const auto r = [&results](int n) { return results[n]; };
+    info.aValues[0] = path;
+    info.aValues[1] = r(3);
+    info.aValues[2] = sizeText;
+    info.aValues[3] = r(0) + (!r(0).isEmpty() && !r(1).isEmpty() ? QStringLiteral(" ") : QString()) + r(1);
+    info.aValues[4] = r(2);
+    info.aValues[5] = r(4);
+    info.aValues[6] = r(5);
+    info.aValues[7] = r(6);
+    info.aValues[8] = r(7);
+    info.aValues[9] = r(9);
+    info.aValues[10] = keywords;
+    QString location = r(10);
+    for (int n : {11, 12})
+        if (!location.isEmpty() && !r(n).isEmpty())
+            location += QStringLiteral(", ") + r(n);
+        else
+            location += r(n);
+    info.aValues[11] = location;
+    info.aValues[12] = r(13);
+
+    if (kind != kKindPreview)
+        m_Image.Load(path, kind);
+    if (!m_Image.IsValid())
+        info.strError = QStringLiteral("\nImage was not read");
+
+    FitTurnAndConvert(info, r(8));
+    return true;
+}
+
+void CImgDlg::FitTurnAndConvert(tagIMGINFO &info, const QString &orientation)
+{
+    const bool turnRight = orientation == QLatin1String("right, top");
+    const bool turnLeft = orientation == QLatin1String("left, bottom");
+    const bool turned = turnRight || turnLeft;
+
+    // The limits apply to the picture as it will be shown, so a turned picture is fitted with its
+    // sides swapped; the resample itself works on the picture as stored.
+    int w = int(m_Image.GetWidth());
+    int h = int(m_Image.GetHeight());
+    if (turned)
+        std::swap(w, h);
+    const QSize fitted = FitImageSize(w, h, info.nMaxWidth, info.nMaxHeight);
+    w = fitted.width();
+    h = fitted.height();
+    if (turned)
+        m_Image.Resample(h, w, 2);
+    else
+        m_Image.Resample(w, h, 2);
+    if (turnRight)
+        m_Image.RotateRight();
+    else if (turnLeft)
+        m_Image.RotateLeft();
+    info.nWidth = w;
+    info.nHeight = h;
+    if (m_Image.GetBpp() < 24)
+        m_Image.IncreaseBpp(24);
+
+    ConvertToMonitorProfile(info);
+}
+
+void CImgDlg::ConvertToMonitorProfile(tagIMGINFO &info)
+{
+    const int components = m_Image.GetJpegComponents();
+    const QString monitorPath = platform::monitorProfilePath();
+    const QByteArray narrowPath = platform::toNativeName(monitorPath);
+
+    cmsHPROFILE source = nullptr;
+    if (m_Image.bIccProfile && m_Image.pIccProfile)
+        source = cmsOpenProfileFromMemTHR(nullptr, m_Image.pIccProfile, m_Image.dwIccProfileSize);
+    else
+        source = cmsCreate_sRGBProfileTHR(nullptr);
+    ReleaseIccProfile();
+
+    cmsHPROFILE destination = narrowPath.isEmpty() ? nullptr : cmsOpenProfileFromFile(narrowPath.constData(), "r");
+    if (!destination) {
+        info.strError = monitorPath + QStringLiteral("\nError opening CMS Profile");
+        destination = cmsCreate_sRGBProfileTHR(nullptr);
+    }
+
+    // Only a three-component picture at 24 bits has the 3 bytes a pixel the transform writes: a
+    // component count alone would let a picture of another depth be written past its rows.
+    if (source && destination && components == 3 && m_Image.GetBpp() == 24) {
+        const QString sourceDesc = profileDescription(source);
+        const QString destinationDesc = profileDescription(destination);
+        const QString srgb = QStringLiteral("srgb");
+        if (!(sourceDesc.contains(srgb) && destinationDesc.contains(srgb))) {
+            cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_BGR_8, destination, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+            if (transform) {
+                ConvertRows(m_Image, transform);
+                cmsDeleteTransform(transform);
+            }
+        }
+    }
+    if (source)
+        cmsCloseProfile(source);
+    if (destination)
+        cmsCloseProfile(destination);
+}
