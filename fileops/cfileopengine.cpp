@@ -2,6 +2,7 @@
 
 #include "fileops/cfileopasker.h"
 #include "fileops/fileoptypes.h"
+#include "platform/dirwalk.h"
 #include "platform/names.h"
 
 #include <QMutexLocker>
@@ -188,15 +189,12 @@ void CFileOpEngine::CountFolder(const QString &folder)
         m_nBytesCounted += uint64_t(self.size);
         return;
     }
-    QList<FileInfo> entries;
     // A folder that cannot be listed is not counted; the pass that acts on it asks about it.
-    if (platform::listFolder(folder, entries) != 0)
-        return;
-    for (const FileInfo &e : entries) {
-        if (m_bAbort)
-            return;
+    platform::DirWalk dir(folder);
+    platform::DirWalk::Entry e;
+    while (!m_bAbort && dir.next(e)) {
         if (e.isDir) {
-            CountFolder(folder + e.name + QLatin1Char('/'));
+            CountFolder(folder + platform::fromNativeName(e.name, e.nameLength) + QLatin1Char('/'));
         } else {
             ++m_nFilesCounted;
             m_nBytesCounted += uint64_t(e.size);
@@ -535,7 +533,7 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
     FileInfo current = find;
     auto attempt = [&] {
         return copy ? copy->from.copyFile(find.nativeName, copy->to, copy->targetName, failIfExists, &m_Locks, &current)
-                    : platform::moveFile(source, target, !failIfExists);
+                    : platform::moveFile(source, target, !failIfExists, &m_Locks);
     };
     for (;;) {
         int err = attempt();

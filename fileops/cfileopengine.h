@@ -60,8 +60,8 @@ public:
     std::atomic<int> m_dwLastError{0};
 
 signals:
-    // Emitted on the worker thread. Folder paths end with '/'. The receivers are connected so that
-    // the worker waits while the panels handle them.
+    // Emitted on the worker thread. Folder paths end with '/'. CProgressDlg hands them to the panels
+    // in batches, the worker waiting while the panels take each batch.
     void ItemRemoved(const QString &path);
     void FolderCreated(const QString &path);
 

@@ -16,9 +16,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -440,22 +445,121 @@ bool readProcLocks(char *&text, long &length)
     return true;
 }
 
+namespace {
+
+using HeldLocks = std::vector<std::pair<uint64_t, uint64_t>>; // (device, inode), sorted
+
+// One reading of the lock table, our own locks left out: they never stop us.
+HeldLocks readHeldLocks()
+{
+    HeldLocks held;
+    const long self = long(getpid());
+    scanProcLocks([&](long pid, uint64_t dev, uint64_t ino) {
+        if (pid != self)
+            held.emplace_back(dev, ino);
+        return false;
+    });
+    std::sort(held.begin(), held.end());
+    return held;
+}
+
+} // namespace
+
+struct LockedFiles::Reader
+{
+    // The reader rests this long after a reading began before it begins the next, so that a fresh
+    // one is ready before the last is too old.
+    static constexpr int64_t kPauseMs = kMaxAgeMs / 2;
+    // It ends when nobody has asked for this long.
+    static constexpr int64_t kIdleMs = 1000;
+
+    std::mutex mutex;
+    std::condition_variable changed; // a reading was published, a fresh one wanted, or the end asked
+    std::thread thread;
+    bool running = false; // the thread is in its loop
+    bool stop = false;
+    HeldLocks held;
+    int64_t readAtMs = -1;       // when the reading in `held` began; -1: none
+    uint64_t generation = 0;     // counts refresh() calls
+    uint64_t readGeneration = 0; // the generation at the start of the reading in `held`
+    int64_t askedAtMs = 0;
+
+    bool fresh(int64_t now) const
+    {
+        return readAtMs >= 0 && readGeneration == generation && now - readAtMs <= kMaxAgeMs;
+    }
+
+    void loop()
+    {
+        std::unique_lock lock(mutex);
+        while (!stop && steadyMs() - askedAtMs <= kIdleMs) {
+            const uint64_t wanted = generation;
+            const int64_t start = steadyMs();
+            lock.unlock();
+            HeldLocks table = readHeldLocks();
+            lock.lock();
+            held = std::move(table);
+            readAtMs = start;
+            readGeneration = wanted;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(0, start + kPauseMs - steadyMs())),
+                             [&] { return stop || generation != readGeneration; });
+        }
+        running = false;
+    }
+};
+
+LockedFiles::LockedFiles()
+    : m_reader(std::make_unique<Reader>())
+{
+}
+
+LockedFiles::~LockedFiles()
+{
+    {
+        std::lock_guard lock(m_reader->mutex);
+        m_reader->stop = true;
+    }
+    m_reader->changed.notify_all();
+    if (m_reader->thread.joinable())
+        m_reader->thread.join();
+}
+
 bool LockedFiles::contains(uint64_t device, uint64_t inode)
 {
+    Reader &r = *m_reader;
+    std::unique_lock lock(r.mutex);
     const int64_t now = steadyMs();
-    if (m_readAtMs < 0 || now - m_readAtMs > kMaxAgeMs) {
-        m_held.clear();
-        const long self = long(getpid());
-        // Our own locks never stop us.
-        scanProcLocks([&](long pid, uint64_t dev, uint64_t ino) {
-            if (pid != self)
-                m_held.emplace_back(dev, ino);
-            return false;
-        });
-        std::sort(m_held.begin(), m_held.end());
-        m_readAtMs = now;
+    r.askedAtMs = now;
+    if (!r.fresh(now) && !r.running) {
+        // A reader that ended for want of questions is gone: its thread only needs joining.
+        if (r.thread.joinable())
+            r.thread.join();
+        try {
+            r.thread = std::thread([&r] { r.loop(); });
+            r.running = true;
+        } catch (const std::system_error &) {
+            // No thread to be had: this question reads the table itself.
+            const uint64_t wanted = r.generation;
+            lock.unlock();
+            HeldLocks table = readHeldLocks();
+            lock.lock();
+            r.held = std::move(table);
+            r.readAtMs = now;
+            r.readGeneration = wanted;
+        }
     }
-    return std::binary_search(m_held.begin(), m_held.end(), std::make_pair(device, inode));
+    r.changed.wait(lock, [&] { return r.fresh(now) || !r.running; });
+    return std::binary_search(r.held.begin(), r.held.end(), std::make_pair(device, inode));
+}
+
+void LockedFiles::refresh()
+{
+    {
+        std::lock_guard lock(m_reader->mutex);
+        ++m_reader->generation;
+    }
+    m_reader->changed.notify_all();
 }
 
 Folder::~Folder()
@@ -583,7 +687,7 @@ int copyFile(const QString &source, const QString &target, bool failIfExists)
                   nullptr, nullptr);
 }
 
-int moveFile(const QString &source, const QString &target, bool replace)
+int moveFile(const QString &source, const QString &target, bool replace, LockedFiles *locks)
 {
     const QByteArray s = nativePath(source);
     const QByteArray t = nativePath(target);
@@ -592,7 +696,7 @@ int moveFile(const QString &source, const QString &target, bool replace)
         return errno;
     if (S_ISDIR(ss.st_mode) && isMountPoint(source))
         return EBUSY;
-    if (!S_ISDIR(ss.st_mode) && !S_ISLNK(ss.st_mode) && lockedByOthers(ss.st_dev, ss.st_ino, nullptr))
+    if (!S_ISDIR(ss.st_mode) && !S_ISLNK(ss.st_mode) && lockedByOthers(ss.st_dev, ss.st_ino, locks))
         return kErrorInUse;
     struct stat ts;
     if (::lstat(t.constData(), &ts) == 0) {
@@ -602,7 +706,7 @@ int moveFile(const QString &source, const QString &target, bool replace)
             return EEXIST;
         if (S_ISDIR(ss.st_mode))
             return EISDIR; // a folder never replaces anything
-        if (const int e = replaceBlocker(ts, nullptr))
+        if (const int e = replaceBlocker(ts, locks))
             return e;
     }
     if (renameat2(AT_FDCWD, s.constData(), AT_FDCWD, t.constData(), replace ? 0 : RENAME_NOREPLACE) == 0)
@@ -620,7 +724,7 @@ int moveFile(const QString &source, const QString &target, bool replace)
     if (S_ISDIR(ss.st_mode))
         return EXDEV;
     // Another file system: the source goes only once its copy is complete.
-    e = copyFile(source, target, !replace);
+    e = copyAt(AT_FDCWD, s.constData(), AT_FDCWD, t.constData(), !replace, locks, nullptr);
     if (e != 0)
         return e;
     return ::unlink(s.constData()) == 0 ? 0 : busyAsInUse(errno);

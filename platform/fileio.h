@@ -8,6 +8,7 @@
 #include <QString>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,20 +36,29 @@ struct FileInfo
     bool kindOnly = false;  // listed without its facts: only the names, exists, isDir and isLink hold
 };
 
-// The files that other processes hold a lock on (flock, POSIX or OFD, as /proc/locks lists), from one
-// reading of the table. A walk over many files looks each one up here instead of reading the table for
-// every file: a reading older than kMaxAgeMs is read again before it answers, and refresh() makes the
-// next question read it anew (after a question to the user, who may have closed the holding program).
+// The files that other processes hold a lock on (flock, POSIX or OFD, as /proc/locks lists). A walk
+// over many files looks each one up here instead of reading the table for every file: contains()
+// answers from a reading that began at most kMaxAgeMs ago, and refresh() makes it wait for a reading
+// begun after the call (after a question to the user, who may have closed the holding program).
+// Reading the table makes the kernel wait for every processor to pass a quiet point (an RCU grace
+// period: many milliseconds once the last reading is more than a moment old), so a thread of its own
+// keeps the table fresh while a walk asks, and the walk waits only when no reading is fresh enough.
+// That thread ends a second after the last question, and with the object.
 class LockedFiles
 {
 public:
     static constexpr int64_t kMaxAgeMs = 50;
+    LockedFiles();
+    ~LockedFiles();
+    LockedFiles(const LockedFiles &) = delete;
+    LockedFiles &operator=(const LockedFiles &) = delete;
+
     bool contains(uint64_t device, uint64_t inode);
-    void refresh() { m_readAtMs = -1; }
+    void refresh();
 
 private:
-    std::vector<std::pair<uint64_t, uint64_t>> m_held; // (device, inode), sorted
-    int64_t m_readAtMs = -1;
+    struct Reader;
+    std::unique_ptr<Reader> m_reader;
 };
 
 // An open folder whose entries the calls below act on by name, each name resolved within it, so that a
@@ -117,8 +127,9 @@ int copyFile(const QString &source, const QString &target, bool failIfExists);
 // Moves a file, a link or (within one file system) a whole folder. Without replace an existing target
 // gives EEXIST atomically. Across file systems a file is copied as copyFile does and the source removed
 // only after the copy succeeded; a folder is not (EXDEV). The same checks as copyFile apply to the
-// target; a locked source is in use. "/" and mount points are never moved (EBUSY).
-int moveFile(const QString &source, const QString &target, bool replace);
+// target; a locked source is in use. "/" and mount points are never moved (EBUSY). `locks`, when
+// given, answers who holds locks, as for Folder's calls.
+int moveFile(const QString &source, const QString &target, bool replace, LockedFiles *locks = nullptr);
 
 // Whether another process holds a lock on the file (flock, POSIX or OFD, as /proc/locks lists).
 bool isLockedByOthers(const FileInfo &info);

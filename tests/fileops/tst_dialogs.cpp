@@ -316,6 +316,58 @@ private slots:
         QCOMPARE(heard, QStringList({"left created " + d("t/sub/")}));
         QCOMPARE(readFile(d("t/sub/x")), QByteArray("x"));
     }
+
+    // Notices are handed over in batches: every one arrives, in the engine's order, on the
+    // user-interface thread, more than a batch of them too, and all that came before a question have
+    // arrived when it is shown.
+    void panelsHearEveryNoticeInOrderBeforeEachQuestion()
+    {
+        const int many = int(CProgressDlg::kNoticeBatch) + 300;
+        QVERIFY(makeDir(d("f")) && makeDir(d("f/many")));
+        QStringList files;
+        for (int i = 0; i < many; ++i) {
+            files << d("f/many/%1").arg(i);
+            QVERIFY(writeFile(files.last(), "x"));
+        }
+        QVERIFY(writeFile(d("f/ro"), "ro"));
+        setMode(d("f/ro"), 0444);
+        QVERIFY(writeFile(d("f/z"), "z"));
+        TestProgressDlg dlg;
+        QObject left, right;
+        QStringList heard;
+        const auto uiThread = std::this_thread::get_id();
+        bool onUiThread = true;
+        for (QObject *panel : {&left, &right}) {
+            const QString who = panel == &left ? QStringLiteral("left ") : QStringLiteral("right ");
+            dlg.AddPanel(panel, [&] { return d(); },
+                         [&, who](const QString &p) {
+                             onUiThread = onUiThread && std::this_thread::get_id() == uiThread;
+                             heard << who + p;
+                         },
+                         [](const QString &) {});
+        }
+        // Yes to All on the first file of the folder, then Yes to the read-only question of ro.
+        QList<int> heardAtQuestion;
+        dlg.actions = {ID_CONFIRM_YES_TO_ALL, ID_CONFIRM_YES};
+        dlg.duringQuestion = [&] { heardAtQuestion << int(heard.size()); };
+        FileRecordArray items = {item("many", true), item("ro", false, 2), item("z", false, 1)};
+        QCOMPARE(dlg.Run(FILEOP_DELETE, d("f/"), &items, QString()), 0);
+        QVERIFY(onUiThread);
+        QCOMPARE(entries(d("f")), QStringList());
+        QCOMPARE(heardAtQuestion, QList<int>({0, 2 * (many + 1)}));
+        QCOMPARE(heard.size(), 2 * (many + 3));
+        QStringList told;
+        for (int i = 0; i < heard.size(); i += 2) {
+            QVERIFY(heard.at(i).startsWith("left "));
+            QCOMPARE(heard.at(i + 1), "right " + heard.at(i).mid(5));
+            told << heard.at(i).mid(5);
+        }
+        QCOMPARE(told.mid(many), QStringList({d("f/many/"), d("f/ro"), d("f/z")}));
+        told = told.mid(0, many);
+        told.sort();
+        files.sort();
+        QCOMPARE(told, files);
+    }
 };
 
 QTEST_MAIN(tst_Dialogs)

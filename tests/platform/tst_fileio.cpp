@@ -5,7 +5,9 @@
 
 #include <QTest>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -167,6 +169,37 @@ private slots:
         LockHolder e(d("held"), "holde", LockHolder::FlockShared);
         QVERIFY(e.ok());
         QCOMPARE(platform::lockHolders(d("held")), QStringList());
+    }
+
+    // The table a walk asks, read on a thread of its own: a lock taken after a reading is seen at once
+    // after refresh(), a lock let go is forgotten once the readings are older than the age limit, and
+    // the table answers anew after its reader has ended for want of questions.
+    void lockTableFollowsTheLocks()
+    {
+        QVERIFY(writeFile(d("held"), "held"));
+        platform::FileInfo info;
+        QCOMPARE(platform::fileInfo(d("held"), info), 0);
+        const auto pastAgeLimit = std::chrono::milliseconds(platform::LockedFiles::kMaxAgeMs + 20);
+        platform::LockedFiles locks;
+        QVERIFY(!locks.contains(info.device, info.inode));
+        {
+            LockHolder holder(d("held"), "dovholder");
+            QVERIFY(holder.ok());
+            locks.refresh();
+            QVERIFY(locks.contains(info.device, info.inode));
+            platform::Folder folder;
+            QCOMPARE(folder.open(d(), false), 0);
+            QCOMPARE(folder.deleteFile("held", &locks), platform::kErrorInUse);
+            QCOMPARE(platform::moveFile(d("held"), d("elsewhere"), false, &locks), platform::kErrorInUse);
+        }
+        std::this_thread::sleep_for(pastAgeLimit);
+        QVERIFY(!locks.contains(info.device, info.inode));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        LockHolder again(d("held"), "dovholder", LockHolder::Posix);
+        QVERIFY(again.ok());
+        std::this_thread::sleep_for(pastAgeLimit);
+        QVERIFY(locks.contains(info.device, info.inode));
+        QCOMPARE(readFile(d("held")), QByteArray("held"));
     }
 
     void moveAcrossFileSystems()
