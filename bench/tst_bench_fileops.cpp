@@ -126,6 +126,10 @@ int main(int argc, char **argv)
     const QString root = dir.path() + QLatin1Char('/');
     const QString ours = root + QStringLiteral("ours/");
     QDir().mkdir(ours);
+    // The first dialog of a process loads fonts and the like; the program has done so long before
+    // the user's copy, as cp has nothing of the kind.
+    QDir().mkdir(root + QStringLiteral("warm"));
+    timeOperation(FILEOP_DELETE, root + QStringLiteral("warm/"), {}, QString());
 
     if (cases.contains(QStringLiteral("big"))) {
         const qint64 size = qint64(2048) << 20;

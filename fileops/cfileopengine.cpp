@@ -7,6 +7,13 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 using platform::FileInfo;
 
 namespace {
@@ -152,8 +159,12 @@ void CFileOpEngine::WorkerThread()
 {
     const FileRecordArray empty;
     const FileRecordArray &items = m_pItems ? *m_pItems : empty;
+    // A delete or move asks who holds each file: the first reading of the table runs beside the count.
+    if (m_nKind == FILEOP_DELETE || m_nKind == FILEOP_MOVE)
+        m_Locks.prepare();
+    QStringList folders;
     if (items.isEmpty()) {
-        CountFolder(m_strSourceFolder);
+        folders << m_strSourceFolder;
     } else {
         for (const tagLSFILNFO &item : items) {
             if (m_bAbort)
@@ -161,7 +172,7 @@ void CFileOpEngine::WorkerThread()
             FileInfo info;
             platform::fileInfo(m_strSourceFolder + item.strName, info);
             if (info.isDir || (!info.exists && item.bIsDir)) {
-                CountFolder(m_strSourceFolder + item.strName + QLatin1Char('/'));
+                folders << m_strSourceFolder + item.strName + QLatin1Char('/');
             } else {
                 ++m_nFilesCounted;
                 // A link counts as itself, as it is copied, not as the file it points at.
@@ -169,6 +180,7 @@ void CFileOpEngine::WorkerThread()
             }
         }
     }
+    CountFolders(folders);
     m_bCountingDone = true;
 
     switch (m_nKind) {
@@ -179,7 +191,47 @@ void CFileOpEngine::WorkerThread()
     }
 }
 
-void CFileOpEngine::CountFolder(const QString &folder)
+void CFileOpEngine::CountFolders(QStringList folders)
+{
+    // Counting only reads, and the kernel looks up the entries of several folders at once faster
+    // than one after another: a few threads share the folders out, each counting one at a time and
+    // leaving the subfolders it finds to whichever thread is free.
+    std::mutex lock;
+    std::condition_variable changed;
+    int busy = 0;
+    auto count = [&] {
+        std::unique_lock hold(lock);
+        for (;;) {
+            changed.wait(hold, [&] { return !folders.isEmpty() || busy == 0 || m_bAbort; });
+            if (folders.isEmpty() || m_bAbort)
+                break;
+            const QString folder = folders.takeLast();
+            ++busy;
+            hold.unlock();
+            QStringList found;
+            CountFolder(folder, found);
+            hold.lock();
+            --busy;
+            folders += found;
+            changed.notify_all();
+        }
+        changed.notify_all();
+    };
+    std::vector<std::thread> helpers;
+    const unsigned wanted = std::min(kCountThreads, std::max(1u, std::thread::hardware_concurrency()));
+    for (unsigned i = 1; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(count);
+        } catch (const std::system_error &) {
+            break; // fewer helpers, or none: the worker counts on its own
+        }
+    }
+    count();
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
+void CFileOpEngine::CountFolder(const QString &folder, QStringList &subfolders)
 {
     FileInfo self;
     platform::fileInfo(folder, self);
@@ -194,7 +246,7 @@ void CFileOpEngine::CountFolder(const QString &folder)
     platform::DirWalk::Entry e;
     while (!m_bAbort && dir.next(e)) {
         if (e.isDir) {
-            CountFolder(folder + platform::fromNativeName(e.name, e.nameLength) + QLatin1Char('/'));
+            subfolders << folder + platform::fromNativeName(e.name, e.nameLength) + QLatin1Char('/');
         } else {
             ++m_nFilesCounted;
             m_nBytesCounted += uint64_t(e.size);
@@ -320,11 +372,12 @@ void CFileOpEngine::DeleteOneFile(const QString &file, const platform::Folder &f
     bool readOnly = find.readOnly;
     for (;;) {
         const bool cleared = readOnly && folder.setReadOnly(find.nativeName, false) == 0;
-        FileInfo facts = find;
-        const int err = folder.deleteFile(find.nativeName, &m_Locks, &facts);
-        if (find.kindOnly && facts.exists && !facts.kindOnly) {
-            find = facts;
-            SetCurrentFile(file, QString(), find);
+        const bool factsKnown = !find.kindOnly;
+        const int err = folder.deleteFile(find.nativeName, &m_Locks, &find);
+        if (!factsKnown && !find.kindOnly) {
+            // The facts came with this try; a question after it shows them.
+            if (err != 0)
+                SetCurrentFile(file, QString(), find);
             // Read-only as the try found it: asked about as any read-only file, then tried again.
             if (err == EACCES && find.readOnly) {
                 if (!m_bReadOnlyAll && !goesOn(ASK_DELETE_READ_ONLY, m_bReadOnlyAll))

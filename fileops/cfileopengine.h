@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -66,7 +67,11 @@ signals:
     void FolderCreated(const QString &path);
 
 private:
-    void CountFolder(const QString &folder);
+    // The counting pass of the folders and everything in them, on up to kCountThreads threads.
+    static constexpr unsigned kCountThreads = 4;
+    void CountFolders(QStringList folders);
+    // Counts the files of one folder and adds its subfolders to those still to count.
+    void CountFolder(const QString &folder, QStringList &subfolders);
     void DeleteItems();
     void CopyItems();
     void MoveItems();

@@ -48,7 +48,7 @@ public:
     // the files themselves, so the notices are gathered and handed over by the 50 ms timer, before
     // every question and at the end; the worker waits for the panels when kNoticeBatch are waiting.
     using PathHandler = std::function<void(const QString &path)>;
-    static constexpr size_t kNoticeBatch = 1024;
+    static constexpr size_t kNoticeBatch = 8192;
     void AddPanel(QObject *panel, std::function<QString()> driveRoot, PathHandler onItemRemoved,
                   PathHandler onFolderCreated);
 

@@ -484,6 +484,9 @@ struct LockedFiles::Reader
     uint64_t readGeneration = 0; // the generation at the start of the reading in `held`
     int64_t askedAtMs = 0;
 
+    // Starts the thread unless it runs; false when none can be had. Called with the mutex held.
+    bool start();
+
     bool fresh(int64_t now) const
     {
         return readAtMs >= 0 && readGeneration == generation && now - readAtMs <= kMaxAgeMs;
@@ -525,29 +528,45 @@ LockedFiles::~LockedFiles()
         m_reader->thread.join();
 }
 
+bool LockedFiles::Reader::start()
+{
+    if (running)
+        return true;
+    // A reader that ended for want of questions is gone: its thread only needs joining.
+    if (thread.joinable())
+        thread.join();
+    try {
+        thread = std::thread([this] { loop(); });
+    } catch (const std::system_error &) {
+        return false;
+    }
+    running = true;
+    return true;
+}
+
+void LockedFiles::prepare()
+{
+    Reader &r = *m_reader;
+    std::lock_guard lock(r.mutex);
+    r.askedAtMs = steadyMs();
+    r.start();
+}
+
 bool LockedFiles::contains(uint64_t device, uint64_t inode)
 {
     Reader &r = *m_reader;
     std::unique_lock lock(r.mutex);
     const int64_t now = steadyMs();
     r.askedAtMs = now;
-    if (!r.fresh(now) && !r.running) {
-        // A reader that ended for want of questions is gone: its thread only needs joining.
-        if (r.thread.joinable())
-            r.thread.join();
-        try {
-            r.thread = std::thread([&r] { r.loop(); });
-            r.running = true;
-        } catch (const std::system_error &) {
-            // No thread to be had: this question reads the table itself.
-            const uint64_t wanted = r.generation;
-            lock.unlock();
-            HeldLocks table = readHeldLocks();
-            lock.lock();
-            r.held = std::move(table);
-            r.readAtMs = now;
-            r.readGeneration = wanted;
-        }
+    if (!r.fresh(now) && !r.start()) {
+        // No thread to be had: this question reads the table itself.
+        const uint64_t wanted = r.generation;
+        lock.unlock();
+        HeldLocks table = readHeldLocks();
+        lock.lock();
+        r.held = std::move(table);
+        r.readAtMs = now;
+        r.readGeneration = wanted;
     }
     r.changed.wait(lock, [&] { return r.fresh(now) || !r.running; });
     return std::binary_search(r.held.begin(), r.held.end(), std::make_pair(device, inode));

@@ -55,6 +55,8 @@ public:
 
     bool contains(uint64_t device, uint64_t inode);
     void refresh();
+    // Begins reading now, for a walk that is about to ask: its first question then waits less.
+    void prepare();
 
 private:
     struct Reader;

@@ -451,6 +451,35 @@ private slots:
         QVERIFY(copy.engine.m_bAbort);
     }
 
+    // The counting pass shares the folders out among threads: every file of a wide and deep tree is
+    // counted once, with its size, links as themselves and never entered.
+    void countingPassCountsEachFileOnce()
+    {
+        QVERIFY(makeDir(d("wide")));
+        uint32_t files = 0;
+        uint64_t bytes = 0;
+        for (int i = 0; i < 40; ++i) {
+            const QString folder = d("wide/%1/").arg(i);
+            QVERIFY(makeDir(folder) && makeDir(folder + "deeper"));
+            for (int j = 0; j <= i % 3; ++j) {
+                const QByteArray data(i + j, 'x');
+                QVERIFY(writeFile(folder + QString::number(j), data) && writeFile(folder + "deeper/" + QString::number(j), data));
+                files += 2;
+                bytes += 2 * uint64_t(data.size());
+            }
+        }
+        QVERIFY(makeLink(d("wide"), d("wide/0/deeper/up")));
+        files += 1;
+        bytes += uint64_t(d("wide").size());
+        Run run;
+        run.asker.answers = {{ASK_DELETE, ANSWER_ABORT}};
+        run.go(FILEOP_DELETE, d("wide/"));
+        QCOMPARE(run.engine.m_nFilesCounted.load(), files);
+        QCOMPARE(run.engine.m_nBytesCounted.load(), bytes);
+        QCOMPARE(run.engine.m_nBytesDone.load(), 0u);
+        QVERIFY(exists(d("wide/38/deeper/2")));
+    }
+
     void abortBeforeWorkChangesNothing()
     {
         makeSource();
