@@ -1,12 +1,13 @@
 // Copy and delete through the progress dialog (its 50 ms polling running, every question answered
-// Yes to All, two panels told of every folder created and item removed) against cp and rm on the same data, side by side: one 2 GiB file (goal: at least cp's
-// throughput), and a tree of 20,000 small files (goal: at most 1.2 times cp -r and rm -r).
+// Yes to All, two panels told of every folder created and item removed) against cp and rm on the
+// same data, side by side: one 2 GiB file (goal: at least cp's throughput), and a tree of 20,000
+// small files (goal: at most 1.2 times cp -r and rm -r).
 //   tst_bench_fileops [big] [tree]      (default: both)
 // DOVRANE_BENCH_DIR picks the folder (default: the system's temporary folder), DOVRANE_BENCH_RUNS the
 // number of rounds (default 3). Each round times both contenders one after the other, taking turns at
-// going first, and removes both copies before the next, so that neither is handed memory or disk
-// blocks the other has just freed or dirtied. The best time of each is shown, and the median of the
-// rounds' ratios, which machines busy with other work disturb least.
+// going first; the big file's copy is removed after each, so that both write into space just freed.
+// The best time of each is shown, and the median of the rounds' ratios, which machines busy with
+// other work disturb least.
 #include "fileops/cprogressdlg.h"
 #include "fileops/fileoptypes.h"
 
@@ -89,15 +90,22 @@ struct Pair
     }
 };
 
-// Times both, the first going first in even rounds and second in odd ones.
-void timeBoth(int round, Pair &pair, const std::function<double()> &ours, const std::function<double()> &theirs)
+// Times both, ours going first in even rounds and second in odd ones; `between`, when given, runs
+// after each (untimed).
+void timeBoth(int round, Pair &pair, const std::function<double()> &ours, const std::function<double()> &theirs,
+              const std::function<void()> &between = {})
 {
+    auto run = [&](const std::function<double()> &work, std::vector<double> &times) {
+        times.push_back(work());
+        if (between)
+            between();
+    };
     if (round % 2 == 0) {
-        pair.ours.push_back(ours());
-        pair.theirs.push_back(theirs());
+        run(ours, pair.ours);
+        run(theirs, pair.theirs);
     } else {
-        pair.theirs.push_back(theirs());
-        pair.ours.push_back(ours());
+        run(theirs, pair.theirs);
+        run(ours, pair.ours);
     }
 }
 
@@ -149,9 +157,12 @@ int main(int argc, char **argv)
         for (int round = 0; round < runs; ++round) {
             timeBoth(round, pair,
                      [&] { return timeOperation(FILEOP_COPY, root, oneItem(QStringLiteral("big.bin"), size), ours); },
-                     [&] { return timeProcess(QStringLiteral("cp"), {root + QStringLiteral("big.bin"), root + QStringLiteral("cp-big.bin")}); });
-            QFile::remove(root + QStringLiteral("cp-big.bin"));
-            QFile::remove(ours + QStringLiteral("big.bin"));
+                     [&] { return timeProcess(QStringLiteral("cp"), {root + QStringLiteral("big.bin"), root + QStringLiteral("cp-big.bin")}); },
+                     // Each copy goes before the next is made, so both are written into the same freed space.
+                     [&] {
+                         QFile::remove(root + QStringLiteral("cp-big.bin"));
+                         QFile::remove(ours + QStringLiteral("big.bin"));
+                     });
         }
         pair.report("copy one 2 GiB file", "cp");
         QFile::remove(root + QStringLiteral("big.bin"));
