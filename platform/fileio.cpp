@@ -266,8 +266,11 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     // The data go into a file without a name (O_TMPFILE) where the file system allows, so a crash
     // leaves nothing behind; else into a named temporary file beside the target.
     const QByteArray folder = parentOf(QByteArray::fromRawData(target, qsizetype(std::strlen(target))));
+    // Only the permission bits: set-user-id and the like are not carried to a copy. A file without a
+    // name is made with them at once (nobody else can open it); a named one only once it is complete.
+    const mode_t mode = st.st_mode & 0777;
     QByteArray temp;
-    Fd out(::openat(tdfd, folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    Fd out(::openat(tdfd, folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (out.get() < 0) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return errno;
@@ -285,8 +288,10 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     int e = copyData(in.get(), out.get(), st.st_size);
     if (e != 0)
         return fail(e);
-    // Only the permission bits: set-user-id and the like are not carried to a copy.
-    if (fchmod(out.get(), st.st_mode & 0777) != 0)
+    // The umask (or a default ACL) may have taken bits away from the mode asked for.
+    struct stat made;
+    if ((!temp.isEmpty() || fstat(out.get(), &made) != 0 || (made.st_mode & 07777) != mode)
+        && fchmod(out.get(), mode) != 0)
         return fail(errno);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (futimens(out.get(), times) != 0)

@@ -28,16 +28,32 @@ private slots:
         QVERIFY(m_tmp->isValid());
     }
 
+    // The permission bits are the source's, also those the umask takes from new files; set-user-id
+    // and the like are not carried over.
+    void copyKeepsBytesModeAndTime_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("copied");
+        QTest::newRow("0640") << 0640 << 0640;
+        QTest::newRow("0666, beyond the umask") << 0666 << 0666;
+        QTest::newRow("read-only") << 0444 << 0444;
+        QTest::newRow("set-user-id") << 04755 << 0755;
+    }
     void copyKeepsBytesModeAndTime()
     {
+        QFETCH(int, mode);
+        QFETCH(int, copied);
+        const mode_t before = ::umask(022);
         const QByteArray data = pattern(3 * 1024 * 1024 + 5);
         QVERIFY(writeFile(d("a"), data));
-        setMode(d("a"), 0640);
+        setMode(d("a"), mode_t(mode));
         const struct timespec times[2] = {{1336145400, 0}, {1336145400, 123}};
         utimensat(AT_FDCWD, native(d("a")).constData(), times, 0);
-        QCOMPARE(platform::copyFile(d("a"), d("b"), true), 0);
+        const int result = platform::copyFile(d("a"), d("b"), true);
+        ::umask(before);
+        QCOMPARE(result, 0);
         QCOMPARE(readFile(d("b")), data);
-        QCOMPARE(modeOf(d("b")), mode_t(0640));
+        QCOMPARE(modeOf(d("b")), mode_t(copied));
         platform::FileInfo info;
         QCOMPARE(platform::fileInfo(d("b"), info), 0);
         QCOMPARE(info.lastWrite, int64_t(1336145400));
