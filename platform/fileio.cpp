@@ -514,6 +514,7 @@ struct LockedFiles::Reader
                              [&] { return stop || generation != readGeneration; });
         }
         running = false;
+        changed.notify_all();
     }
 };
 
@@ -563,17 +564,21 @@ bool LockedFiles::contains(uint64_t device, uint64_t inode)
     std::unique_lock lock(r.mutex);
     const int64_t now = steadyMs();
     r.askedAtMs = now;
-    if (!r.fresh(now) && !r.start()) {
-        // No thread to be had: this question reads the table itself.
-        const uint64_t wanted = r.generation;
-        lock.unlock();
-        HeldLocks table = readHeldLocks();
-        lock.lock();
-        r.held = std::move(table);
-        r.readAtMs = now;
-        r.readGeneration = wanted;
+    while (!r.fresh(now)) {
+        if (!r.start()) {
+            // No thread to be had: this question reads the table itself.
+            const uint64_t wanted = r.generation;
+            lock.unlock();
+            HeldLocks table = readHeldLocks();
+            lock.lock();
+            r.held = std::move(table);
+            r.readAtMs = now;
+            r.readGeneration = wanted;
+            break;
+        }
+        // Woken by each reading, and by a reader that ended (one reading took longer than its idle time).
+        r.changed.wait(lock);
     }
-    r.changed.wait(lock, [&] { return r.fresh(now) || !r.running; });
     return std::binary_search(r.held.begin(), r.held.end(), std::make_pair(device, inode));
 }
 
