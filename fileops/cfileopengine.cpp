@@ -2,9 +2,17 @@
 
 #include "fileops/cfileopasker.h"
 #include "fileops/fileoptypes.h"
+#include "platform/dirwalk.h"
 #include "platform/names.h"
 
 #include <QMutexLocker>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 using platform::FileInfo;
 
@@ -102,10 +110,12 @@ void CFileOpEngine::SetCurrentSource(const QString &source)
     m_szCurrentSource = source;
 }
 
-void CFileOpEngine::SetSourceFind(const FileInfo &info)
+void CFileOpEngine::SetCurrentFile(const QString &source, const QString &dest, const FileInfo &find)
 {
     QMutexLocker lock(&m_PathLock);
-    m_SourceFind = info;
+    m_szCurrentSource = source;
+    m_szCurrentDest = dest;
+    m_SourceFind = find;
 }
 
 void CFileOpEngine::SetTargetFind(const FileInfo &info)
@@ -119,7 +129,10 @@ int CFileOpEngine::Ask(int askKind)
     // Once aborted nothing more is asked.
     if (m_bAbort || !m_pAsker)
         return ANSWER_ABORT;
-    return m_pAsker->AskUser(askKind);
+    const int answer = m_pAsker->AskUser(askKind);
+    // The user may have closed a program that held a file meanwhile.
+    m_Locks.refresh();
+    return answer;
 }
 
 // Puts a failed step to the user; Abort and Ignore All take effect here, the caller acts on the rest.
@@ -146,8 +159,12 @@ void CFileOpEngine::WorkerThread()
 {
     const FileRecordArray empty;
     const FileRecordArray &items = m_pItems ? *m_pItems : empty;
+    // A delete or move asks who holds each file: the first reading of the table runs beside the count.
+    if (m_nKind == FILEOP_DELETE || m_nKind == FILEOP_MOVE)
+        m_Locks.prepare();
+    QStringList folders;
     if (items.isEmpty()) {
-        CountFolder(m_strSourceFolder);
+        folders << m_strSourceFolder;
     } else {
         for (const tagLSFILNFO &item : items) {
             if (m_bAbort)
@@ -155,7 +172,7 @@ void CFileOpEngine::WorkerThread()
             FileInfo info;
             platform::fileInfo(m_strSourceFolder + item.strName, info);
             if (info.isDir || (!info.exists && item.bIsDir)) {
-                CountFolder(m_strSourceFolder + item.strName + QLatin1Char('/'));
+                folders << m_strSourceFolder + item.strName + QLatin1Char('/');
             } else {
                 ++m_nFilesCounted;
                 // A link counts as itself, as it is copied, not as the file it points at.
@@ -163,6 +180,7 @@ void CFileOpEngine::WorkerThread()
             }
         }
     }
+    CountFolders(folders);
     m_bCountingDone = true;
 
     switch (m_nKind) {
@@ -173,7 +191,47 @@ void CFileOpEngine::WorkerThread()
     }
 }
 
-void CFileOpEngine::CountFolder(const QString &folder)
+void CFileOpEngine::CountFolders(QStringList folders)
+{
+    // Counting only reads, and the kernel looks up the entries of several folders at once faster
+    // than one after another: a few threads share the folders out, each counting one at a time and
+    // leaving the subfolders it finds to whichever thread is free.
+    std::mutex lock;
+    std::condition_variable changed;
+    int busy = 0;
+    auto count = [&] {
+        std::unique_lock hold(lock);
+        for (;;) {
+            changed.wait(hold, [&] { return !folders.isEmpty() || busy == 0 || m_bAbort; });
+            if (folders.isEmpty() || m_bAbort)
+                break;
+            const QString folder = folders.takeLast();
+            ++busy;
+            hold.unlock();
+            QStringList found;
+            CountFolder(folder, found);
+            hold.lock();
+            --busy;
+            folders += found;
+            changed.notify_all();
+        }
+        changed.notify_all();
+    };
+    std::vector<std::thread> helpers;
+    const unsigned wanted = std::min(kCountThreads, std::max(1u, std::thread::hardware_concurrency()));
+    for (unsigned i = 1; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(count);
+        } catch (const std::system_error &) {
+            break; // fewer helpers, or none: the worker counts on its own
+        }
+    }
+    count();
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
+void CFileOpEngine::CountFolder(const QString &folder, QStringList &subfolders)
 {
     FileInfo self;
     platform::fileInfo(folder, self);
@@ -183,15 +241,12 @@ void CFileOpEngine::CountFolder(const QString &folder)
         m_nBytesCounted += uint64_t(self.size);
         return;
     }
-    QList<FileInfo> entries;
     // A folder that cannot be listed is not counted; the pass that acts on it asks about it.
-    if (platform::listFolder(folder, entries) != 0)
-        return;
-    for (const FileInfo &e : entries) {
-        if (m_bAbort)
-            return;
+    platform::DirWalk dir(folder);
+    platform::DirWalk::Entry e;
+    while (!m_bAbort && dir.next(e)) {
         if (e.isDir) {
-            CountFolder(folder + e.name + QLatin1Char('/'));
+            subfolders << folder + platform::fromNativeName(e.name, e.nameLength) + QLatin1Char('/');
         } else {
             ++m_nFilesCounted;
             m_nBytesCounted += uint64_t(e.size);
@@ -199,12 +254,16 @@ void CFileOpEngine::CountFolder(const QString &folder)
     }
 }
 
-bool CFileOpEngine::ListFolder(const QString &folder, const QString &target, QList<FileInfo> &entries)
+bool CFileOpEngine::ListFolder(const QString &folder, const QString &target, platform::Folder &dir,
+                               QList<FileInfo> &entries, bool kindsOnly)
 {
     for (;;) {
         if (m_bAbort)
             return false;
-        const int err = platform::listFolder(folder, entries);
+        // The walk's folders are real folders: a link put in the place of one is not followed.
+        int err = dir.open(folder, false);
+        if (err == 0)
+            err = dir.list(entries, kindsOnly);
         if (err == 0)
             return true;
         if (m_bIgnoreAll)
@@ -224,42 +283,44 @@ void CFileOpEngine::DeleteItems()
         platform::fileInfo(m_strSourceFolder, self);
         if (self.isLink) {
             // A current folder reached through a link: the link goes, never what it points at.
-            SetSourceFind(self);
-            DeleteOneFile(StripSlashes(m_strSourceFolder));
+            platform::Folder parent;
+            parent.open(ParentFolder(m_strSourceFolder), true);
+            DeleteOneFile(StripSlashes(m_strSourceFolder), parent, self);
             return;
         }
         DeleteFolder(m_strSourceFolder);
         return;
     }
+    // The panel's folder, as the panel reached it.
+    platform::Folder source;
+    source.open(m_strSourceFolder, true);
     for (const tagLSFILNFO &item : *m_pItems) {
         if (m_bAbort)
             return;
         const QString path = m_strSourceFolder + item.strName;
         FileInfo info;
         platform::fileInfo(path, info);
-        if (info.isDir || (!info.exists && item.bIsDir)) {
+        if (info.isDir || (!info.exists && item.bIsDir))
             DeleteFolder(path + QLatin1Char('/'));
-        } else {
-            SetSourceFind(info);
-            DeleteOneFile(path);
-        }
+        else
+            DeleteOneFile(path, source, info);
     }
 }
 
 void CFileOpEngine::DeleteFolder(const QString &folder)
 {
+    platform::Folder dir;
     QList<FileInfo> entries;
-    if (!ListFolder(folder, QString(), entries))
+    // Each file's facts are read by its step, right before it acts.
+    if (!ListFolder(folder, QString(), dir, entries, true))
         return;
     for (const FileInfo &e : entries) {
         if (m_bAbort)
             return;
-        if (e.isDir) {
+        if (e.isDir)
             DeleteFolder(folder + e.name + QLatin1Char('/'));
-        } else {
-            SetSourceFind(e);
-            DeleteOneFile(folder + e.name);
-        }
+        else
+            DeleteOneFile(folder + e.name, dir, e);
     }
     // A volume root or a mount point is emptied as asked but never removed itself.
     if (m_bAbort || platform::isMountPoint(folder))
@@ -283,49 +344,64 @@ void CFileOpEngine::DeleteFolder(const QString &folder)
     }
 }
 
-void CFileOpEngine::DeleteOneFile(const QString &file)
+void CFileOpEngine::DeleteOneFile(const QString &file, const platform::Folder &folder, const FileInfo &entry)
 {
-    SetCurrentSource(file);
-    const FileInfo find = SourceFind();
+    FileInfo find = entry;
+    // The question shows the file's facts; without one they come with the first try.
+    if (find.kindOnly && !m_bDeleteAll)
+        folder.info(entry.nativeName, find);
+    SetCurrentFile(file, QString(), find);
     // Only Yes goes on; any other answer leaves the file alone.
-    if (!m_bDeleteAll) {
-        const int answer = Ask(ASK_DELETE);
+    auto goesOn = [this](int askKind, bool &all) {
+        const int answer = Ask(askKind);
         if (answer == ANSWER_YES_TO_ALL)
-            m_bDeleteAll = true;
+            all = true;
         else if (answer != ANSWER_YES) {
             if (answer == ANSWER_ABORT)
                 m_bAbort = true;
-            return;
+            return false;
         }
-    }
-    if (find.readOnly && !m_bReadOnlyAll) {
-        const int answer = Ask(ASK_DELETE_READ_ONLY);
-        if (answer == ANSWER_YES_TO_ALL)
-            m_bReadOnlyAll = true;
-        else if (answer != ANSWER_YES) {
-            if (answer == ANSWER_ABORT)
-                m_bAbort = true;
-            return;
-        }
-    }
+        return true;
+    };
+    if (!m_bDeleteAll && !goesOn(ASK_DELETE, m_bDeleteAll))
+        return;
+    if (!find.kindOnly && find.readOnly && !m_bReadOnlyAll && !goesOn(ASK_DELETE_READ_ONLY, m_bReadOnlyAll))
+        return;
     bool deleted = false;
+    // The first try goes by the entry just found; a retry looks at the file again.
+    bool readOnly = find.readOnly;
     for (;;) {
-        FileInfo now;
-        platform::fileInfo(file, now);
-        const bool cleared = now.readOnly && platform::setReadOnly(file, false) == 0;
-        const int err = platform::deleteFile(file);
+        const bool cleared = readOnly && folder.setReadOnly(find.nativeName, false) == 0;
+        const bool factsKnown = !find.kindOnly;
+        const int err = folder.deleteFile(find.nativeName, &m_Locks, &find);
+        if (!factsKnown && !find.kindOnly) {
+            // The facts came with this try; a question after it shows them.
+            if (err != 0)
+                SetCurrentFile(file, QString(), find);
+            // Read-only as the try found it: asked about as any read-only file, then tried again.
+            if (err == EACCES && find.readOnly) {
+                if (!m_bReadOnlyAll && !goesOn(ASK_DELETE_READ_ONLY, m_bReadOnlyAll))
+                    return;
+                readOnly = true;
+                continue;
+            }
+        }
         if (err == 0) {
             deleted = true;
             break;
         }
         // The file stays, so it keeps its read-only mark.
         if (cleared)
-            platform::setReadOnly(file, true);
+            folder.setReadOnly(find.nativeName, true);
         if (m_bIgnoreAll)
             break;
         const int answer = AskFileError(err);
-        if (answer == ANSWER_RETRY)
+        if (answer == ANSWER_RETRY) {
+            FileInfo now;
+            folder.info(find.nativeName, now);
+            readOnly = now.readOnly;
             continue;
+        }
         if (answer == ANSWER_ABORT)
             return;
         break;
@@ -381,8 +457,7 @@ void CFileOpEngine::TransferItems(bool move)
         const QString target = absolute ? dest + name : ParentFolder(source) + dest;
         if (info.isLink || (!absolute && move)) {
             // A link is copied or moved as itself; a rename in place moves the folder as a whole.
-            SetSourceFind(info);
-            TransferOneFile(self, StripSlashes(target), move);
+            TransferOneItem(self, StripSlashes(target), info, move);
             return;
         }
         const QString targetFolder = platform::withTrailingSlash(target);
@@ -411,10 +486,24 @@ void CFileOpEngine::TransferItems(bool move)
             if (CheckNotInside(sourceFolder, targetFolder))
                 TransferFolder(sourceFolder, targetFolder, move);
         } else {
-            SetSourceFind(info);
-            TransferOneFile(path, target, move);
+            TransferOneItem(path, target, info, move);
         }
     }
+}
+
+// A selected item (or the source folder itself) that goes to the single-file step: its own folder and
+// the target's are opened for it.
+void CFileOpEngine::TransferOneItem(const QString &source, const QString &target, const FileInfo &info, bool move)
+{
+    if (move) {
+        MoveOneFile(source, target, info);
+        return;
+    }
+    // Paths as the user gave them: links on the way are followed, as the panels followed them.
+    platform::Folder from, to;
+    from.open(ParentFolder(source), true);
+    to.open(ParentFolder(target), true);
+    CopyOneFile(source, target, from, to, platform::toNativeName(LastComponent(target)), info);
 }
 
 void CFileOpEngine::CopyFolder(const QString &sourceFolder, const QString &targetFolder)
@@ -449,18 +538,25 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
             return;
         break;
     }
+    platform::Folder from;
     QList<FileInfo> entries;
-    if (!ListFolder(sourceFolder, targetFolder, entries))
+    // A copy reads each file's facts as it copies it; a move goes by those of the listing.
+    if (!ListFolder(sourceFolder, targetFolder, from, entries, !move))
         return;
+    // The target as named: an existing folder in its place that is a link is written through, as a
+    // merge into it always was. When it cannot be opened, each copy reports why.
+    platform::Folder to;
+    if (!move)
+        to.open(targetFolder, true);
     for (const FileInfo &e : entries) {
         if (m_bAbort)
             return;
-        if (e.isDir) {
+        if (e.isDir)
             TransferFolder(sourceFolder + e.name + QLatin1Char('/'), targetFolder + e.name + QLatin1Char('/'), move);
-        } else {
-            SetSourceFind(e);
-            TransferOneFile(sourceFolder + e.name, targetFolder + e.name, move);
-        }
+        else if (move)
+            MoveOneFile(sourceFolder + e.name, targetFolder + e.name, e);
+        else
+            CopyOneFile(sourceFolder + e.name, targetFolder + e.name, from, to, e.nativeName, e);
     }
     // The emptied source goes quietly; a skipped file, a read-only folder or a mount point keeps it.
     if (!move || m_bAbort || platform::isMountPoint(sourceFolder))
@@ -469,29 +565,36 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
         NotifyPanels(WM_ITEM_REMOVED, sourceFolder);
 }
 
-void CFileOpEngine::CopyOneFile(const QString &source, const QString &target)
+void CFileOpEngine::CopyOneFile(const QString &source, const QString &target, const platform::Folder &from,
+                                const platform::Folder &to, const QByteArray &targetName, const FileInfo &find)
 {
-    TransferOneFile(source, target, false);
+    const CopyPlace place{from, to, targetName};
+    TransferOneFile(source, target, find, &place);
 }
 
-void CFileOpEngine::MoveOneFile(const QString &source, const QString &target)
+void CFileOpEngine::MoveOneFile(const QString &source, const QString &target, const FileInfo &find)
 {
-    TransferOneFile(source, target, true);
+    TransferOneFile(source, target, find, nullptr);
 }
 
-void CFileOpEngine::TransferOneFile(const QString &source, const QString &target, bool move)
+void CFileOpEngine::TransferOneFile(const QString &source, const QString &target, const FileInfo &find,
+                                    const CopyPlace *copy)
 {
-    SetCurrentPaths(source, target);
-    const FileInfo find = SourceFind();
+    SetCurrentFile(source, target, find);
     bool failIfExists = !m_bOverwriteAll;
+    // A copy reads the source's facts as it goes (an entry listed without them gets them here).
+    FileInfo current = find;
     auto attempt = [&] {
-        return move ? platform::moveFile(source, target, !failIfExists)
-                    : platform::copyFile(source, target, failIfExists);
+        return copy ? copy->from.copyFile(find.nativeName, copy->to, copy->targetName, failIfExists, &m_Locks, &current)
+                    : platform::moveFile(source, target, !failIfExists, &m_Locks);
     };
     for (;;) {
         int err = attempt();
         if (err == 0)
             break;
+        // The questions show the facts the try went by.
+        if (find.kindOnly)
+            SetCurrentFile(source, target, current);
         FileInfo existing;
         platform::fileInfo(target, existing);
         SetTargetFind(existing);
@@ -535,5 +638,5 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
             return;
         break;
     }
-    m_nBytesDone += uint64_t(find.size);
+    m_nBytesDone += uint64_t(current.size);
 }

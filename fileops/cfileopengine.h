@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -60,13 +61,17 @@ public:
     std::atomic<int> m_dwLastError{0};
 
 signals:
-    // Emitted on the worker thread. Folder paths end with '/'. The receivers are connected so that
-    // the worker waits while the panels handle them.
+    // Emitted on the worker thread. Folder paths end with '/'. CProgressDlg hands them to the panels
+    // in batches, the worker waiting while the panels take each batch.
     void ItemRemoved(const QString &path);
     void FolderCreated(const QString &path);
 
 private:
-    void CountFolder(const QString &folder);
+    // The counting pass of the folders and everything in them, on up to kCountThreads threads.
+    static constexpr unsigned kCountThreads = 4;
+    void CountFolders(QStringList folders);
+    // Counts the files of one folder and adds its subfolders to those still to count.
+    void CountFolder(const QString &folder, QStringList &subfolders);
     void DeleteItems();
     void CopyItems();
     void MoveItems();
@@ -75,19 +80,35 @@ private:
     void CopyFolder(const QString &sourceFolder, const QString &targetFolder);
     void MoveFolder(const QString &sourceFolder, const QString &targetFolder);
     void TransferFolder(const QString &sourceFolder, const QString &targetFolder, bool move);
-    void DeleteOneFile(const QString &file);
-    void CopyOneFile(const QString &source, const QString &target);
-    void MoveOneFile(const QString &source, const QString &target);
-    void TransferOneFile(const QString &source, const QString &target, bool move);
+    // The single-file steps get the entry as the walk found it (the source find data) and the open
+    // folders it lies in and goes to, so that each call resolves one name only.
+    void DeleteOneFile(const QString &file, const platform::Folder &folder, const platform::FileInfo &entry);
+    // A copy's target name is relative to `to`; a move works on the whole paths.
+    void CopyOneFile(const QString &source, const QString &target, const platform::Folder &from,
+                     const platform::Folder &to, const QByteArray &targetName, const platform::FileInfo &find);
+    void MoveOneFile(const QString &source, const QString &target, const platform::FileInfo &find);
+    // Where a copy reads and writes; a move passes none.
+    struct CopyPlace
+    {
+        const platform::Folder &from;
+        const platform::Folder &to;
+        const QByteArray &targetName;
+    };
+    void TransferOneFile(const QString &source, const QString &target, const platform::FileInfo &find,
+                         const CopyPlace *copy);
+    void TransferOneItem(const QString &source, const QString &target, const platform::FileInfo &info, bool move);
 
-    bool ListFolder(const QString &folder, const QString &target, QList<platform::FileInfo> &entries);
+    // Opens and lists a walk's folder, asking about failures; kindsOnly as Folder::list.
+    bool ListFolder(const QString &folder, const QString &target, platform::Folder &dir,
+                    QList<platform::FileInfo> &entries, bool kindsOnly);
     bool CheckNotInside(const QString &sourceFolder, const QString &targetFolder);
     int AskFileError(int error);
     int Ask(int askKind);
     void NotifyPanels(int message, const QString &path);
     void SetCurrentPaths(const QString &source, const QString &dest);
     void SetCurrentSource(const QString &source);
-    void SetSourceFind(const platform::FileInfo &info);
+    // The paths and source find data of the file now being processed, in one go.
+    void SetCurrentFile(const QString &source, const QString &dest, const platform::FileInfo &find);
     void SetTargetFind(const platform::FileInfo &info);
 
     // Set before the run, read by the worker only.
@@ -102,6 +123,9 @@ private:
     bool m_bIgnoreAll = false;
     bool m_bOverwriteAll = false;
     bool m_bDeleteAll = false;
+    // Worker only: who holds locks, read again after every question and whenever it is older than a
+    // moment, instead of for every file.
+    platform::LockedFiles m_Locks;
 
     // Written by the worker, read by the dialogs: behind m_PathLock.
     mutable QMutex m_PathLock;

@@ -65,15 +65,43 @@ int CProgressDlg::Run(int kind, const QString &sourceFolder, const FileRecordArr
 void CProgressDlg::AddPanel(QObject *panel, std::function<QString()> driveRoot, PathHandler onItemRemoved,
                             PathHandler onFolderCreated)
 {
-    auto forward = [driveRoot](PathHandler handler) {
-        return [driveRoot, handler](const QString &path) {
-            if (handler && CFileOpEngine::IsSameDrive(path, driveRoot()))
-                handler(path);
-        };
-    };
-    // Blocking: the worker waits while the panel takes the notice, as it would for a sent message.
-    connect(&m_Engine, &CFileOpEngine::ItemRemoved, panel, forward(onItemRemoved), Qt::BlockingQueuedConnection);
-    connect(&m_Engine, &CFileOpEngine::FolderCreated, panel, forward(onFolderCreated), Qt::BlockingQueuedConnection);
+    if (m_Panels.empty()) {
+        // Direct: the notices are gathered on the worker thread, as the engine gives them.
+        connect(&m_Engine, &CFileOpEngine::ItemRemoved, this,
+                [this](const QString &path) { QueueNotice(WM_ITEM_REMOVED, path); }, Qt::DirectConnection);
+        connect(&m_Engine, &CFileOpEngine::FolderCreated, this,
+                [this](const QString &path) { QueueNotice(WM_FOLDER_CREATED, path); }, Qt::DirectConnection);
+    }
+    m_Panels.push_back({panel, std::move(driveRoot), std::move(onItemRemoved), std::move(onFolderCreated)});
+}
+
+void CProgressDlg::QueueNotice(int message, const QString &path)
+{
+    size_t waiting = 0;
+    {
+        QMutexLocker lock(&m_NoticeLock);
+        m_Notices.push_back({message, path});
+        waiting = m_Notices.size();
+    }
+    // The worker keeps no further ahead of the panels than one batch.
+    if (waiting >= kNoticeBatch)
+        QMetaObject::invokeMethod(this, &CProgressDlg::DeliverNotices, Qt::BlockingQueuedConnection);
+}
+
+void CProgressDlg::DeliverNotices()
+{
+    std::vector<Notice> batch;
+    {
+        QMutexLocker lock(&m_NoticeLock);
+        batch.swap(m_Notices);
+    }
+    for (const Notice &notice : batch) {
+        for (const Panel &panel : m_Panels) {
+            const PathHandler &handler = notice.message == WM_ITEM_REMOVED ? panel.onItemRemoved : panel.onFolderCreated;
+            if (panel.object && handler && CFileOpEngine::IsSameDrive(notice.path, panel.driveRoot()))
+                handler(notice.path);
+        }
+    }
 }
 
 void CProgressDlg::OnInitDialog()
@@ -130,6 +158,7 @@ bool CProgressDlg::StartWorker()
 
 void CProgressDlg::OnWorkerDone()
 {
+    DeliverNotices();
     m_Timer.stop();
     done(0);
 }
@@ -146,6 +175,7 @@ int64_t CProgressDlg::TickCount() const
 
 void CProgressDlg::OnTimer()
 {
+    DeliverNotices();
     auto setText = [this](int id, const QString &text) {
         if (auto *label = platform::findControlAs<QLabel>(this, id))
             label->setText(text);
@@ -180,8 +210,14 @@ void CProgressDlg::OnTimer()
 int CProgressDlg::AskUser(int askKind)
 {
     int answer = ANSWER_ABORT;
-    QMetaObject::invokeMethod(this, [this, askKind, &answer] { answer = OnAskUser(askKind); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, askKind, &answer] {
+            // The panels show everything done so far while the user decides.
+            DeliverNotices();
+            answer = OnAskUser(askKind);
+        },
+        Qt::BlockingQueuedConnection);
     return answer;
 }
 

@@ -10,11 +10,14 @@
 #include "fileops/cfileopengine.h"
 
 #include <QDialog>
+#include <QMutex>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdint>
 #include <functional>
 #include <thread>
+#include <vector>
 
 enum : int {
     ID_PROGRESS_LABEL1 = 1045,
@@ -39,9 +42,13 @@ public:
     virtual int Run(int kind, const QString &sourceFolder, const FileRecordArray *items, const QString &destination);
 
     // Before Run: one panel to tell about the folders created and the items removed on its volume
-    // (the path starts with driveRoot(), exactly). The handlers run on the user-interface thread while
-    // the worker waits; panels are told in the order they were added.
+    // (the path starts with driveRoot(), exactly). The handlers run on the user-interface thread;
+    // panels are told in the order they were added, the notices in the order the engine gave them.
+    // A round trip to the user-interface thread for each of thousands of files would take longer than
+    // the files themselves, so the notices are gathered and handed over by the 50 ms timer, before
+    // every question and at the end; the worker waits for the panels when kNoticeBatch are waiting.
     using PathHandler = std::function<void(const QString &path)>;
+    static constexpr size_t kNoticeBatch = 8192;
     void AddPanel(QObject *panel, std::function<QString()> driveRoot, PathHandler onItemRemoved,
                   PathHandler onFolderCreated);
 
@@ -74,6 +81,26 @@ protected:
     CFileOpEngine m_Engine;
 
 private:
+    struct Panel
+    {
+        QPointer<QObject> object;
+        std::function<QString()> driveRoot;
+        PathHandler onItemRemoved;
+        PathHandler onFolderCreated;
+    };
+    struct Notice
+    {
+        int message; // PanelNotice
+        QString path;
+    };
+    // Worker thread: gathers a notice of the engine; with a full batch, waits until the panels have it.
+    void QueueNotice(int message, const QString &path);
+    // User-interface thread: tells the panels every notice gathered so far.
+    void DeliverNotices();
+
+    std::vector<Panel> m_Panels; // set before Run, read by the user-interface thread
+    QMutex m_NoticeLock;
+    std::vector<Notice> m_Notices; // behind m_NoticeLock
     std::thread m_Worker;
     QTimer m_Timer;
     bool m_bStarted = false;

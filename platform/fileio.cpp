@@ -11,12 +11,19 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -54,23 +61,26 @@ void fillInfo(FileInfo &info, const struct stat &st)
     info.lastWrite = int64_t(st.st_mtim.tv_sec);
     info.lastWriteNs = int64_t(st.st_mtim.tv_nsec);
     info.readOnly = !info.isLink && (st.st_mode & S_IWUSR) == 0;
+    info.kindOnly = false;
 }
 
-bool lockedByOthers(uint64_t device, uint64_t inode)
+bool lockedByOthers(uint64_t device, uint64_t inode, LockedFiles *locks)
 {
+    if (locks)
+        return locks->contains(device, inode);
     const long self = long(getpid());
     // Our own locks never stop us.
     return scanProcLocks([&](long pid, uint64_t dev, uint64_t ino) { return dev == device && ino == inode && pid != self; });
 }
 
 // What keeps an existing target from being replaced or removed.
-int replaceBlocker(const struct stat &st)
+int replaceBlocker(const struct stat &st, LockedFiles *locks)
 {
     if (S_ISDIR(st.st_mode))
         return EISDIR;
     if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
         return EACCES;
-    if (lockedByOthers(st.st_dev, st.st_ino))
+    if (lockedByOthers(st.st_dev, st.st_ino, locks))
         return kErrorInUse;
     return 0;
 }
@@ -79,6 +89,9 @@ int busyAsInUse(int e)
 {
     return (e == ETXTBSY || e == EBUSY) ? kErrorInUse : e;
 }
+
+// The calls below take a folder descriptor and a name in it, or AT_FDCWD and a whole path: the same
+// code serves the walk's open folders and the path forms.
 
 // A name in the target's folder that no one else uses, for a file being built.
 QByteArray tempNameBeside(const QByteArray &target)
@@ -90,30 +103,60 @@ QByteArray tempNameBeside(const QByteArray &target)
 }
 
 // Renames a finished temporary file into place, atomically refusing an existing target when asked.
-int renameIntoPlace(const QByteArray &temp, const QByteArray &target, bool failIfExists)
+int renameIntoPlace(int dfd, const QByteArray &temp, const char *target, bool failIfExists)
 {
     if (!failIfExists)
-        return ::rename(temp.constData(), target.constData()) == 0 ? 0 : errno;
-    if (renameat2(AT_FDCWD, temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return ::renameat(dfd, temp.constData(), dfd, target) == 0 ? 0 : errno;
+    if (renameat2(dfd, temp.constData(), dfd, target, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     // File systems without RENAME_NOREPLACE: a hard link fails atomically on an existing name.
-    if (::link(temp.constData(), target.constData()) != 0)
+    if (::linkat(dfd, temp.constData(), dfd, target, 0) != 0)
         return errno;
-    ::unlink(temp.constData());
+    ::unlinkat(dfd, temp.constData(), 0);
     return 0;
 }
 
-int copyData(int in, int out)
+// Gives the unnamed file open as fd the name target; fails on an existing name.
+int linkUnnamed(int fd, int dfd, const char *target)
+{
+    // Linking the descriptor itself needs a recent kernel or a capability; through /proc it always
+    // works. Once the direct way has been refused, only /proc is used.
+    static std::atomic<bool> throughProc{false};
+    bool refused = false;
+    if (!throughProc.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", dfd, target, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return errno;
+        refused = true;
+    }
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, dfd, target, AT_SYMLINK_FOLLOW) != 0)
+        return errno;
+    if (refused)
+        throughProc.store(true, std::memory_order_relaxed);
+    return 0;
+}
+
+// Copies from in to out until the end, or until `size` bytes (the size the file had when opened, when
+// not 0) have been copied: a copy is of the file as it was then, and a small file needs no call that
+// only finds the end.
+int copyData(int in, int out, off_t size)
 {
     bool kernelCopy = true;
     bool any = false;
+    off_t copied = 0;
     for (;;) {
         if (kernelCopy) {
             const ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
             if (n > 0) {
                 any = true;
+                copied += n;
+                if (copied == size)
+                    return 0;
                 continue;
             }
             if (n == 0 && any)
@@ -150,11 +193,11 @@ int copyData(int in, int out)
     }
 }
 
-int copyLink(const QByteArray &source, const QByteArray &target, const struct stat &st, bool failIfExists)
+int copyLink(int sdfd, const char *source, const struct stat &st, int tdfd, const char *target, bool failIfExists)
 {
     std::vector<char> text(size_t(st.st_size) + 2);
     for (;;) {
-        const ssize_t n = ::readlink(source.constData(), text.data(), text.size());
+        const ssize_t n = ::readlinkat(sdfd, source, text.data(), text.size());
         if (n < 0)
             return errno;
         if (size_t(n) < text.size()) {
@@ -165,13 +208,13 @@ int copyLink(const QByteArray &source, const QByteArray &target, const struct st
     }
     text.push_back('\0');
     const QByteArray temp = tempNameBeside(target);
-    if (::symlink(text.data(), temp.constData()) != 0)
+    if (::symlinkat(text.data(), tdfd, temp.constData()) != 0)
         return errno;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    utimensat(AT_FDCWD, temp.constData(), times, AT_SYMLINK_NOFOLLOW);
-    const int e = renameIntoPlace(temp, target, failIfExists);
+    utimensat(tdfd, temp.constData(), times, AT_SYMLINK_NOFOLLOW);
+    const int e = renameIntoPlace(tdfd, temp, target, failIfExists);
     if (e != 0)
-        ::unlink(temp.constData());
+        ::unlinkat(tdfd, temp.constData(), 0);
     return e;
 }
 
@@ -200,9 +243,16 @@ private:
     int m_fd;
 };
 
-int copyRegular(const QByteArray &source, const QByteArray &target, bool failIfExists)
+// Files at least this large are not copied with fail-if-exists before the target name is looked at.
+constexpr off_t kLookBeforeCopy = off_t(1) << 20;
+
+// Files at least this large are announced as read from start to end, so the kernel reads ahead further.
+constexpr off_t kSequentialHint = off_t(1) << 20;
+
+int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists)
 {
-    Fd in(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    // Not blocking: a fifo put in the file's place must not hang the open.
+    Fd in(::openat(sdfd, source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (in.get() < 0)
         return errno;
     struct stat st;
@@ -210,61 +260,168 @@ int copyRegular(const QByteArray &source, const QByteArray &target, bool failIfE
         return errno;
     if (!S_ISREG(st.st_mode))
         return EOPNOTSUPP; // fifos, sockets and devices are not copied: reading a fifo would never end
+    if (st.st_size >= kSequentialHint)
+        posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     // The data go into a file without a name (O_TMPFILE) where the file system allows, so a crash
     // leaves nothing behind; else into a named temporary file beside the target.
-    const QByteArray folder = parentOf(target);
+    const QByteArray folder = parentOf(QByteArray::fromRawData(target, qsizetype(std::strlen(target))));
+    // Only the permission bits: set-user-id and the like are not carried to a copy. A file without a
+    // name is made with them at once (nobody else can open it); a named one only once it is complete.
+    const mode_t mode = st.st_mode & 0777;
     QByteArray temp;
-    Fd out(::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    Fd out(::openat(tdfd, folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (out.get() < 0) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return errno;
         temp = tempNameBeside(target);
-        out.reset(::open(temp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
+        out.reset(::openat(tdfd, temp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600));
         if (out.get() < 0)
             return errno;
     }
     auto fail = [&](int e) {
         if (!temp.isEmpty())
-            ::unlink(temp.constData());
+            ::unlinkat(tdfd, temp.constData(), 0);
         return e;
     };
 
-    int e = copyData(in.get(), out.get());
+    int e = copyData(in.get(), out.get(), st.st_size);
     if (e != 0)
         return fail(e);
-    // Only the permission bits: set-user-id and the like are not carried to a copy.
-    if (fchmod(out.get(), st.st_mode & 0777) != 0)
+    // The umask (or a default ACL) may have taken bits away from the mode asked for.
+    struct stat made;
+    if ((!temp.isEmpty() || fstat(out.get(), &made) != 0 || (made.st_mode & 07777) != mode)
+        && fchmod(out.get(), mode) != 0)
         return fail(errno);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (futimens(out.get(), times) != 0)
         return fail(errno);
 
     if (temp.isEmpty()) {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(out.get());
-        if (failIfExists) {
-            // A link fails atomically on an existing target.
-            if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0)
-                return errno;
-        } else {
-            temp = tempNameBeside(target);
-            if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, temp.constData(), AT_SYMLINK_FOLLOW) != 0) {
-                const int le = errno;
-                temp.clear();
-                return le;
-            }
-            if (::rename(temp.constData(), target.constData()) != 0)
-                return fail(errno);
+        // A link fails atomically on an existing target.
+        if (failIfExists)
+            return linkUnnamed(out.get(), tdfd, target);
+        temp = tempNameBeside(target);
+        if (const int le = linkUnnamed(out.get(), tdfd, temp.constData())) {
+            temp.clear();
+            return le;
         }
+        if (::renameat(tdfd, temp.constData(), tdfd, target) != 0)
+            return fail(errno);
         return 0;
     }
     // Errors of close surface late write failures on some file systems (NFS), before the rename.
     if ((e = out.closeNow()) != 0)
         return fail(e);
-    e = renameIntoPlace(temp, target, failIfExists);
+    e = renameIntoPlace(tdfd, temp, target, failIfExists);
     if (e != 0)
         return fail(e);
     return 0;
+}
+
+int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, LockedFiles *locks,
+           FileInfo *found)
+{
+    struct stat ss;
+    if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (found)
+        fillInfo(*found, ss);
+    if (S_ISDIR(ss.st_mode))
+        return EISDIR;
+    if (!S_ISREG(ss.st_mode) && !S_ISLNK(ss.st_mode))
+        return EOPNOTSUPP; // not even opened: opening a fifo waits for a writer, a device may act
+    // A new name is refused atomically when the copy is put in place, so a small file is copied
+    // without looking first; a large one is not copied only to find the name taken.
+    struct stat ts;
+    const bool look = !failIfExists || ss.st_size >= kLookBeforeCopy;
+    if (look && ::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino)
+            return EINVAL;
+        if (failIfExists)
+            return EEXIST;
+        if (const int e = replaceBlocker(ts, locks))
+            return e;
+    }
+    const int e = S_ISLNK(ss.st_mode) ? copyLink(sdfd, source, ss, tdfd, target, failIfExists)
+                                      : busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists));
+    // Onto itself is its own error, whichever way the name was found taken.
+    if (e == EEXIST && !look && ::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0 && ts.st_dev == ss.st_dev
+        && ts.st_ino == ss.st_ino)
+        return EINVAL;
+    return e;
+}
+
+int deleteAt(int dfd, const char *name, LockedFiles *locks, FileInfo *found)
+{
+    struct stat st;
+    if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (found)
+        fillInfo(*found, st);
+    if (const int e = replaceBlocker(st, locks))
+        return e;
+    return ::unlinkat(dfd, name, 0) == 0 ? 0 : busyAsInUse(errno);
+}
+
+int setReadOnlyAt(int dfd, const char *name, bool readOnly)
+{
+    struct stat st;
+    if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (S_ISLNK(st.st_mode))
+        return 0;
+    // Only the owner's write bit, so that clearing and setting again gives back the mode exactly.
+    const mode_t mode = readOnly ? (st.st_mode & ~mode_t(S_IWUSR)) : (st.st_mode | S_IWUSR);
+    return ::fchmodat(dfd, name, mode & 07777, 0) == 0 ? 0 : errno;
+}
+
+// The entries of the folder open as fd, read from its start.
+int listAt(int fd, QList<FileInfo> &entries, bool kindsOnly)
+{
+    entries.clear();
+    if (::lseek(fd, 0, SEEK_SET) < 0)
+        return errno;
+    static thread_local std::vector<char> buffer(size_t(1) << 15);
+    for (;;) {
+        const ssize_t n = getdents64(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        for (ssize_t off = 0; off < n;) {
+            const auto *e = reinterpret_cast<const struct dirent64 *>(buffer.data() + off);
+            off += e->d_reclen;
+            const char *name = e->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            FileInfo info;
+            if (kindsOnly && e->d_type != DT_UNKNOWN) {
+                info.exists = true;
+                info.isDir = e->d_type == DT_DIR;
+                info.isLink = e->d_type == DT_LNK;
+                info.kindOnly = true;
+            } else {
+                struct stat st;
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue; // gone since it was listed
+                fillInfo(info, st);
+            }
+            info.nativeName = QByteArray(name);
+            info.name = fromNativeName(info.nativeName);
+            entries.append(std::move(info));
+        }
+    }
+}
+
+int64_t steadyMs()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 } // namespace
@@ -293,12 +450,214 @@ bool readProcLocks(char *&text, long &length)
     return true;
 }
 
+namespace {
+
+using HeldLocks = std::vector<std::pair<uint64_t, uint64_t>>; // (device, inode), sorted
+
+// One reading of the lock table, our own locks left out: they never stop us.
+HeldLocks readHeldLocks()
+{
+    HeldLocks held;
+    const long self = long(getpid());
+    scanProcLocks([&](long pid, uint64_t dev, uint64_t ino) {
+        if (pid != self)
+            held.emplace_back(dev, ino);
+        return false;
+    });
+    std::sort(held.begin(), held.end());
+    return held;
+}
+
+} // namespace
+
+struct LockedFiles::Reader
+{
+    // The reader rests this long after a reading began before it begins the next, so that a fresh
+    // one is ready before the last is too old.
+    static constexpr int64_t kPauseMs = kMaxAgeMs / 2;
+    // It ends when nobody has asked for this long.
+    static constexpr int64_t kIdleMs = 1000;
+
+    std::mutex mutex;
+    std::condition_variable changed; // a reading was published, a fresh one wanted, or the end asked
+    std::thread thread;
+    bool running = false; // the thread is in its loop
+    bool stop = false;
+    HeldLocks held;
+    int64_t readAtMs = -1;       // when the reading in `held` began; -1: none
+    uint64_t generation = 0;     // counts refresh() calls
+    uint64_t readGeneration = 0; // the generation at the start of the reading in `held`
+    int64_t askedAtMs = 0;
+
+    // Starts the thread unless it runs; false when none can be had. Called with the mutex held.
+    bool start();
+
+    bool fresh(int64_t now) const
+    {
+        return readAtMs >= 0 && readGeneration == generation && now - readAtMs <= kMaxAgeMs;
+    }
+
+    void loop()
+    {
+        std::unique_lock lock(mutex);
+        while (!stop && steadyMs() - askedAtMs <= kIdleMs) {
+            const uint64_t wanted = generation;
+            const int64_t start = steadyMs();
+            lock.unlock();
+            HeldLocks table = readHeldLocks();
+            lock.lock();
+            held = std::move(table);
+            readAtMs = start;
+            readGeneration = wanted;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(0, start + kPauseMs - steadyMs())),
+                             [&] { return stop || generation != readGeneration; });
+        }
+        running = false;
+        changed.notify_all();
+    }
+};
+
+LockedFiles::LockedFiles()
+    : m_reader(std::make_unique<Reader>())
+{
+}
+
+LockedFiles::~LockedFiles()
+{
+    {
+        std::lock_guard lock(m_reader->mutex);
+        m_reader->stop = true;
+    }
+    m_reader->changed.notify_all();
+    if (m_reader->thread.joinable())
+        m_reader->thread.join();
+}
+
+bool LockedFiles::Reader::start()
+{
+    if (running)
+        return true;
+    // A reader that ended for want of questions is gone: its thread only needs joining.
+    if (thread.joinable())
+        thread.join();
+    try {
+        thread = std::thread([this] { loop(); });
+    } catch (const std::system_error &) {
+        return false;
+    }
+    running = true;
+    return true;
+}
+
+void LockedFiles::prepare()
+{
+    Reader &r = *m_reader;
+    std::lock_guard lock(r.mutex);
+    r.askedAtMs = steadyMs();
+    r.start();
+}
+
+bool LockedFiles::contains(uint64_t device, uint64_t inode)
+{
+    Reader &r = *m_reader;
+    std::unique_lock lock(r.mutex);
+    const int64_t now = steadyMs();
+    r.askedAtMs = now;
+    while (!r.fresh(now)) {
+        if (!r.start()) {
+            // No thread to be had: this question reads the table itself.
+            const uint64_t wanted = r.generation;
+            lock.unlock();
+            HeldLocks table = readHeldLocks();
+            lock.lock();
+            r.held = std::move(table);
+            r.readAtMs = now;
+            r.readGeneration = wanted;
+            break;
+        }
+        // Woken by each reading, and by a reader that ended (one reading took longer than its idle time).
+        r.changed.wait(lock);
+    }
+    return std::binary_search(r.held.begin(), r.held.end(), std::make_pair(device, inode));
+}
+
+void LockedFiles::refresh()
+{
+    {
+        std::lock_guard lock(m_reader->mutex);
+        ++m_reader->generation;
+    }
+    m_reader->changed.notify_all();
+}
+
+Folder::~Folder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int Folder::open(const QString &path, bool followLink)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    const QByteArray p = nativePath(path);
+    const int flags = O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    m_fd = ::open(p.constData(), O_RDONLY | flags);
+    // A folder that may be searched but not read still has its entries acted on by name.
+    if (m_fd < 0 && errno == EACCES)
+        m_fd = ::open(p.constData(), O_PATH | flags);
+    m_openError = m_fd >= 0 ? 0 : errno;
+    return m_openError;
+}
+
+int Folder::list(QList<FileInfo> &entries, bool kindsOnly) const
+{
+    entries.clear();
+    return m_fd < 0 ? m_openError : listAt(m_fd, entries, kindsOnly);
+}
+
+int Folder::info(const QByteArray &name, FileInfo &info) const
+{
+    info = FileInfo();
+    info.nativeName = name;
+    info.name = fromNativeName(name);
+    if (m_fd < 0)
+        return m_openError;
+    struct stat st;
+    if (::fstatat(m_fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    fillInfo(info, st);
+    return 0;
+}
+
+int Folder::setReadOnly(const QByteArray &name, bool readOnly) const
+{
+    return m_fd < 0 ? m_openError : setReadOnlyAt(m_fd, name.constData(), readOnly);
+}
+
+int Folder::deleteFile(const QByteArray &name, LockedFiles *locks, FileInfo *found) const
+{
+    return m_fd < 0 ? m_openError : deleteAt(m_fd, name.constData(), locks, found);
+}
+
+int Folder::copyFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool failIfExists,
+                     LockedFiles *locks, FileInfo *found) const
+{
+    if (m_fd < 0)
+        return m_openError;
+    if (target.m_fd < 0)
+        return target.m_openError;
+    return copyAt(m_fd, name.constData(), target.m_fd, targetName.constData(), failIfExists, locks, found);
+}
+
 int fileInfo(const QString &path, FileInfo &info)
 {
     info = FileInfo();
     const QByteArray p = nativePath(path);
     const qsizetype slash = p.lastIndexOf('/');
-    info.name = fromNativeName(slash >= 0 && p.size() > 1 ? p.mid(slash + 1) : p);
+    info.nativeName = slash >= 0 && p.size() > 1 ? p.mid(slash + 1) : p;
+    info.name = fromNativeName(info.nativeName);
     struct stat st;
     if (::lstat(p.constData(), &st) != 0)
         return errno;
@@ -315,55 +674,20 @@ bool isFolder(const QString &path)
 int listFolder(const QString &folder, QList<FileInfo> &entries)
 {
     entries.clear();
-    const QByteArray p = nativePath(folder);
-    DIR *dir = ::opendir(p.constData());
-    if (!dir)
+    const Fd dir(::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
         return errno;
-    const int dfd = dirfd(dir);
-    int result = 0;
-    for (;;) {
-        errno = 0;
-        const dirent *e = ::readdir(dir);
-        if (!e) {
-            result = errno;
-            break;
-        }
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        struct stat st;
-        if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // gone since it was listed
-        FileInfo info;
-        info.name = fromNativeName(e->d_name, qsizetype(std::strlen(e->d_name)));
-        fillInfo(info, st);
-        entries.append(std::move(info));
-    }
-    ::closedir(dir);
-    return result;
+    return listAt(dir.get(), entries, false);
 }
 
 int setReadOnly(const QString &path, bool readOnly)
 {
-    const QByteArray p = nativePath(path);
-    struct stat st;
-    if (::lstat(p.constData(), &st) != 0)
-        return errno;
-    if (S_ISLNK(st.st_mode))
-        return 0;
-    // Only the owner's write bit, so that clearing and setting again gives back the mode exactly.
-    const mode_t mode = readOnly ? (st.st_mode & ~mode_t(S_IWUSR)) : (st.st_mode | S_IWUSR);
-    return ::chmod(p.constData(), mode & 07777) == 0 ? 0 : errno;
+    return setReadOnlyAt(AT_FDCWD, nativePath(path).constData(), readOnly);
 }
 
 int deleteFile(const QString &path)
 {
-    const QByteArray p = nativePath(path);
-    struct stat st;
-    if (::lstat(p.constData(), &st) != 0)
-        return errno;
-    if (const int e = replaceBlocker(st))
-        return e;
-    return ::unlink(p.constData()) == 0 ? 0 : busyAsInUse(errno);
+    return deleteAt(AT_FDCWD, nativePath(path).constData(), nullptr, nullptr);
 }
 
 int removeFolder(const QString &path)
@@ -388,28 +712,11 @@ int createFolder(const QString &path)
 
 int copyFile(const QString &source, const QString &target, bool failIfExists)
 {
-    const QByteArray s = nativePath(source);
-    const QByteArray t = nativePath(target);
-    struct stat ss;
-    if (::lstat(s.constData(), &ss) != 0)
-        return errno;
-    if (S_ISDIR(ss.st_mode))
-        return EISDIR;
-    struct stat ts;
-    if (::lstat(t.constData(), &ts) == 0) {
-        if (ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino)
-            return EINVAL;
-        if (failIfExists)
-            return EEXIST;
-        if (const int e = replaceBlocker(ts))
-            return e;
-    }
-    if (S_ISLNK(ss.st_mode))
-        return copyLink(s, t, ss, failIfExists);
-    return busyAsInUse(copyRegular(s, t, failIfExists));
+    return copyAt(AT_FDCWD, nativePath(source).constData(), AT_FDCWD, nativePath(target).constData(), failIfExists,
+                  nullptr, nullptr);
 }
 
-int moveFile(const QString &source, const QString &target, bool replace)
+int moveFile(const QString &source, const QString &target, bool replace, LockedFiles *locks)
 {
     const QByteArray s = nativePath(source);
     const QByteArray t = nativePath(target);
@@ -418,7 +725,7 @@ int moveFile(const QString &source, const QString &target, bool replace)
         return errno;
     if (S_ISDIR(ss.st_mode) && isMountPoint(source))
         return EBUSY;
-    if (!S_ISDIR(ss.st_mode) && !S_ISLNK(ss.st_mode) && lockedByOthers(ss.st_dev, ss.st_ino))
+    if (!S_ISDIR(ss.st_mode) && !S_ISLNK(ss.st_mode) && lockedByOthers(ss.st_dev, ss.st_ino, locks))
         return kErrorInUse;
     struct stat ts;
     if (::lstat(t.constData(), &ts) == 0) {
@@ -428,7 +735,7 @@ int moveFile(const QString &source, const QString &target, bool replace)
             return EEXIST;
         if (S_ISDIR(ss.st_mode))
             return EISDIR; // a folder never replaces anything
-        if (const int e = replaceBlocker(ts))
+        if (const int e = replaceBlocker(ts, locks))
             return e;
     }
     if (renameat2(AT_FDCWD, s.constData(), AT_FDCWD, t.constData(), replace ? 0 : RENAME_NOREPLACE) == 0)
@@ -446,7 +753,7 @@ int moveFile(const QString &source, const QString &target, bool replace)
     if (S_ISDIR(ss.st_mode))
         return EXDEV;
     // Another file system: the source goes only once its copy is complete.
-    e = copyFile(source, target, !replace);
+    e = copyAt(AT_FDCWD, s.constData(), AT_FDCWD, t.constData(), !replace, locks, nullptr);
     if (e != 0)
         return e;
     return ::unlink(s.constData()) == 0 ? 0 : busyAsInUse(errno);
@@ -454,7 +761,7 @@ int moveFile(const QString &source, const QString &target, bool replace)
 
 bool isLockedByOthers(const FileInfo &info)
 {
-    return info.exists && lockedByOthers(info.device, info.inode);
+    return info.exists && lockedByOthers(info.device, info.inode, nullptr);
 }
 
 bool isMountPoint(const QString &folder)
@@ -462,6 +769,12 @@ bool isMountPoint(const QString &folder)
     const QByteArray p = nativePath(folder);
     if (p == "/")
         return true;
+    // The kernel says so directly where it can (bind mounts included), without the steps below.
+    struct statx sx;
+    if (::statx(AT_FDCWD, p.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) != 0 || !S_ISDIR(sx.stx_mode))
+        return false;
+    if (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     struct stat st, up;
     if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;

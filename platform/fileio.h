@@ -3,10 +3,14 @@
 // is enforced here, also for root, the way the program's users expect it from their other systems.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +22,7 @@ inline constexpr int kErrorInUse = EBUSY;
 struct FileInfo
 {
     QString name;           // the last path component
+    QByteArray nativeName;  // the same as the bytes the kernel knows, for the calls of Folder
     int64_t size = 0;       // bytes (the link text's length for a link)
     int64_t lastWrite = 0;  // seconds since 1970 UTC
     int64_t lastWriteNs = 0;
@@ -28,6 +33,69 @@ struct FileInfo
     bool isDir = false;     // a real folder, not a link to one
     bool isLink = false;
     bool readOnly = false;  // the owner's write bit is clear (never for a link)
+    bool kindOnly = false;  // listed without its facts: only the names, exists, isDir and isLink hold
+};
+
+// The files that other processes hold a lock on (flock, POSIX or OFD, as /proc/locks lists). A walk
+// over many files looks each one up here instead of reading the table for every file: contains()
+// answers from a reading that began at most kMaxAgeMs ago, and refresh() makes it wait for a reading
+// begun after the call (after a question to the user, who may have closed the holding program).
+// Reading the table makes the kernel wait for every processor to pass a quiet point (an RCU grace
+// period: many milliseconds once the last reading is more than a moment old), so a thread of its own
+// keeps the table fresh while a walk asks, and the walk waits only when no reading is fresh enough.
+// That thread ends a second after the last question, and with the object.
+class LockedFiles
+{
+public:
+    static constexpr int64_t kMaxAgeMs = 50;
+    LockedFiles();
+    ~LockedFiles();
+    LockedFiles(const LockedFiles &) = delete;
+    LockedFiles &operator=(const LockedFiles &) = delete;
+
+    bool contains(uint64_t device, uint64_t inode);
+    void refresh();
+    // Begins reading now, for a walk that is about to ask: its first question then waits less.
+    void prepare();
+
+private:
+    struct Reader;
+    std::unique_ptr<Reader> m_reader;
+};
+
+// An open folder whose entries the calls below act on by name, each name resolved within it, so that a
+// walk neither looks up the whole path again for every file nor strays into a folder put in its place.
+// The path forms further down are these calls on the folder that holds the path. Errors are errno
+// values; `locks` may be null, and the table is then read for the call.
+class Folder
+{
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    // Opens a folder. A link at the end of the path is followed only with followLink: the walk's own
+    // folders are never links, a destination the user named may be one. Until a successful open,
+    // every call below fails with the error of the last one.
+    int open(const QString &path, bool followLink);
+
+    // As listFolder and fileInfo below, for this folder and one of its entries. With kindsOnly the
+    // entries are kindOnly where the folder tells the kinds itself: for a walk whose steps read each
+    // file's facts as they act on it, instead of once more beforehand.
+    int list(QList<FileInfo> &entries, bool kindsOnly = false) const;
+    int info(const QByteArray &name, FileInfo &info) const;
+    // As setReadOnly, deleteFile and copyFile below; the copy goes to targetName in target. `found`,
+    // when given, gets the facts of the file (the source of a copy) that the call went by, also when
+    // it failed; it is left as it was when the file could not be read.
+    int setReadOnly(const QByteArray &name, bool readOnly) const;
+    int deleteFile(const QByteArray &name, LockedFiles *locks, FileInfo *found = nullptr) const;
+    int copyFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool failIfExists,
+                 LockedFiles *locks, FileInfo *found = nullptr) const;
+
+private:
+    int m_fd = -1;
+    int m_openError = EBADF;
 };
 
 // lstat of a path; the result's exists is false (and the errno returned) when it cannot be read.
@@ -61,8 +129,9 @@ int copyFile(const QString &source, const QString &target, bool failIfExists);
 // Moves a file, a link or (within one file system) a whole folder. Without replace an existing target
 // gives EEXIST atomically. Across file systems a file is copied as copyFile does and the source removed
 // only after the copy succeeded; a folder is not (EXDEV). The same checks as copyFile apply to the
-// target; a locked source is in use. "/" and mount points are never moved (EBUSY).
-int moveFile(const QString &source, const QString &target, bool replace);
+// target; a locked source is in use. "/" and mount points are never moved (EBUSY). `locks`, when
+// given, answers who holds locks, as for Folder's calls.
+int moveFile(const QString &source, const QString &target, bool replace, LockedFiles *locks = nullptr);
 
 // Whether another process holds a lock on the file (flock, POSIX or OFD, as /proc/locks lists).
 bool isLockedByOthers(const FileInfo &info);

@@ -89,6 +89,27 @@ public:
     using CProgressDlg::OnAskUser;
 };
 
+// Two panels that note what they hear, and whether they hear it on the user-interface thread.
+struct ListeningPanels
+{
+    QObject left, right;
+    QStringList heard;
+    std::thread::id uiThread = std::this_thread::get_id();
+    bool onUiThread = true;
+
+    void listen(CProgressDlg &dlg, const QString &leftRoot, const QString &rightRoot)
+    {
+        auto note = [this](const char *who, const char *what) {
+            return [this, who, what](const QString &p) {
+                onUiThread = onUiThread && std::this_thread::get_id() == uiThread;
+                heard << QString::fromLatin1(who) + ' ' + what + ' ' + p;
+            };
+        };
+        dlg.AddPanel(&left, [leftRoot] { return leftRoot; }, note("left", "removed"), note("left", "created"));
+        dlg.AddPanel(&right, [rightRoot] { return rightRoot; }, note("right", "removed"), note("right", "created"));
+    }
+};
+
 } // namespace
 
 class tst_Dialogs : public QObject
@@ -298,23 +319,56 @@ private slots:
         QVERIFY(makeDir(d("s/sub")));
         QVERIFY(writeFile(d("s/sub/x"), "x"));
         TestProgressDlg dlg;
-        QObject left, right;
-        QStringList heard;
-        const auto uiThread = std::this_thread::get_id();
-        bool onUiThread = true;
-        auto note = [&](const char *who, const char *what) {
-            return [&, who, what](const QString &p) {
-                onUiThread = onUiThread && std::this_thread::get_id() == uiThread;
-                heard << QString::fromLatin1(who) + ' ' + what + ' ' + p;
-            };
-        };
-        dlg.AddPanel(&left, [&] { return d("t/"); }, note("left", "removed"), note("left", "created"));
-        dlg.AddPanel(&right, [&] { return d("T/"); }, note("right", "removed"), note("right", "created"));
+        ListeningPanels panels;
+        panels.listen(dlg, d("t/"), d("T/"));
         FileRecordArray items = {item("sub", true)};
         dlg.Run(FILEOP_MOVE, d("s/"), &items, d("t/"));
-        QVERIFY(onUiThread);
-        QCOMPARE(heard, QStringList({"left created " + d("t/sub/")}));
+        QVERIFY(panels.onUiThread);
+        QCOMPARE(panels.heard, QStringList({"left created " + d("t/sub/")}));
         QCOMPARE(readFile(d("t/sub/x")), QByteArray("x"));
+    }
+
+    // Notices are handed over in batches: every one arrives, in the engine's order, on the
+    // user-interface thread, more than a batch of them too, and all that came before a question have
+    // arrived when it is shown.
+    void panelsHearEveryNoticeInOrderBeforeEachQuestion()
+    {
+        const int many = int(CProgressDlg::kNoticeBatch) + 300;
+        QVERIFY(makeDir(d("f")) && makeDir(d("f/many")));
+        QStringList files;
+        for (int i = 0; i < many; ++i) {
+            files << d("f/many/%1").arg(i);
+            QVERIFY(writeFile(files.last(), "x"));
+        }
+        QVERIFY(writeFile(d("f/ro"), "ro"));
+        setMode(d("f/ro"), 0444);
+        QVERIFY(writeFile(d("f/z"), "z"));
+        TestProgressDlg dlg;
+        ListeningPanels panels;
+        panels.listen(dlg, d(), d());
+        const QStringList &heard = panels.heard;
+        // Yes to All on the first file of the folder, then Yes to the read-only question of ro.
+        QList<int> heardAtQuestion;
+        dlg.actions = {ID_CONFIRM_YES_TO_ALL, ID_CONFIRM_YES};
+        dlg.duringQuestion = [&] { heardAtQuestion << int(heard.size()); };
+        FileRecordArray items = {item("many", true), item("ro", false, 2), item("z", false, 1)};
+        QCOMPARE(dlg.Run(FILEOP_DELETE, d("f/"), &items, QString()), 0);
+        QVERIFY(panels.onUiThread);
+        QCOMPARE(entries(d("f")), QStringList());
+        QCOMPARE(heardAtQuestion, QList<int>({0, 2 * (many + 1)}));
+        QCOMPARE(heard.size(), 2 * (many + 3));
+        QStringList told;
+        const QString left = QStringLiteral("left removed "), right = QStringLiteral("right removed ");
+        for (int i = 0; i < heard.size(); i += 2) {
+            QVERIFY(heard.at(i).startsWith(left));
+            QCOMPARE(heard.at(i + 1), right + heard.at(i).mid(left.size()));
+            told << heard.at(i).mid(left.size());
+        }
+        QCOMPARE(told.mid(many), QStringList({d("f/many/"), d("f/ro"), d("f/z")}));
+        told = told.mid(0, many);
+        told.sort();
+        files.sort();
+        QCOMPARE(told, files);
     }
 };
 

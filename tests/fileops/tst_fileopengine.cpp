@@ -5,6 +5,7 @@
 #include "fileops/scriptedasker.h"
 #include "support/filefixture.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -145,6 +146,40 @@ private slots:
         if (left.contains("ro.txt")) {
             QCOMPARE(readFile(d("f/ro.txt")), QByteArray("ro"));
             QCOMPARE(modeOf(d("f/ro.txt")), mode_t(0444));
+        }
+    }
+
+    // Inside a folder the read-only mark is found as the file is deleted; after Yes to All on the
+    // delete question it is still asked about, and No leaves the file as it was.
+    void readOnlyInsideFolderIsAskedAfterYesToAll_data()
+    {
+        QTest::addColumn<int>("onReadOnly");
+        QTest::newRow("no") << int(ANSWER_NO);
+        QTest::newRow("yes") << int(ANSWER_YES);
+    }
+    void readOnlyInsideFolderIsAskedAfterYesToAll()
+    {
+        QFETCH(int, onReadOnly);
+        QVERIFY(makeDir(d("f")));
+        QVERIFY(writeFile(d("f/a.txt"), "alpha"));
+        QVERIFY(writeFile(d("f/ro.txt"), "ro"));
+        setMode(d("f/ro.txt"), 0444);
+        Run run;
+        run.items = {item("f", true)};
+        run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}, {ASK_DELETE_READ_ONLY, onReadOnly},
+                             {ASK_FILE_ERROR, ANSWER_IGNORE}};
+        run.go(FILEOP_DELETE, d());
+        const QStringList asked = run.asker.brief();
+        QCOMPARE(asked.filter(QStringLiteral("5:")).size(), 1);
+        QCOMPARE(asked.filter(QStringLiteral("2:")), QStringList({"2:ro.txt"}));
+        if (onReadOnly == ANSWER_NO) {
+            QCOMPARE(entries(d("f")), QStringList({"ro.txt"}));
+            QCOMPARE(readFile(d("f/ro.txt")), QByteArray("ro"));
+            QCOMPARE(modeOf(d("f/ro.txt")), mode_t(0444));
+            QCOMPARE(run.engine.m_nBytesDone.load(), 5u);
+        } else {
+            QVERIFY(!QFileInfo::exists(d("f")));
+            QCOMPARE(run.engine.m_nBytesDone.load(), 7u);
         }
     }
 
@@ -414,6 +449,35 @@ private slots:
         copy.go(FILEOP_COPY, d("f/"), d("f/out/"));
         QCOMPARE(copy.asker.brief(), QStringList({"1:gone"}));
         QVERIFY(copy.engine.m_bAbort);
+    }
+
+    // The counting pass shares the folders out among threads: every file of a wide and deep tree is
+    // counted once, with its size, links as themselves and never entered.
+    void countingPassCountsEachFileOnce()
+    {
+        QVERIFY(makeDir(d("wide")));
+        uint32_t files = 0;
+        uint64_t bytes = 0;
+        for (int i = 0; i < 40; ++i) {
+            const QString folder = d("wide/%1/").arg(i);
+            QVERIFY(makeDir(folder) && makeDir(folder + "deeper"));
+            for (int j = 0; j <= i % 3; ++j) {
+                const QByteArray data(i + j, 'x');
+                QVERIFY(writeFile(folder + QString::number(j), data) && writeFile(folder + "deeper/" + QString::number(j), data));
+                files += 2;
+                bytes += 2 * uint64_t(data.size());
+            }
+        }
+        QVERIFY(makeLink(d("wide"), d("wide/0/deeper/up")));
+        files += 1;
+        bytes += uint64_t(d("wide").size());
+        Run run;
+        run.asker.answers = {{ASK_DELETE, ANSWER_ABORT}};
+        run.go(FILEOP_DELETE, d("wide/"));
+        QCOMPARE(run.engine.m_nFilesCounted.load(), files);
+        QCOMPARE(run.engine.m_nBytesCounted.load(), bytes);
+        QCOMPARE(run.engine.m_nBytesDone.load(), 0u);
+        QVERIFY(exists(d("wide/38/deeper/2")));
     }
 
     void abortBeforeWorkChangesNothing()

@@ -5,7 +5,9 @@
 
 #include <QTest>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -26,16 +28,32 @@ private slots:
         QVERIFY(m_tmp->isValid());
     }
 
+    // The permission bits are the source's, also those the umask takes from new files; set-user-id
+    // and the like are not carried over.
+    void copyKeepsBytesModeAndTime_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("copied");
+        QTest::newRow("0640") << 0640 << 0640;
+        QTest::newRow("0666, beyond the umask") << 0666 << 0666;
+        QTest::newRow("read-only") << 0444 << 0444;
+        QTest::newRow("set-user-id") << 04755 << 0755;
+    }
     void copyKeepsBytesModeAndTime()
     {
+        QFETCH(int, mode);
+        QFETCH(int, copied);
+        const mode_t before = ::umask(022);
         const QByteArray data = pattern(3 * 1024 * 1024 + 5);
         QVERIFY(writeFile(d("a"), data));
-        setMode(d("a"), 0640);
+        setMode(d("a"), mode_t(mode));
         const struct timespec times[2] = {{1336145400, 0}, {1336145400, 123}};
         utimensat(AT_FDCWD, native(d("a")).constData(), times, 0);
-        QCOMPARE(platform::copyFile(d("a"), d("b"), true), 0);
+        const int result = platform::copyFile(d("a"), d("b"), true);
+        ::umask(before);
+        QCOMPARE(result, 0);
         QCOMPARE(readFile(d("b")), data);
-        QCOMPARE(modeOf(d("b")), mode_t(0640));
+        QCOMPARE(modeOf(d("b")), mode_t(copied));
         platform::FileInfo info;
         QCOMPARE(platform::fileInfo(d("b"), info), 0);
         QCOMPARE(info.lastWrite, int64_t(1336145400));
@@ -167,6 +185,37 @@ private slots:
         LockHolder e(d("held"), "holde", LockHolder::FlockShared);
         QVERIFY(e.ok());
         QCOMPARE(platform::lockHolders(d("held")), QStringList());
+    }
+
+    // The table a walk asks, read on a thread of its own: a lock taken after a reading is seen at once
+    // after refresh(), a lock let go is forgotten once the readings are older than the age limit, and
+    // the table answers anew after its reader has ended for want of questions.
+    void lockTableFollowsTheLocks()
+    {
+        QVERIFY(writeFile(d("held"), "held"));
+        platform::FileInfo info;
+        QCOMPARE(platform::fileInfo(d("held"), info), 0);
+        const auto pastAgeLimit = std::chrono::milliseconds(platform::LockedFiles::kMaxAgeMs + 20);
+        platform::LockedFiles locks;
+        QVERIFY(!locks.contains(info.device, info.inode));
+        {
+            LockHolder holder(d("held"), "dovholder");
+            QVERIFY(holder.ok());
+            locks.refresh();
+            QVERIFY(locks.contains(info.device, info.inode));
+            platform::Folder folder;
+            QCOMPARE(folder.open(d(), false), 0);
+            QCOMPARE(folder.deleteFile("held", &locks), platform::kErrorInUse);
+            QCOMPARE(platform::moveFile(d("held"), d("elsewhere"), false, &locks), platform::kErrorInUse);
+        }
+        std::this_thread::sleep_for(pastAgeLimit);
+        QVERIFY(!locks.contains(info.device, info.inode));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        LockHolder again(d("held"), "dovholder", LockHolder::Posix);
+        QVERIFY(again.ok());
+        std::this_thread::sleep_for(pastAgeLimit);
+        QVERIFY(locks.contains(info.device, info.inode));
+        QCOMPARE(readFile(d("held")), QByteArray("held"));
     }
 
     void moveAcrossFileSystems()
