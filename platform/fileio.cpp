@@ -710,6 +710,20 @@ int createFolder(const QString &path)
     return ::mkdir(nativePath(path).constData(), 0777) == 0 ? 0 : errno;
 }
 
+// Flushes a file's data (not a link's, which has none of its own) and its folder's entry for it.
+static int syncToDisk(const QByteArray &path, bool isLink)
+{
+    if (!isLink) {
+        Fd file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (file.get() < 0 || ::fdatasync(file.get()) != 0)
+            return errno;
+    }
+    Fd folder(::open(parentOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0 || ::fsync(folder.get()) != 0)
+        return errno;
+    return 0;
+}
+
 int copyFile(const QString &source, const QString &target, bool failIfExists)
 {
     return copyAt(AT_FDCWD, nativePath(source).constData(), AT_FDCWD, nativePath(target).constData(), failIfExists,
@@ -752,8 +766,11 @@ int moveFile(const QString &source, const QString &target, bool replace, LockedF
         return busyAsInUse(e);
     if (S_ISDIR(ss.st_mode))
         return EXDEV;
-    // Another file system: the source goes only once its copy is complete.
+    // Another file system: the source goes only once its copy is complete and on the disk, so that a
+    // power cut right after the move can lose neither.
     e = copyAt(AT_FDCWD, s.constData(), AT_FDCWD, t.constData(), !replace, locks, nullptr);
+    if (e == 0)
+        e = syncToDisk(t, S_ISLNK(ss.st_mode));
     if (e != 0)
         return e;
     return ::unlink(s.constData()) == 0 ? 0 : busyAsInUse(errno);
