@@ -1,7 +1,5 @@
 #include "panels/destinationcheck.h"
 
-#include "panels/listdoubleclick.h"
-
 #include "platform/resolvedpath.h"
 
 namespace {
@@ -23,18 +21,9 @@ DestVerdict CheckDestination(const QString &currentFolder, const FileRecordArray
 {
     const QString resolvedCurrent = platform::resolvedFolder(currentFolder);
     const QString resolvedDestination = platform::resolvedFolder(destination, currentFolder);
-    const DestVerdict self = compare(currentFolder, destination, resolvedCurrent, resolvedDestination);
-    if (selection.isEmpty()) {
-        // Into the folder it lies in, the folder would land on itself: a tree folder dropped on its
-        // own parent is let go as quietly as one dropped on itself.
-        const QString parent = ParentFolderOf(currentFolder, QString());
-        if (self == DestVerdict::None && destination.startsWith(u'/')
-            && (parent == destination || platform::resolvedFolder(parent) == resolvedDestination))
-            return DestVerdict::Same;
-        return self;
-    }
-    // Files copied or moved into their own folder would land on themselves.
-    DestVerdict verdict = self == DestVerdict::Same ? DestVerdict::Same : DestVerdict::None;
+    if (selection.isEmpty())
+        return compare(currentFolder, destination, resolvedCurrent, resolvedDestination);
+    DestVerdict verdict = DestVerdict::None;
     for (const tagLSFILNFO &record : selection) {
         if (!record.bIsDir)
             continue;

@@ -417,12 +417,11 @@ private slots:
         m_left.pending = m_data;
         run(MENU_ACTION_MOVE);
         QVERIFY(m_boxes.isEmpty());
-        // Only files, into their own folder: they would land on themselves, so nothing is asked or run.
+        // Only files: no check, the engine refuses copies onto themselves.
         m_left.select({2});
-        m_left.log.clear();
         run(MENU_ACTION_COPY);
-        QVERIFY(m_boxes.isEmpty());
-        QVERIFY(m_left.log.isEmpty());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_left.log.size(), 2);
     }
 
     void copyDestinationDialogEnds()

@@ -39,24 +39,12 @@ private slots:
         QTest::newRow("folder to its own folder") << data << QStringList{"Sub"} << "Data/" << DestVerdict::Same;
         QTest::newRow("folder elsewhere") << data << QStringList{"Sub"} << "Elsewhere/" << DestVerdict::None;
         QTest::newRow("case differs") << data << QStringList{"Sub"} << "DATA/" << DestVerdict::None;
-        // Files into their own folder would land on themselves: let go quietly, as folders are.
-        QTest::newRow("files only, same folder") << data << QStringList{"f:a.txt", "f:b.txt"} << "Data/" << DestVerdict::Same;
-        QTest::newRow("files only, same through a link") << data << QStringList{"f:a.txt"} << "Alias" << DestVerdict::Same;
-        QTest::newRow("files only, relative dot") << data << QStringList{"f:a.txt"} << "@." << DestVerdict::Same;
-        QTest::newRow("files only, into a subfolder") << data << QStringList{"f:a.txt"} << "Data/Sub/" << DestVerdict::None;
-        QTest::newRow("files only, relative new name") << data << QStringList{"f:a.txt"} << "@b.txt" << DestVerdict::None;
-        QTest::newRow("file and folder, folder inside") << data << QStringList{"f:a.txt", "Sub"} << "Data/Sub/Deep/"
-                                                        << DestVerdict::Inside;
+        QTest::newRow("files only, same folder") << data << QStringList{"f:a.txt"} << "Data/" << DestVerdict::None;
         QTest::newRow("first inside, second not") << data << QStringList{"Sub", "Other"} << "Data/Sub/Deep/"
                                                   << DestVerdict::Inside;
         QTest::newRow("folder mode into itself") << "Data/Sub/" << QStringList{} << "Data/Sub/Deep/" << DestVerdict::Inside;
         QTest::newRow("folder mode onto itself") << "Data/Sub/" << QStringList{} << "Data/Sub/" << DestVerdict::Same;
         QTest::newRow("folder mode elsewhere") << "Data/Sub/" << QStringList{} << "Elsewhere/" << DestVerdict::None;
-        // The folder it lies in: the copy would be the folder itself.
-        QTest::newRow("folder mode into its parent") << "Data/Sub/" << QStringList{} << "Data/" << DestVerdict::Same;
-        QTest::newRow("folder mode into its parent, link") << "Data/Sub/" << QStringList{} << "Alias" << DestVerdict::Same;
-        QTest::newRow("folder mode two levels up") << "Data/Sub/Deep/" << QStringList{} << "Data/" << DestVerdict::None;
-        QTest::newRow("folder mode, relative parent") << "Data/Sub/" << QStringList{} << "@.." << DestVerdict::None;
         // Other spellings of the same folders.
         QTest::newRow("through a link, inside") << data << QStringList{"Sub"} << "Alias/Sub/Deep/" << DestVerdict::Inside;
         QTest::newRow("through a link, same") << data << QStringList{"Sub"} << "Alias/" << DestVerdict::Same;

@@ -11,6 +11,7 @@
 #include "panels/dragcursors.h"
 
 #include "app/core/texthelpers.h"
+#include "fileops/cfileerror.h"
 #include "fileops/cpromptdest.h"
 #include "platform/dialogtemplate.h"
 
@@ -245,19 +246,35 @@ private slots:
 
     void dropsOnTheSourceFolderOrIntoADraggedFolderChangeNothing()
     {
-        // Files onto a file row of their own list: the source folder is the destination, and the
-        // copy ends without a word.
+        // Files onto a file row of their own list: the source folder is the destination. Files get
+        // no destination check, so the copy is confirmed, and the engine refuses to copy a file onto
+        // itself with its error question, answered Abort.
+        int refusals = 0;
+        const auto abortOnError = [&refusals] {
+            whenModal<CFileError>([&refusals](CFileError *d) {
+                ++refusals;
+                platform::findControlAs<QPushButton>(d, ID_ERROR_ABORT)->click();
+            });
+        };
+        abortOnError();
         startDrag(L(), {"a.txt", "b.txt"});
         QTest::mouseMove(vp(L()), rowPoint(L(), "a.txt"));
         QCOMPARE(leftInfo(), "Copy to: " + path("v1/src/"));
         QTest::mouseRelease(vp(L()), Qt::LeftButton, {}, rowPoint(L(), "a.txt"));
         verifyIdle();
+        QCOMPARE(m_P->boxes, QStringList{"Copy selected folders and files to:\n" + path("v1/src/")});
+        QCOMPARE(refusals, 1);
+        m_P->boxes.clear();
 
         // The next drag starts where that one ended, and still shows its own target at once.
         startDrag(L(), {"a.txt"});
         QCOMPARE(leftInfo(), "Copy to: " + path("v1/src/"));
-        // A folder and a file onto the parent row, which is no folder row: the source folder again.
+        abortOnError();
         QTest::mouseRelease(vp(L()), Qt::LeftButton, {}, rowPoint(L(), 0));
+        QCOMPARE(refusals, 2);
+        m_P->boxes.clear();
+        // A folder and a file onto the parent row, which is no folder row: the source folder again,
+        // and a folder onto itself ends without a word.
         startDrag(L(), {"sub", "a.txt"});
         QTest::mouseEvent(QTest::MouseMove, vp(L()), Qt::NoButton, Qt::ShiftModifier, rowPoint(L(), 0));
         QVERIFY(!list(L())->IsRowDropHilited(0));
@@ -299,9 +316,12 @@ private slots:
 
     void aTreeFolderOfTheRightPanelOntoTheLeftTree()
     {
-        // A list drag of two files first, which leaves its several-items cursor and its row behind.
+        // A list drag of two files first, which leaves its several-items cursor and its row behind;
+        // dropped onto their own folder, the engine's refusal is answered Abort.
+        whenModal<CFileError>([](CFileError *d) { platform::findControlAs<QPushButton>(d, ID_ERROR_ABORT)->click(); });
         startDrag(L(), {"a.txt", "b.txt"});
         QTest::mouseRelease(vp(L()), Qt::LeftButton, {}, rowPoint(L(), "b.txt"));
+        m_P->boxes.clear();
         const QString leftBefore = leftInfo();
         const QString rightBefore = R()->m_pStatusBar->m_strInfo;
 
@@ -347,8 +367,14 @@ private slots:
         QVERIFY(fixture::exists(path("v2/other/o.txt")));
         QVERIFY(!fixture::exists(path("v1/src/other/a.txt")));
 
-        // The same folder onto its own parent in its own tree lands on itself: nothing is asked.
+        // The same folder onto its own parent in its own tree would land on itself: the copy is
+        // confirmed, and the engine refuses it with its error question, answered Abort.
         m_P->boxes.clear();
+        int refusals = 0;
+        whenModal<CFileError>([&refusals](CFileError *d) {
+            ++refusals;
+            platform::findControlAs<QPushButton>(d, ID_ERROR_ABORT)->click();
+        });
         QTest::mousePress(svp, Qt::LeftButton, {}, press);
         QTest::mouseMove(svp, press + QPoint(0, QApplication::startDragDistance() + 2));
         const QPoint overRoot = itemPoint(source, source->topLevelItem(0));
@@ -356,7 +382,9 @@ private slots:
         QCOMPARE(leftInfo(), "Copy to: " + path("v2/"));
         QTest::mouseRelease(svp, Qt::LeftButton, {}, overRoot);
         verifyIdle();
-        QVERIFY(m_P->boxes.isEmpty());
+        QCOMPARE(m_P->boxes, QStringList{"Copy selected folders and files to:\n" + path("v2/")});
+        QCOMPARE(refusals, 1);
+        QCOMPARE(fixture::entries(path("v2/other")), QStringList{"o.txt"});
     }
 };
 
