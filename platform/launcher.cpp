@@ -4,6 +4,7 @@
 
 // GIO has a struct member named "signals", which Qt defines as a macro; this file emits none.
 #undef signals
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include <cerrno>
@@ -90,8 +91,16 @@ struct GPtr
     GPtr &operator=(const GPtr &) = delete;
 };
 
-// Launches a desktop handler on one URI (or one file), through GIO, which starts it without a shell.
-void launchHandler(GAppInfo *app, GFile *file, const char *uri)
+// Runs in the child between fork and exec: only async-signal-safe calls.
+void enterFolder(gpointer folder)
+{
+    if (::chdir(static_cast<const char *>(folder)) != 0)
+        ::_exit(127);
+}
+
+// Launches a desktop handler on one URI (or one file), through GIO, which starts it without a shell;
+// in workingDir when one is given.
+void launchHandler(GAppInfo *app, GFile *file, const char *uri, const QString &workingDir = QString())
 {
     if (!app)
         return;
@@ -101,8 +110,18 @@ void launchHandler(GAppInfo *app, GFile *file, const char *uri)
         record.program = exe ? fromNativeName(QByteArray(exe)) : QString();
         gchar *u = file ? g_file_get_uri(file) : g_strdup(uri);
         record.arguments << QString::fromUtf8(u);
+        record.workingDir = workingDir;
         g_free(u);
         hook()(record);
+        return;
+    }
+    if (file && !workingDir.isEmpty() && G_IS_DESKTOP_APP_INFO(app)) {
+        QByteArray dir = toNativeName(workingDir);
+        gchar *u = g_file_get_uri(file);
+        GList list = {u, nullptr, nullptr};
+        g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(app), &list, nullptr, G_SPAWN_SEARCH_PATH,
+                                                  enterFolder, dir.data(), nullptr, nullptr, nullptr);
+        g_free(u);
         return;
     }
     if (file) {
@@ -146,9 +165,11 @@ void openWithDefaultApp(const QString &path)
         startDetached(path, {}, slash > 0 ? path.left(slash) : QStringLiteral("/"));
         return;
     }
+    // The handler starts in the file's folder, as a program started from the list would.
+    const qsizetype slash = path.lastIndexOf(u'/');
     GPtr<GFile> file(g_file_new_for_path(native.constData()));
     GPtr<GAppInfo> app(g_file_query_default_handler(file.p, nullptr, nullptr));
-    launchHandler(app.p, file.p, nullptr);
+    launchHandler(app.p, file.p, nullptr, slash > 0 ? path.left(slash) : QStringLiteral("/"));
 }
 
 void openFolder(const QString &folder)

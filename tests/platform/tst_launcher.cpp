@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -81,8 +82,17 @@ private slots:
                           "[Desktop Entry]\nType=Application\nName=Fake Files\nExec=" + fm.toUtf8() +
                               " %U\nMimeType=inode/directory;\n",
                           false));
+        // A viewer for text files that notes the folder it was started in.
+        const QString viewer = m_dir.filePath(QStringLiteral("bin/fakeview"));
+        QVERIFY(writeTestFile(viewer, "#!/bin/sh\npwd > \"" + m_dir.filePath(QStringLiteral("bin/cwd.out")).toUtf8() + "\"\n",
+                              true));
+        QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("share/applications/fakeview.desktop")),
+                          "[Desktop Entry]\nType=Application\nName=Fake Viewer\nExec=" + viewer.toUtf8() +
+                              " %f\nMimeType=text/plain;\n",
+                          false));
         QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("config/mimeapps.list")),
-                          "[Default Applications]\ninode/directory=fakefm.desktop\n", false));
+                          "[Default Applications]\ninode/directory=fakefm.desktop\ntext/plain=fakeview.desktop\n",
+                          false));
     }
     void cleanup()
     {
@@ -137,6 +147,29 @@ private slots:
         QCOMPARE(m_records[0].program, script);
         QCOMPARE(m_records[0].arguments, QStringList());
         QCOMPARE(m_records[0].workingDir, m_dir.filePath(QStringLiteral("bin")));
+    }
+
+    void fileOpensWithItsHandlerInItsFolder()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("docs"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString note = folder + QStringLiteral("/note.txt");
+        QVERIFY(writeTestFile(note, "plain words\n", false));
+
+        record();
+        openWithDefaultApp(note);
+        QCOMPARE(m_records.size(), 1);
+        QCOMPARE(m_records[0].program, m_dir.filePath(QStringLiteral("bin/fakeview")));
+        QCOMPARE(m_records[0].workingDir, folder);
+
+        setLaunchHook({});
+        const QString out = m_dir.filePath(QStringLiteral("bin/cwd.out"));
+        QFile::remove(out);
+        openWithDefaultApp(note);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out) && QFileInfo(out).size() > 0, 20000);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()).trimmed(), QFileInfo(folder).canonicalFilePath());
     }
 
     void folderOpensInTheDefaultFileManager()
