@@ -275,6 +275,10 @@ void CxxDialog::CurrentFolderGone()
 {
     if (m_hCurrentItem)
         m_pTreeView->DeleteItem(m_hCurrentItem);
+    // With no neighbour to move to (the volume root itself went), the list shows the gone folder as a
+    // folder that does not exist: the parent row only.
+    if (!m_hCurrentItem && m_pListView)
+        m_pListView->FillList(m_pListView->Folder(), true);
 }
 
 void CxxDialog::PostRefill()

@@ -1,5 +1,5 @@
-// g_ListLock: held by a file list while it refills its record arrays and answers display requests,
-// and briefly by each folder watcher while it copies its list's folder path. Re-entrant.
+// g_ListLock: held by a file list while it refills its record arrays and answers display requests.
+// Re-entrant. (The folder watchers keep their folder behind a mutex of their own.)
 #pragma once
 
 #include <QRecursiveMutex>

@@ -270,6 +270,16 @@ private slots:
         QCOMPARE(m_Left->m_strCurrentFolder, path("v1/"));
     }
 
+    void aGoneVolumeRootLeavesTheParentRowOnly()
+    {
+        // The right panel shows its root, which has no neighbour to move to once it is gone.
+        QTRY_COMPARE(m_Right->m_pListView->Folder(), path("v2/"));
+        QTRY_COMPARE(m_Right->m_pListView->RowCount(), 2);
+        QVERIFY(QDir(path("v2")).removeRecursively());
+        QTRY_COMPARE(m_Right->m_pListView->RowCount(), 1);
+        QCOMPARE(m_Right->m_hCurrentItem, nullptr);
+    }
+
     void theOtherPanelHearsOfTheSameVolumeOnly()
     {
         m_Right->SetRoot(path("v1/"));
