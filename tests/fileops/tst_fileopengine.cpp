@@ -366,6 +366,57 @@ private slots:
         }
     }
 
+    // A read-only folder is emptied and removed in a delete (its mark cleared only for the removal,
+    // and set back when the removal fails); a move takes its files out and leaves it, marked, quietly.
+    void readOnlyFolder()
+    {
+        auto makeTree = [&] {
+            QVERIFY(makeDir(d("ro")) && makeDir(d("ro/in")));
+            QVERIFY(writeFile(d("ro/a"), "alpha"));
+            QVERIFY(writeFile(d("ro/in/b"), "bravo"));
+            setMode(d("ro/in"), 0555);
+            setMode(d("ro"), 0555);
+        };
+        makeTree();
+        // A file kept with No: both folders stay, each with its mark back.
+        Run keep;
+        keep.items = {item("ro", true)};
+        keep.asker.script = [](int kind, const QString &source) {
+            if (kind == ASK_DELETE)
+                return source.endsWith("/b") ? int(ANSWER_NO) : int(ANSWER_YES);
+            return kind == ASK_FILE_ERROR ? int(ANSWER_IGNORE) : int(ANSWER_ABORT);
+        };
+        keep.go(FILEOP_DELETE, d());
+        QCOMPARE(keep.asker.brief().filter(QStringLiteral("1:")), QStringList({"1:in", "1:ro"}));
+        QCOMPARE(entries(d("ro")), QStringList({"in"}));
+        QCOMPARE(readFile(d("ro/in/b")), QByteArray("bravo"));
+        QCOMPARE(modeOf(d("ro/in")), mode_t(0555));
+        QCOMPARE(modeOf(d("ro")), mode_t(0555));
+
+        // Everything confirmed: the read-only folders go without a question of their own.
+        Run all;
+        all.items = {item("ro", true)};
+        all.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}};
+        all.go(FILEOP_DELETE, d());
+        QCOMPARE(all.asker.brief(), QStringList({"5:b"}));
+        QVERIFY(!exists(d("ro")));
+        QCOMPARE(all.notices.last(), "removed " + d("ro/"));
+
+        makeTree();
+        QVERIFY(makeDir(d("dst")));
+        Run move;
+        move.items = {item("ro", true)};
+        move.go(FILEOP_MOVE, d(), d("dst/"));
+        QVERIFY(move.asker.log.isEmpty());
+        QCOMPARE(readFile(d("dst/ro/a")), QByteArray("alpha"));
+        QCOMPARE(readFile(d("dst/ro/in/b")), QByteArray("bravo"));
+        QCOMPARE(entries(d("ro")), QStringList({"in"}));
+        QCOMPARE(entries(d("ro/in")), QStringList());
+        QCOMPARE(modeOf(d("ro")), mode_t(0555));
+        QCOMPARE(modeOf(d("ro/in")), mode_t(0555));
+        QVERIFY(!move.notices.contains("removed " + d("ro/")));
+    }
+
     void linksAreNeverFollowed_data()
     {
         QTest::addColumn<int>("kind");
