@@ -417,6 +417,44 @@ private slots:
         QVERIFY(!move.notices.contains("removed " + d("ro/")));
     }
 
+    // Names are bytes: one that is not valid UTF-8 and holds a newline, a backslash, quotes and a
+    // leading '-' is copied, moved and deleted under exactly its own bytes, for a file and a folder.
+    void oddNamesKeepTheirBytes()
+    {
+        const QByteArray fileName("-f\xff\xfe\n\\\"'name");
+        const QByteArray folderName("-d\x80\n\\'\"\xc3");
+        const QString file = platform::fromNativeName(fileName);
+        const QString folder = platform::fromNativeName(folderName);
+        QVERIFY(makeDir(d("s")) && makeDir(d("s/") + folder));
+        QVERIFY(writeFile(d("s/") + file, "file bytes"));
+        QVERIFY(writeFile(d("s/") + folder + '/' + file, "inner bytes"));
+        QVERIFY(makeDir(d("t")) && makeDir(d("u")));
+        const QList<QByteArray> both = {folderName, fileName};
+        auto checkTree = [&](const QString &where) {
+            QCOMPARE(nativeEntries(where), both);
+            QCOMPARE(nativeEntries(where + folder), QList<QByteArray>({fileName}));
+            QCOMPARE(readFile(where + file), QByteArray("file bytes"));
+            QCOMPARE(readFile(where + folder + '/' + file), QByteArray("inner bytes"));
+        };
+        auto run = [&](int kind, const QString &from, const QString &to) {
+            Run r;
+            r.items = {item(file, false, 10), item(folder, true)};
+            r.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}};
+            r.go(kind, from, to);
+            QCOMPARE(r.asker.brief(), kind == FILEOP_DELETE ? QStringList({"5:" + file}) : QStringList());
+            QCOMPARE(r.engine.m_nBytesDone.load(), 21u);
+        };
+        run(FILEOP_COPY, d("s/"), d("t/"));
+        checkTree(d("s/"));
+        checkTree(d("t/"));
+        run(FILEOP_MOVE, d("t/"), d("u/"));
+        QCOMPARE(nativeEntries(d("t")), QList<QByteArray>());
+        checkTree(d("u/"));
+        run(FILEOP_DELETE, d("u/"), QString());
+        QCOMPARE(nativeEntries(d("u")), QList<QByteArray>());
+        checkTree(d("s/"));
+    }
+
     void linksAreNeverFollowed_data()
     {
         QTest::addColumn<int>("kind");
