@@ -263,6 +263,9 @@ private slots:
             // The target t/y exists and another process holds it locked.
             QTest::addRow("%s, file: retry", k) << "file" << kind << int(ANSWER_RETRY) << QStringList{"3:y", "1:y"};
             QTest::addRow("%s, file: abort", k) << "file" << kind << int(ANSWER_ABORT) << QStringList{"3:y", "1:y"};
+            // The file y alone, to the folder t that a file stands in the place of.
+            QTest::addRow("%s, file into no folder: retry", k) << "target" << kind << int(ANSWER_RETRY)
+                                                               << QStringList{"1:y"};
         }
         // A file skipped with No keeps the read-only folder f from going.
         QTest::newRow("delete, remove folder: retry") << "remove" << del << int(ANSWER_RETRY)
@@ -280,7 +283,7 @@ private slots:
         QVERIFY(writeFile(d("s/f/x"), "xray"));
         QVERIFY(writeFile(d("s/y"), "yank"));
         std::unique_ptr<LockHolder> holder;
-        if (step == "create") {
+        if (step == "create" || step == "target") {
             QVERIFY(writeFile(d("t"), "in the way"));
         } else if (step == "file") {
             QVERIFY(makeDir(d("t")));
@@ -292,6 +295,8 @@ private slots:
         }
         Run run;
         run.items = {item("f", true), item("y", false, 4)};
+        if (step == "target")
+            run.items.removeFirst();
         bool mended = false;
         run.asker.script = [&](int asked, const QString &source) {
             if (asked == ASK_DELETE)
@@ -300,7 +305,7 @@ private slots:
                 return int(ANSWER_YES);
             if (asked == ASK_FILE_ERROR && answer == ANSWER_RETRY && !mended) {
                 mended = true;
-                if (step == "create") {
+                if (step == "create" || step == "target") {
                     ::unlink(native(d("t")).constData());
                     makeDir(d("t"));
                 } else if (step == "file") {
@@ -316,7 +321,7 @@ private slots:
         };
         run.go(kind, d("s/"), kind == FILEOP_DELETE ? QString() : d("t/"));
         QCOMPARE(run.asker.brief(), questions);
-        const int expectedError = step == "create" ? ENOTDIR : step == "file" ? platform::kErrorInUse : ENOTEMPTY;
+        const int expectedError = step == "create" || step == "target" ? ENOTDIR : step == "file" ? platform::kErrorInUse : ENOTEMPTY;
         for (const auto &q : run.asker.log)
             if (q.kind == ASK_FILE_ERROR)
                 QCOMPARE(q.error, expectedError);
@@ -343,9 +348,13 @@ private slots:
                 QVERIFY(run.notices.contains("created " + d("t/f/")));
                 QCOMPARE(entries(d("s")), moved ? QStringList() : QStringList({"f", "y"}));
                 QCOMPARE(run.engine.m_nBytesDone.load(), 8u);
-            } else {
+            } else if (step == "file") {
                 QCOMPARE(entries(d("t")), QStringList({"f", "y"}));
                 QCOMPARE(entries(d("s")), moved ? QStringList() : QStringList({"f", "y"}));
+            } else {
+                QCOMPARE(entries(d("t")), QStringList({"y"}));
+                QCOMPARE(entries(d("s")), moved ? QStringList({"f"}) : QStringList({"f", "y"}));
+                QCOMPARE(run.engine.m_nBytesDone.load(), 4u);
             }
         } else {
             // The failed file stays where it was, and nothing in the way was touched.
