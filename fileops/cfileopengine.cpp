@@ -566,7 +566,7 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
 }
 
 void CFileOpEngine::CopyOneFile(const QString &source, const QString &target, const platform::Folder &from,
-                                const platform::Folder &to, const QByteArray &targetName, const FileInfo &find)
+                                platform::Folder &to, const QByteArray &targetName, const FileInfo &find)
 {
     const CopyPlace place{from, to, targetName};
     TransferOneFile(source, target, find, &place);
@@ -632,8 +632,12 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
         if (m_bIgnoreAll)
             break;
         const int answer = AskFileError(err);
-        if (answer == ANSWER_RETRY)
+        if (answer == ANSWER_RETRY) {
+            // The user may have made the missing target folder meanwhile.
+            if (copy && !copy->to.isOpen())
+                copy->to.open(ParentFolder(target), true);
             continue;
+        }
         if (answer == ANSWER_ABORT)
             return;
         break;

@@ -85,13 +85,13 @@ private:
     void DeleteOneFile(const QString &file, const platform::Folder &folder, const platform::FileInfo &entry);
     // A copy's target name is relative to `to`; a move works on the whole paths.
     void CopyOneFile(const QString &source, const QString &target, const platform::Folder &from,
-                     const platform::Folder &to, const QByteArray &targetName, const platform::FileInfo &find);
+                     platform::Folder &to, const QByteArray &targetName, const platform::FileInfo &find);
     void MoveOneFile(const QString &source, const QString &target, const platform::FileInfo &find);
     // Where a copy reads and writes; a move passes none.
     struct CopyPlace
     {
         const platform::Folder &from;
-        const platform::Folder &to;
+        platform::Folder &to; // opened again for a retry when it could not be opened before
         const QByteArray &targetName;
     };
     void TransferOneFile(const QString &source, const QString &target, const platform::FileInfo &find,

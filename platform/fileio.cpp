@@ -646,8 +646,14 @@ int Folder::copyFile(const QByteArray &name, const Folder &target, const QByteAr
 {
     if (m_fd < 0)
         return m_openError;
-    if (target.m_fd < 0)
+    if (target.m_fd < 0) {
+        // The source's facts still come back: the question shows them, and an ignored file counts
+        // with its size.
+        struct stat ss;
+        if (found && ::fstatat(m_fd, name.constData(), &ss, AT_SYMLINK_NOFOLLOW) == 0)
+            fillInfo(*found, ss);
         return target.m_openError;
+    }
     return copyAt(m_fd, name.constData(), target.m_fd, targetName.constData(), failIfExists, locks, found);
 }
 

@@ -79,6 +79,7 @@ public:
     // folders are never links, a destination the user named may be one. Until a successful open,
     // every call below fails with the error of the last one.
     int open(const QString &path, bool followLink);
+    bool isOpen() const { return m_fd >= 0; }
 
     // As listFolder and fileInfo below, for this folder and one of its entries. With kindsOnly the
     // entries are kindOnly where the folder tells the kinds itself: for a walk whose steps read each

@@ -241,6 +241,229 @@ private slots:
         QVERIFY(run.notices.isEmpty());
     }
 
+    // The error question where a folder cannot be created, a file cannot be copied or moved, or a
+    // folder cannot be removed, and what each answer does. Retry succeeds because the answerer mends
+    // the cause first, as a user would before pressing it.
+    void errorAnswers_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("questions");
+        const int copy = FILEOP_COPY, move = FILEOP_MOVE, del = FILEOP_DELETE;
+        for (int kind : {copy, move}) {
+            const char *k = kind == copy ? "copy" : "move";
+            // The target "t" is a file, so no folder can be made in it.
+            QTest::addRow("%s, create folder: retry", k) << "create" << kind << int(ANSWER_RETRY) << QStringList{"1:f"};
+            QTest::addRow("%s, create folder: abort", k) << "create" << kind << int(ANSWER_ABORT) << QStringList{"1:f"};
+            QTest::addRow("%s, create folder: ignore", k) << "create" << kind << int(ANSWER_IGNORE)
+                                                          << QStringList{"1:f", "1:x", "1:y"};
+            QTest::addRow("%s, create folder: ignore all", k) << "create" << kind << int(ANSWER_IGNORE_ALL)
+                                                              << QStringList{"1:f"};
+            // The target t/y exists and another process holds it locked.
+            QTest::addRow("%s, file: retry", k) << "file" << kind << int(ANSWER_RETRY) << QStringList{"3:y", "1:y"};
+            QTest::addRow("%s, file: abort", k) << "file" << kind << int(ANSWER_ABORT) << QStringList{"3:y", "1:y"};
+            // The file y alone, to the folder t that a file stands in the place of.
+            QTest::addRow("%s, file into no folder: retry", k) << "target" << kind << int(ANSWER_RETRY)
+                                                               << QStringList{"1:y"};
+        }
+        // A file skipped with No keeps the read-only folder f from going.
+        QTest::newRow("delete, remove folder: retry") << "remove" << del << int(ANSWER_RETRY)
+                                                      << QStringList{"5:x", "1:f", "5:y"};
+        QTest::newRow("delete, remove folder: abort") << "remove" << del << int(ANSWER_ABORT)
+                                                      << QStringList{"5:x", "1:f"};
+    }
+    void errorAnswers()
+    {
+        QFETCH(QString, step);
+        QFETCH(int, kind);
+        QFETCH(int, answer);
+        QFETCH(QStringList, questions);
+        QVERIFY(makeDir(d("s")) && makeDir(d("s/f")));
+        QVERIFY(writeFile(d("s/f/x"), "xray"));
+        QVERIFY(writeFile(d("s/y"), "yank"));
+        std::unique_ptr<LockHolder> holder;
+        if (step == "create" || step == "target") {
+            QVERIFY(writeFile(d("t"), "in the way"));
+        } else if (step == "file") {
+            QVERIFY(makeDir(d("t")));
+            QVERIFY(writeFile(d("t/y"), "old y"));
+            holder = std::make_unique<LockHolder>(d("t/y"), "dovholder");
+            QVERIFY(holder->ok());
+        } else {
+            setMode(d("s/f"), 0555);
+        }
+        Run run;
+        run.items = {item("f", true), item("y", false, 4)};
+        if (step == "target")
+            run.items.removeFirst();
+        bool mended = false;
+        run.asker.script = [&](int asked, const QString &source) {
+            if (asked == ASK_DELETE)
+                return source.endsWith("/x") ? int(ANSWER_NO) : int(ANSWER_YES);
+            if (asked == ASK_REPLACE)
+                return int(ANSWER_YES);
+            if (asked == ASK_FILE_ERROR && answer == ANSWER_RETRY && !mended) {
+                mended = true;
+                if (step == "create" || step == "target") {
+                    ::unlink(native(d("t")).constData());
+                    makeDir(d("t"));
+                } else if (step == "file") {
+                    holder.reset();
+                } else {
+                    // The failed removal gave the folder its read-only mark back.
+                    if (modeOf(d("s/f")) != 0555)
+                        return int(ANSWER_ABORT);
+                    ::unlink(native(d("s/f/x")).constData());
+                }
+            }
+            return answer;
+        };
+        run.go(kind, d("s/"), kind == FILEOP_DELETE ? QString() : d("t/"));
+        QCOMPARE(run.asker.brief(), questions);
+        const int expectedError = step == "create" || step == "target" ? ENOTDIR : step == "file" ? platform::kErrorInUse : ENOTEMPTY;
+        for (const auto &q : run.asker.log)
+            if (q.kind == ASK_FILE_ERROR)
+                QCOMPARE(q.error, expectedError);
+        QCOMPARE(run.engine.m_bAbort.load(), answer == ANSWER_ABORT);
+
+        if (step == "remove") {
+            if (answer == ANSWER_RETRY) {
+                QVERIFY(!exists(d("s/f")));
+                QVERIFY(run.notices.contains("removed " + d("s/f/")));
+                QCOMPARE(entries(d("s")), QStringList());
+            } else {
+                QCOMPARE(readFile(d("s/f/x")), QByteArray("xray"));
+                QCOMPARE(modeOf(d("s/f")), mode_t(0555));
+                QCOMPARE(readFile(d("s/y")), QByteArray("yank"));
+                QCOMPARE(run.engine.m_nBytesDone.load(), 0u);
+            }
+            return;
+        }
+        const bool moved = kind == FILEOP_MOVE;
+        if (answer == ANSWER_RETRY) {
+            QCOMPARE(readFile(d("t/y")), QByteArray("yank"));
+            if (step == "create") {
+                QCOMPARE(readFile(d("t/f/x")), QByteArray("xray"));
+                QVERIFY(run.notices.contains("created " + d("t/f/")));
+                QCOMPARE(entries(d("s")), moved ? QStringList() : QStringList({"f", "y"}));
+                QCOMPARE(run.engine.m_nBytesDone.load(), 8u);
+            } else if (step == "file") {
+                QCOMPARE(entries(d("t")), QStringList({"f", "y"}));
+                QCOMPARE(entries(d("s")), moved ? QStringList() : QStringList({"f", "y"}));
+            } else {
+                QCOMPARE(entries(d("t")), QStringList({"y"}));
+                QCOMPARE(entries(d("s")), moved ? QStringList({"f"}) : QStringList({"f", "y"}));
+                QCOMPARE(run.engine.m_nBytesDone.load(), 4u);
+            }
+        } else {
+            // The failed file stays where it was, and nothing in the way was touched.
+            QCOMPARE(readFile(d("s/y")), QByteArray("yank"));
+            if (step == "create")
+                QCOMPARE(readFile(d("t")), QByteArray("in the way"));
+            else
+                QCOMPARE(readFile(d("t/y")), QByteArray("old y"));
+            // Ignored files count as done, aborted ones do not; the folder f went before y failed.
+            if (step == "create") {
+                QCOMPARE(readFile(d("s/f/x")), QByteArray("xray"));
+                QCOMPARE(run.engine.m_nBytesDone.load(), answer == ANSWER_ABORT ? 0u : 8u);
+                QVERIFY(!run.notices.contains("created " + d("t/f/")));
+            } else {
+                QCOMPARE(readFile(d("t/f/x")), QByteArray("xray"));
+                QCOMPARE(run.engine.m_nBytesDone.load(), 4u);
+            }
+        }
+    }
+
+    // A read-only folder is emptied and removed in a delete (its mark cleared only for the removal,
+    // and set back when the removal fails); a move takes its files out and leaves it, marked, quietly.
+    void readOnlyFolder()
+    {
+        auto makeTree = [&] {
+            QVERIFY(makeDir(d("ro")) && makeDir(d("ro/in")));
+            QVERIFY(writeFile(d("ro/a"), "alpha"));
+            QVERIFY(writeFile(d("ro/in/b"), "bravo"));
+            setMode(d("ro/in"), 0555);
+            setMode(d("ro"), 0555);
+        };
+        makeTree();
+        // A file kept with No: both folders stay, each with its mark back.
+        Run keep;
+        keep.items = {item("ro", true)};
+        keep.asker.script = [](int kind, const QString &source) {
+            if (kind == ASK_DELETE)
+                return source.endsWith("/b") ? int(ANSWER_NO) : int(ANSWER_YES);
+            return kind == ASK_FILE_ERROR ? int(ANSWER_IGNORE) : int(ANSWER_ABORT);
+        };
+        keep.go(FILEOP_DELETE, d());
+        QCOMPARE(keep.asker.brief().filter(QStringLiteral("1:")), QStringList({"1:in", "1:ro"}));
+        QCOMPARE(entries(d("ro")), QStringList({"in"}));
+        QCOMPARE(readFile(d("ro/in/b")), QByteArray("bravo"));
+        QCOMPARE(modeOf(d("ro/in")), mode_t(0555));
+        QCOMPARE(modeOf(d("ro")), mode_t(0555));
+
+        // Everything confirmed: the read-only folders go without a question of their own.
+        Run all;
+        all.items = {item("ro", true)};
+        all.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}};
+        all.go(FILEOP_DELETE, d());
+        QCOMPARE(all.asker.brief(), QStringList({"5:b"}));
+        QVERIFY(!exists(d("ro")));
+        QCOMPARE(all.notices.last(), "removed " + d("ro/"));
+
+        makeTree();
+        QVERIFY(makeDir(d("dst")));
+        Run move;
+        move.items = {item("ro", true)};
+        move.go(FILEOP_MOVE, d(), d("dst/"));
+        QVERIFY(move.asker.log.isEmpty());
+        QCOMPARE(readFile(d("dst/ro/a")), QByteArray("alpha"));
+        QCOMPARE(readFile(d("dst/ro/in/b")), QByteArray("bravo"));
+        QCOMPARE(entries(d("ro")), QStringList({"in"}));
+        QCOMPARE(entries(d("ro/in")), QStringList());
+        QCOMPARE(modeOf(d("ro")), mode_t(0555));
+        QCOMPARE(modeOf(d("ro/in")), mode_t(0555));
+        QVERIFY(!move.notices.contains("removed " + d("ro/")));
+    }
+
+    // Names are bytes: one that is not valid UTF-8 and holds a newline, a backslash, quotes and a
+    // leading '-' is copied, moved and deleted under exactly its own bytes, for a file and a folder.
+    void oddNamesKeepTheirBytes()
+    {
+        const QByteArray fileName("-f\xff\xfe\n\\\"'name");
+        const QByteArray folderName("-d\x80\n\\'\"\xc3");
+        const QString file = platform::fromNativeName(fileName);
+        const QString folder = platform::fromNativeName(folderName);
+        QVERIFY(makeDir(d("s")) && makeDir(d("s/") + folder));
+        QVERIFY(writeFile(d("s/") + file, "file bytes"));
+        QVERIFY(writeFile(d("s/") + folder + '/' + file, "inner bytes"));
+        QVERIFY(makeDir(d("t")) && makeDir(d("u")));
+        const QList<QByteArray> both = {folderName, fileName};
+        auto checkTree = [&](const QString &where) {
+            QCOMPARE(nativeEntries(where), both);
+            QCOMPARE(nativeEntries(where + folder), QList<QByteArray>({fileName}));
+            QCOMPARE(readFile(where + file), QByteArray("file bytes"));
+            QCOMPARE(readFile(where + folder + '/' + file), QByteArray("inner bytes"));
+        };
+        auto run = [&](int kind, const QString &from, const QString &to) {
+            Run r;
+            r.items = {item(file, false, 10), item(folder, true)};
+            r.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}};
+            r.go(kind, from, to);
+            QCOMPARE(r.asker.brief(), kind == FILEOP_DELETE ? QStringList({"5:" + file}) : QStringList());
+            QCOMPARE(r.engine.m_nBytesDone.load(), 21u);
+        };
+        run(FILEOP_COPY, d("s/"), d("t/"));
+        checkTree(d("s/"));
+        checkTree(d("t/"));
+        run(FILEOP_MOVE, d("t/"), d("u/"));
+        QCOMPARE(nativeEntries(d("t")), QList<QByteArray>());
+        checkTree(d("u/"));
+        run(FILEOP_DELETE, d("u/"), QString());
+        QCOMPARE(nativeEntries(d("u")), QList<QByteArray>());
+        checkTree(d("s/"));
+    }
+
     void linksAreNeverFollowed_data()
     {
         QTest::addColumn<int>("kind");

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <signal.h>
@@ -72,6 +75,20 @@ inline mode_t modeOf(const QString &path)
 inline QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The names in a folder as the kernel holds them, sorted bytewise: for names that are not valid UTF-8.
+inline QList<QByteArray> nativeEntries(const QString &folder)
+{
+    QList<QByteArray> out;
+    if (DIR *dir = ::opendir(native(folder).constData())) {
+        while (const struct dirent *e = ::readdir(dir))
+            if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0)
+                out << QByteArray(e->d_name);
+        ::closedir(dir);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 // Removes a tree without following links, whatever its names and modes (QDir cannot remove names
