@@ -3,6 +3,7 @@
 #include "app/core/framefonts.h"
 #include "app/core/settings.h"
 #include "app/framelayout.h"
+#include "panels/cxdrivebar.h"
 #include "panels/cxxdialog.h"
 #include "platform/launcher.h"
 #include "platform/registry.h"
@@ -108,6 +109,29 @@ private slots:
         delete m_frame;
         QVERIFY(!g_LeftPanel && !g_RightPanel);
         QCOMPARE(FrameWindow(), nullptr);
+    }
+
+    void deviceChangeRebuildsBothDriveBars()
+    {
+        // A stick plugged in and pulled out again: the volume list grows and shrinks by one.
+        const QString a = m_dir.filePath(QStringLiteral("volA")), b = m_dir.filePath(QStringLiteral("volB"));
+        QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+        qputenv("DOVRANE_VOLUMES", a.toUtf8());
+        newFrame();
+        showFrame();
+        const auto counts = [] {
+            return QPair<int, int>(g_LeftPanel->m_pDriveBar->ButtonCount(), g_RightPanel->m_pDriveBar->ButtonCount());
+        };
+        QCOMPARE(counts(), qMakePair(1, 1));
+        qputenv("DOVRANE_VOLUMES", (a + u':' + b).toUtf8());
+        m_frame->OnDeviceChange(DBT_DEVICEARRIVAL, 0);
+        QCOMPARE(counts(), qMakePair(2, 2));
+        qputenv("DOVRANE_VOLUMES", a.toUtf8());
+        m_frame->OnDeviceChange(0x0007, 0); // any other event changes nothing
+        QCOMPARE(counts(), qMakePair(2, 2));
+        m_frame->OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, 0);
+        QCOMPARE(counts(), qMakePair(1, 1));
+        qunsetenv("DOVRANE_VOLUMES");
     }
 
     void menuHasItsTextsAndIds()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Browsing two volumes: each panel rooted at its own volume from the settings, the left tree walked
-# with its keys, a file made by another program showing up in the list, and a drive change.
+# with its keys, and a file made by another program showing up in the list.
 source "$(dirname "$0")/lib.sh"
 
 vol1=$E2E_TMP/vol1
