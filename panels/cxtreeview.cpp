@@ -257,7 +257,10 @@ void CXTreeView::DeleteItem(QTreeWidgetItem *item)
         if (neighbour) {
             SelectItem(neighbour);
         } else if (m_pPanel) {
+            // Nothing left to move to (the volume root itself went): the list shows the gone folder
+            // as one that does not exist, the parent row only.
             m_pPanel->CurrentItemGone();
+            m_pPanel->RefreshList();
         }
     }
     if (m_pDropHilite && IsAncestorOrSelf(item, m_pDropHilite))

@@ -275,10 +275,6 @@ void CxxDialog::CurrentFolderGone()
 {
     if (m_hCurrentItem)
         m_pTreeView->DeleteItem(m_hCurrentItem);
-    // With no neighbour to move to (the volume root itself went), the list shows the gone folder as a
-    // folder that does not exist: the parent row only.
-    if (!m_hCurrentItem && m_pListView)
-        m_pListView->FillList(m_pListView->Folder(), true);
 }
 
 void CxxDialog::PostRefill()
@@ -346,6 +342,10 @@ QTreeWidgetItem *CxxDialog::FindTreeItem(QTreeWidgetItem *first, const QString &
 
 void CxxDialog::OnItemRemoved(QString path)
 {
+    // Tree items are folders, whose paths end with '/': a removed file can match none, and a delete
+    // sends one notice a file.
+    if (!path.endsWith(u'/'))
+        return;
     RemoveTreeItem(m_hCurrentItem, NextSibling(m_hCurrentItem), path);
 }
 

@@ -249,7 +249,9 @@ constexpr off_t kLookBeforeCopy = off_t(1) << 20;
 // Files at least this large are announced as read from start to end, so the kernel reads ahead further.
 constexpr off_t kSequentialHint = off_t(1) << 20;
 
-int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists)
+// `durable`: the data reach the disk before the copy gets its name, for a caller that removes the
+// original next.
+int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, bool durable)
 {
     // Not blocking: a fifo put in the file's place must not hang the open.
     Fd in(::openat(sdfd, source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -296,6 +298,8 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (futimens(out.get(), times) != 0)
         return fail(errno);
+    if (durable && ::fdatasync(out.get()) != 0)
+        return fail(errno);
 
     if (temp.isEmpty()) {
         // A link fails atomically on an existing target.
@@ -320,7 +324,7 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
 }
 
 int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, LockedFiles *locks,
-           FileInfo *found)
+           FileInfo *found, bool durable = false)
 {
     struct stat ss;
     if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
@@ -344,7 +348,7 @@ int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool fail
             return e;
     }
     const int e = S_ISLNK(ss.st_mode) ? copyLink(sdfd, source, ss, tdfd, target, failIfExists)
-                                      : busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists));
+                                      : busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists, durable));
     // Onto itself is its own error, whichever way the name was found taken.
     if (e == EEXIST && !look && ::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0 && ts.st_dev == ss.st_dev
         && ts.st_ino == ss.st_ino)
@@ -716,14 +720,9 @@ int createFolder(const QString &path)
     return ::mkdir(nativePath(path).constData(), 0777) == 0 ? 0 : errno;
 }
 
-// Flushes a file's data (not a link's, which has none of its own) and its folder's entry for it.
-static int syncToDisk(const QByteArray &path, bool isLink)
+// Flushes the folder's entry for path to the disk.
+static int syncEntry(const QByteArray &path)
 {
-    if (!isLink) {
-        Fd file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (file.get() < 0 || ::fdatasync(file.get()) != 0)
-            return errno;
-    }
     Fd folder(::open(parentOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0 || ::fsync(folder.get()) != 0)
         return errno;
@@ -774,9 +773,9 @@ int moveFile(const QString &source, const QString &target, bool replace, LockedF
         return EXDEV;
     // Another file system: the source goes only once its copy is complete and on the disk, so that a
     // power cut right after the move can lose neither.
-    e = copyAt(AT_FDCWD, s.constData(), AT_FDCWD, t.constData(), !replace, locks, nullptr);
+    e = copyAt(AT_FDCWD, s.constData(), AT_FDCWD, t.constData(), !replace, locks, nullptr, true);
     if (e == 0)
-        e = syncToDisk(t, S_ISLNK(ss.st_mode));
+        e = syncEntry(t);
     if (e != 0)
         return e;
     return ::unlink(s.constData()) == 0 ? 0 : busyAsInUse(errno);

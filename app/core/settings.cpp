@@ -157,22 +157,32 @@ int g_SettingsFKeyItems[20] = {FKEY_UNBOUND, FKEY_UNBOUND, FKEY_UNBOUND, FKEY_UN
                                FKEY_UNBOUND, FKEY_UNBOUND, FKEY_UNBOUND, FKEY_UNBOUND, FKEY_UNBOUND,
                                FKEY_UNBOUND, FKEY_UNBOUND, FKEY_UNBOUND, FKEY_UNBOUND, FKEY_UNBOUND};
 
-void ResetSettings()
+namespace {
+
+// The font weight and sizes and the viewer's size every load starts from, before the file has its say.
+void SetDefaultSizes()
 {
-    g_SettingsFontFace.clear();
     g_SettingsFontWeight = 400;
     g_SettingsDriveBarFont = 80;
     g_SettingsNavBarFont = 90;
     g_SettingsTreeListFont = 90;
     g_SettingsStatusBarFont = 90;
     g_SettingsDialogsFont = 100;
+    g_SettingsImageSize = 500;
+}
+
+} // namespace
+
+void ResetSettings()
+{
+    g_SettingsFontFace.clear();
+    SetDefaultSizes();
     g_SettingsCustomContextMenu = 0;
     g_SettingsLeftPanel = QStringLiteral("/");
     g_SettingsRightPanel = homeRoot();
     g_SettingsBackColor = 0xFFFFFF;
     g_SettingsForeColor = 0;
     g_SettingsRawFiles.clear();
-    g_SettingsImageSize = 500;
     g_MenuItems.clear();
     for (int &k : g_SettingsFKeyItems)
         k = FKEY_UNBOUND;
@@ -341,13 +351,7 @@ void ApplySettingsFile(FILE *file)
 void LoadSettings()
 {
     g_SettingsFontFace = QStringLiteral("Lucida Console");
-    g_SettingsFontWeight = 400;
-    g_SettingsDriveBarFont = 80;
-    g_SettingsNavBarFont = 90;
-    g_SettingsTreeListFont = 90;
-    g_SettingsStatusBarFont = 90;
-    g_SettingsDialogsFont = 100;
-    g_SettingsImageSize = 500;
+    SetDefaultSizes();
 
     FILE *file = fopen("Dovrane64.ini", "rb");
     if (!file) {
