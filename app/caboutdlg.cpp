@@ -1,6 +1,6 @@
 #include "app/caboutdlg.h"
 
-#include "app/core/framefonts.h"
+#include "core/framefonts.h"
 #include "platform/dialogtemplate.h"
 
 #include <QIcon>

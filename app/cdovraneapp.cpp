@@ -2,7 +2,7 @@
 
 #include "app/caboutdlg.h"
 #include "app/cmainframe.h"
-#include "app/core/settings.h"
+#include "core/settings.h"
 #include "platform/singleinstance.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "app/cmainframe.h"
 
-#include "app/core/framefonts.h"
-#include "app/core/settings.h"
+#include "core/framefonts.h"
+#include "core/settings.h"
 #include "app/framelayout.h"
 #include "panels/cxxdialog.h"
 #include "platform/devicenotifier.h"

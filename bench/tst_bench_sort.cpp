@@ -1,7 +1,7 @@
 // Sorting a million file records in each of the six orders with SortFileRecords, beside std::sort on
 // the same records and the same comparison. Prints one row per order; the ratio should stay at or
 // under 1.5.
-#include "app/core/filerecords.h"
+#include "core/filerecords.h"
 
 #include <QElapsedTimer>
 

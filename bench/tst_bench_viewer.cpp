@@ -2,8 +2,8 @@
 // and an embedded ICC profile (decode at the reduced scale, metadata, fit, turn and colour conversion),
 // against djpeg decoding the same file at the same DCT scale (goal: at most 1.2 times djpeg). Also the
 // step to the next picture in an open viewer, which reuses its picture object.
-#include "app/core/framefonts.h"
-#include "app/core/settings.h"
+#include "core/framefonts.h"
+#include "core/settings.h"
 #include "platform/imaging/cximagejpg.h"
 #include "viewer/cimgdlg.h"
 #include "viewer/viewerfixtures.h"

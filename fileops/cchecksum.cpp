@@ -1,7 +1,7 @@
 #include "fileops/cchecksum.h"
 
-#include "app/core/framefonts.h"
-#include "app/core/texthelpers.h"
+#include "core/framefonts.h"
+#include "core/texthelpers.h"
 #include "platform/dialogtemplate.h"
 #include "platform/messagebox.h"
 

@@ -1,6 +1,6 @@
 #include "fileops/cconflictdlg.h"
 
-#include "app/core/framefonts.h"
+#include "core/framefonts.h"
 
 #include <QLabel>
 #include <QPushButton>

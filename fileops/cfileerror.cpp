@@ -1,6 +1,6 @@
 #include "fileops/cfileerror.h"
 
-#include "app/core/texthelpers.h"
+#include "core/texthelpers.h"
 #include "fileops/cfileopengine.h"
 #include "fileops/fileoptypes.h"
 #include "platform/fileio.h"

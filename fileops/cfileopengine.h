@@ -4,7 +4,7 @@
 // removes through its signals. @see CProgressDlg, which runs it on a thread of its own.
 #pragma once
 
-#include "app/core/filerecords.h"
+#include "core/filerecords.h"
 #include "platform/fileio.h"
 
 #include <QMutex>

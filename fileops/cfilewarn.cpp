@@ -1,6 +1,6 @@
 #include "fileops/cfilewarn.h"
 
-#include "app/core/texthelpers.h"
+#include "core/texthelpers.h"
 #include "fileops/cfileopengine.h"
 
 CFileWarn::CFileWarn(QWidget *parent)

@@ -1,7 +1,7 @@
 #include "fileops/cprogressdlg.h"
 
-#include "app/core/framefonts.h"
-#include "app/core/texthelpers.h"
+#include "core/framefonts.h"
+#include "core/texthelpers.h"
 #include "fileops/cconflictdlg.h"
 #include "fileops/cfiledelete.h"
 #include "fileops/cfileerror.h"

@@ -5,7 +5,7 @@
 // @see CFileOpEngine, CFileDelete, CFileWarn, CFileError
 #pragma once
 
-#include "app/core/filerecords.h"
+#include "core/filerecords.h"
 #include "fileops/cfileopasker.h"
 #include "fileops/cfileopengine.h"
 

@@ -1,6 +1,6 @@
 #include "fileops/crename.h"
 
-#include "app/core/framefonts.h"
+#include "core/framefonts.h"
 #include "platform/dialogtemplate.h"
 #include "platform/messagebox.h"
 

@@ -1,6 +1,6 @@
 #include "fileops/ctooldialog.h"
 
-#include "app/core/framefonts.h"
+#include "core/framefonts.h"
 #include "platform/messagebox.h"
 
 CToolDialog::CToolDialog()

@@ -2,7 +2,7 @@
 // when nothing is selected, on the user-interface thread, letting pending events run every 250 files.
 #pragma once
 
-#include "app/core/filerecords.h"
+#include "core/filerecords.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the settings reader as the whole settings file: no input may crash it, hang
 // it, or leave the function-key table pointing past the custom menu.
-#include "app/core/settings.h"
+#include "core/settings.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // real panel (CxxDialog) and, in tests, on a panel with no widgets at all.
 #pragma once
 
-#include "app/core/filerecords.h"
+#include "core/filerecords.h"
 // The operation kinds and the notices one panel sends the other (WM_ITEM_REMOVED,
 // WM_FOLDER_CREATED) are the engine's own.
 #include "fileops/fileoptypes.h"

@@ -4,9 +4,9 @@
 #include "panels/cpropertysheet.h"
 #include "panels/destinationcheck.h"
 
-#include "app/core/framefonts.h"
-#include "app/core/settings.h"
-#include "app/core/texthelpers.h"
+#include "core/framefonts.h"
+#include "core/settings.h"
+#include "core/texthelpers.h"
 #include "fileops/cchecksum.h"
 #include "fileops/ccreatefolder.h"
 #include "fileops/cpromptdest.h"

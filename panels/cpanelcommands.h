@@ -3,7 +3,7 @@
 // their dialogs and confirmations, and the updates of both panels afterwards.
 #pragma once
 
-#include "app/core/filerecords.h"
+#include "core/filerecords.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "panels/cpanelkeys.h"
 
-#include "app/core/settings.h"
+#include "core/settings.h"
 
 namespace {
 

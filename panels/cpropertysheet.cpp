@@ -1,6 +1,6 @@
 #include "panels/cpropertysheet.h"
 
-#include "app/core/texthelpers.h"
+#include "core/texthelpers.h"
 #include "platform/fileproperties.h"
 #include "platform/names.h"
 #include "platform/volumes.h"

@@ -2,9 +2,9 @@
 
 #include "panels/cpropertysheet.h"
 
-#include "app/core/framefonts.h"
+#include "core/framefonts.h"
 
-#include "app/core/texthelpers.h"
+#include "core/texthelpers.h"
 #include "platform/launcher.h"
 #include "platform/messagebox.h"
 #include "platform/shellitems.h"

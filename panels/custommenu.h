@@ -1,7 +1,7 @@
 // The custom context menu, built from the entries of the settings file.
 #pragma once
 
-#include "app/core/settings.h"
+#include "core/settings.h"
 
 #include <QList>
 

@@ -5,7 +5,7 @@
 #include "panels/cxxdialog.h"
 #include "panels/dragcursors.h"
 
-#include "app/core/settings.h"
+#include "core/settings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

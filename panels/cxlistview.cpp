@@ -9,9 +9,9 @@
 #include "panels/listdoubleclick.h"
 #include "panels/panelcolors.h"
 
-#include "app/core/framefonts.h"
-#include "app/core/listlock.h"
-#include "app/core/texthelpers.h"
+#include "core/framefonts.h"
+#include "core/listlock.h"
+#include "core/texthelpers.h"
 #include "platform/dirlist.h"
 #include "platform/fileio.h"
 #include "platform/folderwatcher.h"

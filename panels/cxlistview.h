@@ -7,7 +7,7 @@
 
 #include "panels/cxdropsite.h"
 
-#include "app/core/filerecords.h"
+#include "core/filerecords.h"
 
 #include <QList>
 #include <QSet>

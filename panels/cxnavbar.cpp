@@ -3,7 +3,7 @@
 #include "panels/cxbutton.h"
 #include "panels/cxxdialog.h"
 
-#include "app/core/texthelpers.h"
+#include "core/texthelpers.h"
 
 #include <QMenu>
 #include <QMouseEvent>

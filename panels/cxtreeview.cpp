@@ -6,9 +6,9 @@
 #include "panels/cxxdialog.h"
 #include "panels/panelcolors.h"
 
-#include "app/core/filerecords.h"
-#include "app/core/framefonts.h"
-#include "app/core/texthelpers.h"
+#include "core/filerecords.h"
+#include "core/framefonts.h"
+#include "core/texthelpers.h"
 #include "platform/dirlist.h"
 #include "platform/messagebox.h"
 #include "platform/names.h"

@@ -12,10 +12,10 @@
 #include "panels/cxstatusbar.h"
 #include "panels/cxtreeview.h"
 
-#include "app/core/framefonts.h"
+#include "core/framefonts.h"
 #include "fileops/cprogressdlg.h"
-#include "app/core/settings.h"
-#include "app/core/texthelpers.h"
+#include "core/settings.h"
+#include "core/texthelpers.h"
 #include "platform/dialogtemplate.h"
 #include "platform/names.h"
 #include "platform/volumes.h"

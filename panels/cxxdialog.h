@@ -7,7 +7,7 @@
 
 #include "panels/ccommandpanel.h"
 
-#include "app/core/filerecords.h"
+#include "core/filerecords.h"
 
 #include <QPoint>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "panels/cpanelcommands.h"
 #include "panels/cxlistview.h"
 
-#include "app/core/framefonts.h"
+#include "core/framefonts.h"
 #include "fileops/cprogressdlg.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // inside one?
 #pragma once
 
-#include "app/core/filerecords.h"
+#include "core/filerecords.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "panels/imagewalk.h"
 
-#include "app/core/settings.h"
+#include "core/settings.h"
 #include "platform/names.h"
 
 QString ImageWalkExtensions()

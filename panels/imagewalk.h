@@ -2,7 +2,7 @@
 // them, for the image viewer's stepping. Kept apart from the view so that it works on plain arrays.
 #pragma once
 
-#include "app/core/filerecords.h"
+#include "core/filerecords.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 // volume root), a folder row goes into the folder, a file row opens the file.
 #pragma once
 
-#include "app/core/filerecords.h"
+#include "core/filerecords.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // selected and drop-target items.
 #pragma once
 
-#include "app/core/settings.h"
+#include "core/settings.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 #include "viewer/cimgdlg.h"
 
-#include "app/core/framefonts.h"
-#include "app/core/settings.h"
+#include "core/framefonts.h"
+#include "core/settings.h"
 #include "platform/dialogtemplate.h"
 #include "platform/messagebox.h"
 

@@ -2,7 +2,7 @@
 // the fit, the quarter turn, 24 bits and the conversion to the monitor's colour profile.
 #include "viewer/cimgdlg.h"
 
-#include "app/core/settings.h"
+#include "core/settings.h"
 #include "platform/monitorprofile.h"
 #include "platform/names.h"
 #include "viewer/colourconversion.h"

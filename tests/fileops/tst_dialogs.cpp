@@ -2,7 +2,7 @@
 #include "fileops/cfileerror.h"
 #include "fileops/cfilewarn.h"
 #include "fileops/cprogressdlg.h"
-#include "app/core/texthelpers.h"
+#include "core/texthelpers.h"
 #include "fileops/fileoptypes.h"
 #include "platform/dialogtemplate.h"
 

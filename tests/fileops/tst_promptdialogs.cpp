@@ -3,7 +3,7 @@
 #include "fileops/crename.h"
 #include "fileops/newname.h"
 
-#include "app/core/framefonts.h"
+#include "core/framefonts.h"
 #include "platform/dialogtemplate.h"
 #include "platform/messagebox.h"
 

@@ -6,7 +6,7 @@ top=${1:?source folder}
 cd "$top" || exit 2
 status=0
 system='#include[[:space:]]*<(gio/|glib|X11/|xcb/|openssl/|sys/inotify\.h|jpeglib\.h|png\.h|tiffio|gif_lib\.h|openjpeg|libraw/)'
-hits=$(grep -rnE "$system" app panels fileops viewer 2>/dev/null)
+hits=$(grep -rnE "$system" core app panels fileops viewer 2>/dev/null)
 if [ -n "$hits" ]; then
     echo "system interfaces outside platform/:"; echo "$hits"; status=1
 fi
@@ -17,9 +17,9 @@ check() { # folder, pattern of folders it must not include
         echo "$folder/ includes a library above it:"; echo "$found"; status=1
     fi
 }
-check platform 'app/|panels/|fileops/|viewer/'
-check app/core 'app/[a-z_]+\.h|panels/|fileops/|viewer/'
-check fileops 'panels/|viewer/|app/[a-z_]+\.h'
-check viewer 'panels/|fileops/|app/[a-z_]+\.h'
-check panels 'app/[a-z_]+\.h'
+check platform 'core/|app/|panels/|fileops/|viewer/'
+check core 'app/|panels/|fileops/|viewer/'
+check fileops 'panels/|viewer/|app/'
+check viewer 'panels/|fileops/|app/'
+check panels 'app/'
 exit $status

@@ -3,7 +3,7 @@
 
 #include "common/whenmodal.h"
 
-#include "app/core/settings.h"
+#include "core/settings.h"
 #include "fileops/ccreatefolder.h"
 #include "fileops/cpromptdest.h"
 #include "fileops/crename.h"

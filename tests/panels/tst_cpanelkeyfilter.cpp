@@ -1,6 +1,6 @@
 #include "panels/cpanelkeyfilter.h"
 
-#include "app/core/settings.h"
+#include "core/settings.h"
 
 #include <QApplication>
 #include <QClipboard>

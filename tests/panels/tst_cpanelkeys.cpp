@@ -1,7 +1,7 @@
 #include "panels/cpanelkeys.h"
 #include "panels/custommenu.h"
 
-#include "app/core/settings.h"
+#include "core/settings.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "panels/cxlistmodel.h"
 #include "panels/cxstatusbar.h"
 
-#include "app/core/texthelpers.h"
+#include "core/texthelpers.h"
 #include "platform/launcher.h"
 
 #include <QHeaderView>

@@ -6,8 +6,8 @@
 #include "panels/cxnavbar.h"
 #include "panels/cxstatusbar.h"
 
-#include "app/core/settings.h"
-#include "app/core/texthelpers.h"
+#include "core/settings.h"
+#include "core/texthelpers.h"
 #include "platform/volumes.h"
 
 #include <QKeyEvent>

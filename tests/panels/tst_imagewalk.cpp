@@ -1,4 +1,4 @@
-#include "app/core/settings.h"
+#include "core/settings.h"
 #include "panels/imagewalk.h"
 #include "panels/listdoubleclick.h"
 

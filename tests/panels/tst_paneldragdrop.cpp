@@ -10,7 +10,7 @@
 #include "panels/cxstatusbar.h"
 #include "panels/dragcursors.h"
 
-#include "app/core/texthelpers.h"
+#include "core/texthelpers.h"
 #include "fileops/cfileerror.h"
 #include "fileops/cpromptdest.h"
 #include "platform/dialogtemplate.h"

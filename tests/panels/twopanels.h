@@ -4,8 +4,8 @@
 
 #include "panelfixture.h"
 
-#include "app/core/framefonts.h"
-#include "app/core/settings.h"
+#include "core/framefonts.h"
+#include "core/settings.h"
 #include "platform/messagebox.h"
 
 #include <QItemSelectionModel>

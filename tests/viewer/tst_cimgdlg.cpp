@@ -2,8 +2,8 @@
 // paints, the keys and mouse buttons that step, and the failures that close it.
 #include "viewer/cimgdlg.h"
 
-#include "app/core/framefonts.h"
-#include "app/core/settings.h"
+#include "core/framefonts.h"
+#include "core/settings.h"
 #include "common/whenmodal.h"
 #include "platform/dialogtemplate.h"
 #include "platform/messagebox.h"

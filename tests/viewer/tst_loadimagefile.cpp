@@ -2,7 +2,7 @@
 // colour conversion, on pictures made by the tests.
 #include "viewer/cimgdlg.h"
 
-#include "app/core/settings.h"
+#include "core/settings.h"
 #include "platform/monitorprofile.h"
 #include "viewer/viewerfixtures.h"
 

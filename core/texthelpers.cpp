@@ -1,4 +1,4 @@
-#include "app/core/texthelpers.h"
+#include "core/texthelpers.h"
 
 #include "platform/errors.h"
 

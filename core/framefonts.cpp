@@ -1,6 +1,6 @@
-#include "app/core/framefonts.h"
+#include "core/framefonts.h"
 
-#include "app/core/settings.h"
+#include "core/settings.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,5 +1,5 @@
-#include "app/core/framefonts.h"
-#include "app/core/texthelpers.h"
+#include "core/framefonts.h"
+#include "core/texthelpers.h"
 
 #include <QTest>
 

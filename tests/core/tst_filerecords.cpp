@@ -1,4 +1,4 @@
-#include "app/core/filerecords.h"
+#include "core/filerecords.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "app/core/settings.h"
+#include "core/settings.h"
 
 #include "platform/messagebox.h"
 #include "platform/names.h"

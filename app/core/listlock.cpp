@@ -1,3 +1,0 @@
-#include "app/core/listlock.h"
-
-QRecursiveMutex g_ListLock;

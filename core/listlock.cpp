@@ -1,0 +1,3 @@
+#include "core/listlock.h"
+
+QRecursiveMutex g_ListLock;
