@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -113,7 +114,17 @@ FreeSpaceQuery::FreeSpaceQuery(const QString &folder)
         m_pState->folder = folder;
         g_Running.insert(folder, m_pState);
     }
-    std::thread(Run, m_pState).detach();
+    try {
+        std::thread(Run, m_pState).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had (the process is at its limit): the query fails rather than block.
+        {
+            std::lock_guard lock(g_Mutex);
+            g_Running.remove(folder);
+        }
+        std::lock_guard lock(m_pState->mutex);
+        m_pState->finished = true;
+    }
 }
 
 bool FreeSpaceQuery::waitUntil(std::chrono::steady_clock::time_point deadline) const
