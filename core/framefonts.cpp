@@ -58,9 +58,20 @@ int MulDiv(int a, int b, int c)
 QFont MakePointFont(int tenthsOfPoint)
 {
     QFont font(g_SettingsFontFace.left(31));
+    // A height of 0 asks for the default size (the desktop's) and a weight of 0 for the normal
+    // weight, as the fonts of the program's first system make them; a size too small to show rounds
+    // to 0 too.
     const int h = MulDiv(logicalDpiY(), tenthsOfPoint, 720);
-    font.setPixelSize(std::max(1, std::abs(h)));
-    font.setWeight(QFont::Weight(std::clamp(g_SettingsFontWeight, 1, 1000)));
+    if (h != 0) {
+        font.setPixelSize(std::abs(h));
+    } else {
+        const QFont desktop = QGuiApplication::font();
+        if (desktop.pixelSize() > 0)
+            font.setPixelSize(desktop.pixelSize());
+        else
+            font.setPointSizeF(desktop.pointSizeF());
+    }
+    font.setWeight(g_SettingsFontWeight == 0 ? QFont::Normal : QFont::Weight(std::clamp(g_SettingsFontWeight, 1, 1000)));
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }

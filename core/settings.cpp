@@ -2,6 +2,7 @@
 
 #include "platform/messagebox.h"
 #include "platform/names.h"
+#include "platform/regularfile.h"
 #include "platform/userdirs.h"
 
 #include <climits>
@@ -76,6 +77,14 @@ int tenthsOfPoint(int points)
     if (tenths < INT_MIN)
         return INT_MIN;
     return int(tenths);
+}
+
+// A folder no system call can take (PATH_MAX bytes with its final zero) is a value that matches
+// nothing: the line is ignored and the setting keeps what it had.
+bool fitsPathLimit(const QString &path)
+{
+    // Every character is at least one byte: a longer text needs no conversion to be refused.
+    return path.size() < PATH_MAX && platform::toNativeName(path).size() < PATH_MAX;
 }
 
 COLORREF readColour(const QString &red, const QString &green, const QString &blue)
@@ -314,10 +323,13 @@ void ApplySettingsLine(const QString &keywordIn, const QString &value1, const QS
         g_SettingsDialogsFont = tenthsOfPoint(readNumber(value1));
     else if (keyword == u"customcontextmenu")
         g_SettingsCustomContextMenu = readNumber(value1);
-    else if (keyword == u"leftpanel")
-        g_SettingsLeftPanel = value1;
-    else if (keyword == u"rightpanel")
-        g_SettingsRightPanel = value1;
+    else if (keyword == u"leftpanel") {
+        if (fitsPathLimit(value1))
+            g_SettingsLeftPanel = value1;
+    } else if (keyword == u"rightpanel") {
+        if (fitsPathLimit(value1))
+            g_SettingsRightPanel = value1;
+    }
     else if (keyword == u"backcolor")
         g_SettingsBackColor = readColour(value1, value2, value3);
     else if (keyword == u"forecolor")
@@ -353,11 +365,10 @@ void LoadSettings()
     g_SettingsFontFace = QStringLiteral("Lucida Console");
     SetDefaultSizes();
 
-    FILE *file = fopen("Dovrane64.ini", "rb");
-    if (!file) {
-        const QString path = platform::configHome() + QStringLiteral("Dovrane/Dovrane64.ini");
-        file = fopen(platform::toNativeName(path).constData(), "rb");
-    }
+    // Only a regular file is a settings file: a folder of that name is passed over like a missing file.
+    FILE *file = platform::openRegularFile(QStringLiteral("Dovrane64.ini"));
+    if (!file)
+        file = platform::openRegularFile(platform::configHome() + QStringLiteral("Dovrane/Dovrane64.ini"));
     if (!file)
         platform::messageBox(QStringLiteral("Failed to find/open Dovrane.ini"), platform::MB_OK);
     ApplySettingsFile(file);

@@ -4,8 +4,12 @@
 #include "panels/cxbutton.h"
 #include "panels/cxxdialog.h"
 
+#include "platform/freespacequery.h"
 #include "platform/launcher.h"
 #include "platform/volumes.h"
+
+#include <optional>
+#include <vector>
 
 #include <QIcon>
 #include <QMenu>
@@ -24,29 +28,53 @@ CXDriveBar::CXDriveBar(QWidget *parent)
 
 QString CXDriveBar::GetDriveDisplayName(const QString &root)
 {
-    return root;
+    for (const platform::Volume &v : platform::volumes())
+        if (v.root == root)
+            return GetDriveDisplayName(v);
+    return platform::volumeCaption(root);
+}
+
+QString CXDriveBar::GetDriveDisplayName(const platform::Volume &volume)
+{
+    const QString label = platform::volumeLabel(volume);
+    return label.isEmpty() ? volume.caption : label;
 }
 
 bool CXDriveBar::FillDrives()
 {
+    const QList<platform::Volume> list = platform::volumes();
+    // Every local volume is asked at once and the bar waits for them together, once: a stalled one
+    // is shown usable and set right when its answer comes. Remote volumes are not asked at all.
+    std::vector<std::optional<platform::FreeSpaceQuery>> queries(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (!list[i].remote)
+            queries[size_t(i)].emplace(list[i].root);
+    const auto deadline = std::chrono::steady_clock::now() + platform::kFreeSpaceWait;
+
     int id = ID_DRIVE_BUTTON_FIRST;
-    for (const platform::Volume &v : platform::volumes()) {
-        QString tooltip = GetDriveDisplayName(v.root);
-        bool usable = true;
-        // A share whose server does not answer would stall the bar: remote volumes are not asked.
-        if (!v.remote) {
-            usable = platform::freeSpace(v.root).ok;
-            tooltip = QStringLiteral("%1\n%2").arg(tooltip, v.fsType);
-        }
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const platform::Volume &v = list[i];
+        const QString name = GetDriveDisplayName(v);
         CXButton *button = AddButton(id, v.caption);
-        button->SetTooltipText(tooltip);
+        // A failed query leaves the second line empty and the volume unusable.
+        const auto apply = [button, name, fsType = v.fsType](const platform::FreeSpace &space) {
+            button->SetTooltipText(QStringLiteral("%1\n%2").arg(name, space.ok ? fsType : QString()));
+            button->setEnabled(space.ok);
+        };
+        const std::optional<platform::FreeSpaceQuery> &query = queries[size_t(i)];
+        if (!query) {
+            button->SetTooltipText(name);
+        } else if (query->waitUntil(deadline)) {
+            apply(query->result());
+        } else {
+            button->SetTooltipText(QStringLiteral("%1\n%2").arg(name, v.fsType));
+            query->whenDone(button, apply);
+        }
         const QString icon = v.remote ? QStringLiteral(":/drive-remote.svg")
                                       : (v.caption == u"~" ? QStringLiteral(":/drive-home.svg") : QStringLiteral(":/drive.svg"));
         button->setIcon(QIcon(icon));
         button->setIconSize(QSize(16, 16));
         button->setAccessibleName(v.caption + u' ' + v.root);
-        if (!usable)
-            button->setEnabled(false);
         m_Roots.append(v.root);
         ++id;
     }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QMenu;
+namespace platform { struct Volume; }
 
 class CXDriveBar : public CXToolBar
 {
@@ -18,8 +19,9 @@ public:
 
     // One button for each volume of the current list; TRUE always.
     bool FillDrives();
-    // The name shown first in a volume's tooltip.
+    // The name shown first in a volume's tooltip: its label where the system has one, else its caption.
     static QString GetDriveDisplayName(const QString &root);
+    static QString GetDriveDisplayName(const platform::Volume &volume);
     void OnButton(int id) override;
     void OnRButtonUp(const QPoint &globalPos);
     // The popup of a right click, built for the tests and for OnRButtonUp; the caller owns it.

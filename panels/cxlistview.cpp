@@ -366,14 +366,10 @@ void CXListView::OnTimer()
     if (!m_pWatcher || m_pWatcher->pendingChanges() == 0)
         return;
     m_pWatcher->takeChanges();
-    if (m_pPanel && m_pPanel->m_hCurrentItem && m_pPanel->m_strCurrentFolder == m_strFolder) {
-        if (!platform::isFolder(m_strFolder)) {
-            // The folder itself is gone: the panel moves to a neighbour, whose refill is on its way.
-            m_pPanel->CurrentFolderGone();
-            return;
-        }
+    // A folder that another program deleted stays the current one: its item reads nothing and the
+    // list shows the parent row alone, until the user goes elsewhere.
+    if (m_pPanel && m_pPanel->m_hCurrentItem && m_pPanel->m_strCurrentFolder == m_strFolder)
         m_pPanel->m_pTreeView->RefreshItem(m_pPanel->m_hCurrentItem);
-    }
     FillList(m_strFolder, true);
 }
 

@@ -4,9 +4,12 @@
 #include "panels/cxxdialog.h"
 
 #include "core/texthelpers.h"
+#include "platform/volumes.h"
 
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolTip>
 
 CXNavBar::CXNavBar(QWidget *parent)
     : QWidget(parent)
@@ -31,36 +34,61 @@ bool CXNavBar::SetPath(const QString &path)
     m_nNextX = 4;
     int id = ID_PATH_BUTTON_FIRST;
     qsizetype start = 0;
-    while (start <= path.size()) {
+    // The volume root is one button, captioned as the drive bar shows it: above it lies no volume.
+    const auto *panel = qobject_cast<const CxxDialog *>(parentWidget());
+    QString root = panel ? panel->m_strDriveRoot : QString();
+    if (root.isEmpty() || !path.startsWith(root))
+        root = platform::volumeRootOf(path);
+    if (!root.isEmpty() && path.startsWith(root)) {
+        AddButton(id++, platform::volumeCaption(root), root.size());
+        start = root.size();
+    }
+    while (start <= path.size() && m_nButtons < kMaxButtons) {
         const qsizetype slash = path.indexOf(u'/', start);
         if (slash < 0)
             break;
-        AddButton(id++, path.mid(start, slash - start + 1), path.left(slash + 1));
+        AddButton(id++, path.mid(start, slash - start + 1), slash + 1);
         start = slash + 1;
     }
     return true;
 }
 
-bool CXNavBar::AddButton(int id, const QString &caption, const QString &target)
+bool CXNavBar::AddButton(int id, const QString &caption, qsizetype targetEnd)
 {
     auto *button = new CXButton(caption, id, this);
     const int width = QFontMetrics(font()).horizontalAdvance(caption);
     button->setGeometry(m_nNextX, 2, width + 3, 20);
     m_nNextX += width + 3;
     button->SetTextColors(QColor(0, 0, 255), QColor(255, 0, 0));
-    button->SetTooltipText(target);
+    button->installEventFilter(this);
     connect(button, &CXButton::clicked, this, [this, id] { OnButton(id); });
     m_Buttons.append(button);
-    m_Targets.append(target);
+    m_TargetEnds.append(targetEnd);
     ++m_nButtons;
     return true;
+}
+
+QString CXNavBar::Target(int n) const
+{
+    return n >= 0 && n < m_TargetEnds.size() ? m_strPath.left(m_TargetEnds[n]) : QString();
+}
+
+bool CXNavBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        if (auto *button = qobject_cast<CXButton *>(watched)) {
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), Target(button->Id() - ID_PATH_BUTTON_FIRST), button);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CXNavBar::RemoveAllButtons()
 {
     qDeleteAll(m_Buttons);
     m_Buttons.clear();
-    m_Targets.clear();
+    m_TargetEnds.clear();
     m_nButtons = 0;
 }
 
@@ -68,9 +96,9 @@ void CXNavBar::OnButton(int id)
 {
     const unsigned n = unsigned(id - ID_PATH_BUTTON_FIRST);
     if (n <= 1026) {
-        if (n < unsigned(m_Targets.size()))
+        if (n < unsigned(m_TargetEnds.size()))
             if (auto *panel = qobject_cast<CxxDialog *>(parentWidget()))
-                panel->OnPathSelected(m_Targets[int(n)]);
+                panel->OnPathSelected(Target(int(n)));
         return;
     }
     if (id == ID_PATH_COPY_CLIP)
@@ -89,7 +117,7 @@ void CXNavBar::OnRButtonUp(const QPoint &globalPos)
     const int i = ButtonIndexAt(m_Buttons, globalPos);
     if (i < 0)
         return;
-    m_strRightClickPath = m_Targets.value(i);
+    m_strRightClickPath = Target(i);
     if (const int command = RunButtonPopup(BuildPopup(), m_Buttons[i]))
         OnButton(command);
 }

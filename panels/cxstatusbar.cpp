@@ -1,5 +1,8 @@
 #include "panels/cxstatusbar.h"
 
+#include "core/texthelpers.h"
+#include "platform/freespacequery.h"
+
 #include <QPainter>
 #include <QStyleOption>
 
@@ -29,7 +32,27 @@ bool CXStatusBar::InitPanes()
 void CXStatusBar::SetInfoText(QString text)
 {
     m_strInfo = std::move(text);
+    ++m_nInfoStamp;
     Repaint();
+}
+
+void CXStatusBar::ShowFreeSpace(const QString &folder)
+{
+    // A failed query shows 0 and 0, never figures left over from elsewhere.
+    const auto text = [](const platform::FreeSpace &space) {
+        return FormatSize(space.free) + QStringLiteral(" Free, ") + FormatSize(space.total) + QStringLiteral(" Total");
+    };
+    const platform::FreeSpaceQuery query(folder);
+    if (query.wait(platform::kFreeSpaceWait)) {
+        SetInfoText(text(query.result()));
+        return;
+    }
+    SetInfoText(QString());
+    const quint64 stamp = m_nInfoStamp;
+    query.whenDone(this, [this, stamp, text](const platform::FreeSpace &space) {
+        if (m_nInfoStamp == stamp)
+            SetInfoText(text(space));
+    });
 }
 
 void CXStatusBar::SetTotalText(QString text)

@@ -19,6 +19,10 @@ public:
     // Sets the three panes up (widths 0, 300 and 5000) and starts drawing them.
     bool InitPanes();
     void SetInfoText(QString text);
+    // The free and whole space of the folder's file system as the information text. A query that
+    // does not answer at once leaves the text empty and fills it when the answer comes, unless
+    // something else was shown meanwhile.
+    void ShowFreeSpace(const QString &folder);
     // The folder-total text of pane 2.
     void SetTotalText(QString text);
     void SetDragMode(bool on);
@@ -44,6 +48,9 @@ private:
     void DrawItem(class QPainter &painter, int pane);
     void Repaint();
 
+    // Counts the information texts set, so that a late free-space answer knows whether it is still
+    // the one to show.
+    quint64 m_nInfoStamp = 0;
     QFont m_Font;
     bool m_bHasFont = false;
     int m_nWidths[kPaneCount] = {0, 0, 0};

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QSet>
 
 namespace {
 
@@ -161,10 +162,7 @@ void CXTreeView::ShowFreeSpace()
 {
     if (!m_pPanel || !m_pStatusBar)
         return;
-    // A failed query gives 0 and 0, never figures left over from elsewhere.
-    const platform::FreeSpace space = platform::freeSpace(m_pPanel->m_strCurrentFolder);
-    m_pStatusBar->SetInfoText(FormatSize(space.free) + QStringLiteral(" Free, ") + FormatSize(space.total)
-                              + QStringLiteral(" Total"));
+    m_pStatusBar->ShowFreeSpace(m_pPanel->m_strCurrentFolder);
 }
 
 bool CXTreeView::IsExpandedOnce(const QTreeWidgetItem *item)
@@ -281,6 +279,27 @@ void CXTreeView::RefreshItem(QTreeWidgetItem *item)
         return;
     Expand(item, TVE_COLLAPSE | TVE_COLLAPSERESET);
     Expand(item, TVE_EXPAND);
+}
+
+void CXTreeView::ReadChildrenAgain(QTreeWidgetItem *item)
+{
+    if (!item || item == invisibleRootItem())
+        return;
+    const WaitCursor wait;
+    QSet<QString> known;
+    for (int i = 0; i < item->childCount(); ++i)
+        known.insert(item->child(i)->text(0));
+    QStringList added;
+    platform::listDirectory(GetItemPath(item), [&](platform::DirEntry &e) {
+        if (!known.contains(e.name))
+            added.append(std::move(e.name));
+    }, platform::DIRLIST_FOLDERS_ONLY);
+    for (const QString &name : added)
+        InsertSorted(item, name, CXImageList::IMG_FOLDER, CXImageList::IMG_OPEN_FOLDER);
+    if (item->childCount() > 0) {
+        SetExpandedOnce(item, true);
+        expandItem(item);
+    }
 }
 
 void CXTreeView::OnSelChanged(QTreeWidgetItem *item)

@@ -62,6 +62,9 @@ public:
     QTreeWidgetItem *DropHilite() const { return m_pDropHilite; }
     // Re-reads the item's subfolders (collapse with reset, then expand).
     void RefreshItem(QTreeWidgetItem *item);
+    // Reads the item's folder again and adds the subfolders it lacks, sorted, leaving the others as
+    // they are (expanded, current); the item then shows its children.
+    void ReadChildrenAgain(QTreeWidgetItem *item);
 
     CxxDialog *m_pPanel = nullptr;
     CXStatusBar *m_pStatusBar = nullptr;

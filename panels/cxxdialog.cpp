@@ -17,6 +17,8 @@
 #include "core/settings.h"
 #include "core/texthelpers.h"
 #include "platform/dialogtemplate.h"
+#include "platform/fileio.h"
+#include "platform/messagebox.h"
 #include "platform/names.h"
 #include "platform/volumes.h"
 
@@ -205,10 +207,7 @@ bool CxxDialog::SetRoot(QString root)
 {
     m_strDriveRoot = root;
     m_pTreeView->FillRoot();
-    // A failed query gives 0 and 0, never figures left over from elsewhere.
-    const platform::FreeSpace space = platform::freeSpace(m_strDriveRoot);
-    m_pStatusBar->SetInfoText(FormatSize(space.free) + QStringLiteral(" Free, ") + FormatSize(space.total)
-                              + QStringLiteral(" Total"));
+    m_pStatusBar->ShowFreeSpace(m_strDriveRoot);
     return true;
 }
 
@@ -220,32 +219,31 @@ bool CxxDialog::GoToPath(QString path)
         SetRoot(root);
     QString prefix;
     QTreeWidgetItem *owner = m_pTreeView->invisibleRootItem();
-    while (owner && owner->childCount() > 0) {
-        // Components match with A-Z folded; of several siblings that match, the one written
-        // exactly as in the path wins.
-        QTreeWidgetItem *match = nullptr;
+    // Whether the owner's children were read during this walk; those read earlier may lack a folder
+    // made since (by another program, while the panel showed another folder).
+    bool freshlyRead = true;
+    for (;;) {
         QString matchCandidate;
-        for (int i = 0; i < owner->childCount(); ++i) {
-            QTreeWidgetItem *item = owner->child(i);
-            QString candidate = prefix + item->text(0);
-            if (!candidate.endsWith(u'/'))
-                candidate += u'/';
-            const QStringView head = QStringView(path).left(candidate.size());
-            if (head.size() != candidate.size())
-                continue;
-            if (head == candidate) {
-                match = item;
-                matchCandidate = candidate;
-                break;
-            }
-            if (!match && platform::equalsFoldedAZ(head.toString(), candidate)) {
-                match = item;
-                matchCandidate = candidate;
-            }
+        QTreeWidgetItem *match = MatchingChild(owner, prefix, path, matchCandidate);
+        if (!match && !freshlyRead && path.size() > prefix.size()) {
+            m_pTreeView->ReadChildrenAgain(owner);
+            freshlyRead = true;
+            match = MatchingChild(owner, prefix, path, matchCandidate);
         }
-        if (!match)
+        if (!match) {
+            // Nothing to walk to: a folder that is not there says so; one the tree cannot show (a
+            // path without its final '/') is left as it is.
+            platform::FileInfo info;
+            const int error = path.endsWith(u'/') ? platform::fileInfo(path, info) : 0;
+            if (error || (info.exists && !platform::isFolder(path))) {
+                m_pTreeView->setUpdatesEnabled(true);
+                platform::messageBox(path + u'\n' + ErrorText(error ? error : ENOTDIR),
+                                     platform::MB_OK | platform::MB_ICONHAND, this);
+            }
             break;
+        }
         prefix = matchCandidate;
+        freshlyRead = match->childCount() == 0; // an item not filled yet reads its folder now
         m_pTreeView->Expand(match, TVE_EXPAND);
         if (platform::equalsFoldedAZ(path, prefix)) {
             m_pTreeView->SelectItem(match);
@@ -256,6 +254,32 @@ bool CxxDialog::GoToPath(QString path)
     }
     m_pTreeView->setUpdatesEnabled(true);
     return true;
+}
+
+QTreeWidgetItem *CxxDialog::MatchingChild(QTreeWidgetItem *owner, const QString &prefix, const QString &path,
+                                          QString &candidateOut) const
+{
+    // Components match with A-Z folded; of several siblings that match, the one written exactly as
+    // in the path wins.
+    QTreeWidgetItem *match = nullptr;
+    for (int i = 0; i < owner->childCount(); ++i) {
+        QTreeWidgetItem *item = owner->child(i);
+        QString candidate = prefix + item->text(0);
+        if (!candidate.endsWith(u'/'))
+            candidate += u'/';
+        const QStringView head = QStringView(path).left(candidate.size());
+        if (head.size() != candidate.size())
+            continue;
+        if (head == candidate) {
+            candidateOut = candidate;
+            return item;
+        }
+        if (!match && platform::equalsFoldedAZ(head.toString(), candidate)) {
+            match = item;
+            candidateOut = candidate;
+        }
+    }
+    return match;
 }
 
 void CxxDialog::FolderSelected(QTreeWidgetItem *item, QString path)
@@ -269,12 +293,6 @@ void CxxDialog::FolderSelected(QTreeWidgetItem *item, QString path)
 void CxxDialog::CurrentItemGone()
 {
     m_hCurrentItem = nullptr;
-}
-
-void CxxDialog::CurrentFolderGone()
-{
-    if (m_hCurrentItem)
-        m_pTreeView->DeleteItem(m_hCurrentItem);
 }
 
 void CxxDialog::PostRefill()

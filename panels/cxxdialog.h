@@ -51,14 +51,13 @@ public:
     // Roots the folder tree at a volume root (ending with '/') and shows its free space.
     bool SetRoot(QString root);
     // Walks the tree down to a folder path (ending with '/'), rooting it anew when the path lies on
-    // another volume.
+    // another volume. A level that lacks the next folder is read again first; a folder that is not
+    // there is reported.
     bool GoToPath(QString path);
     // The tree's new current item: the path bar follows and the list refills.
     void FolderSelected(QTreeWidgetItem *item, QString path);
     // The tree's current item is going or gone, and no other took its place yet.
     void CurrentItemGone();
-    // The current folder was deleted or moved away: a neighbour becomes current.
-    void CurrentFolderGone();
 
     void OnDriveSelected(const QString &root);
     void OnPathSelected(const QString &path);
@@ -124,6 +123,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The child of owner whose path (prefix + its text + '/') begins path, with that path.
+    QTreeWidgetItem *MatchingChild(QTreeWidgetItem *owner, const QString &prefix, const QString &path,
+                                   QString &candidate) const;
     // Posts one refill of the list; several selections before it runs give one refill, of the
     // folder current when it runs.
     void PostRefill();

@@ -15,9 +15,11 @@ namespace {
 
 void fill(DirEntry &entry, const struct stat &st)
 {
-    entry.size = int64_t(st.st_size);
-    entry.lastWrite = int64_t(st.st_mtim.tv_sec);
     entry.isDir = S_ISDIR(st.st_mode);
+    // A folder's entry has no size of its own (its stat size is its block of names): it counts 0 in
+    // every total.
+    entry.size = entry.isDir ? 0 : int64_t(st.st_size);
+    entry.lastWrite = int64_t(st.st_mtim.tv_sec);
 }
 
 } // namespace

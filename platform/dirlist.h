@@ -15,7 +15,7 @@ namespace platform {
 struct DirEntry
 {
     QString name;
-    int64_t size = 0;      // bytes, from stat
+    int64_t size = 0;      // bytes, from stat; 0 for a folder
     int64_t lastWrite = 0; // st_mtim seconds since 1970 UTC
     bool isDir = false;
     bool isLink = false;

@@ -132,12 +132,27 @@ QList<Volume> volumesFrom(const QByteArray &mountInfo, const QString &homeFolder
                 return &mounts[i];
         return nullptr;
     };
+    // The mount that holds a folder: the longest mount folder the root lies at or under, the later of
+    // equals.
+    const auto holdingMount = [&](const QString &root) -> const MountEntry * {
+        const MountEntry *best = nullptr;
+        qsizetype bestLength = -1;
+        for (const MountEntry &m : mounts) {
+            const QString mountRoot = withTrailingSlash(m.mountPoint);
+            if (root.startsWith(mountRoot) && mountRoot.size() >= bestLength) {
+                best = &m;
+                bestLength = mountRoot.size();
+            }
+        }
+        return best;
+    };
     const auto volumeAt = [&](const QString &root) {
         Volume v;
         v.root = root;
-        if (const MountEntry *m = lastMountAt(root)) {
+        if (const MountEntry *m = holdingMount(root)) {
             v.fsType = m->fsType;
             v.source = m->source;
+            v.mountPoint = withTrailingSlash(m->mountPoint) == root;
         }
         return v;
     };
@@ -148,12 +163,8 @@ QList<Volume> volumesFrom(const QByteArray &mountInfo, const QString &homeFolder
         return list;
     }
 
-    Volume root;
-    root.root = QStringLiteral("/");
-    add(root);
-    Volume home;
-    home.root = homeRoot;
-    add(home);
+    add(volumeAt(QStringLiteral("/")));
+    add(volumeAt(homeRoot));
     for (qsizetype i = 0; i < mounts.size(); ++i) {
         const MountEntry &m = mounts[i];
         const QString mountRoot = withTrailingSlash(m.mountPoint);
@@ -163,11 +174,7 @@ QList<Volume> volumesFrom(const QByteArray &mountInfo, const QString &homeFolder
             continue;
         if (m.fsType == u"overlay" && isAtOrUnder(m.mountPoint, u"/var/lib"))
             continue; // container layers
-        Volume v;
-        v.root = mountRoot;
-        v.fsType = m.fsType;
-        v.source = m.source;
-        add(v);
+        add(volumeAt(mountRoot));
     }
     return list;
 }
@@ -213,6 +220,11 @@ QString volumeRootOf(const QString &path)
     return volumeRootOf(path, volumes());
 }
 
+QString volumeCaption(const QString &root)
+{
+    return captionFor(root, withTrailingSlash(homeFolder()));
+}
+
 FreeSpace freeSpace(const QString &folder)
 {
     const QList<Volume> list = volumes();
@@ -220,6 +232,11 @@ FreeSpace freeSpace(const QString &folder)
     for (const Volume &v : list)
         if (v.root == root && v.remote)
             return {};
+    return statFreeSpace(folder);
+}
+
+FreeSpace statFreeSpace(const QString &folder)
+{
     struct statvfs st;
     if (statvfs(toNativeName(folder).constData(), &st) != 0)
         return {};

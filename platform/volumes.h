@@ -12,9 +12,13 @@ struct Volume
 {
     QString root;     // ends with '/'
     QString caption;  // "/" for the root, "~" for the home folder, else the mount folder's name
-    QString fsType;   // from mountinfo; empty for the root, home and DOVRANE_VOLUMES entries not mounted
-    QString source;   // the mounted device or share, empty when not known
-    bool remote = false; // nfs, cifs, sshfs and the like: never queried for space or labels
+    // The file system that holds the folder: the mount whose folder is the longest prefix of the
+    // root (the later of two on one folder), so a plain folder has its file system too.
+    QString fsType;
+    QString source;   // that mount's device or share, empty when not known
+    bool mountPoint = false; // the root is that mount's own folder, not a folder inside it
+    bool remote = false; // nfs, cifs, sshfs and the like: never queried for labels, their space only
+                         // off the user-interface thread
 };
 
 // The current volume list, in the order above.
@@ -24,6 +28,19 @@ QList<Volume> volumes();
 QString volumeRootOf(const QString &path, const QList<Volume> &list);
 QString volumeRootOf(const QString &path);
 
+// The drive-bar caption of a volume root: "/" for the root, "~" for the home folder, else the
+// name of its last folder.
+QString volumeCaption(const QString &root);
+
+// The volume's label as the system knows it: the desktop's name of its mount or drive (GIO), else
+// its device's name in /dev/disk/by-label. Empty for a remote volume, for a folder that is not itself
+// a mount point and where the system has none. Call it on the user-interface thread (GIO's volume
+// monitor lives there).
+QString volumeLabel(const Volume &volume);
+// The label /dev/disk/by-label (or the given folder of the same form) gives a device: the name of the
+// link that leads to it, udev's \xNN escapes undone; empty when none does.
+QString labelFromByLabel(const QString &device, const QString &byLabelFolder = QStringLiteral("/dev/disk/by-label"));
+
 // Whole and free space of the file system that holds the folder (statvfs: blocks x fragment size).
 // Both are 0 when the query fails.
 struct FreeSpace
@@ -32,7 +49,11 @@ struct FreeSpace
     int64_t free = 0;
     bool ok = false;
 };
+// Refuses a folder on a remote volume (a server that does not answer would hang the caller); a
+// caller that must show the space of every volume uses FreeSpaceQuery, which asks off its thread.
 FreeSpace freeSpace(const QString &folder);
+// The statvfs itself, whatever the volume: may block as long as the file system does.
+FreeSpace statFreeSpace(const QString &folder);
 
 // The pieces of volumes(), apart so that tests feed them their own texts.
 

@@ -165,6 +165,40 @@ private slots:
         QCOMPARE(m_frame->windowTitle(), QStringLiteral("Dovrane"));
     }
 
+    // A size that comes to 0 pixels is the desktop's default size, not a 1-pixel font, and a weight
+    // of 0 (what "fontweight = bold" reads as) is the normal weight.
+    void fontSizesAndWeightsOfZero_data()
+    {
+        QTest::addColumn<int>("tenths");
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<bool>("defaultSize");
+        QTest::addColumn<int>("qtWeight");
+        QTest::newRow("ordinary") << 90 << 700 << false << int(QFont::Bold);
+        QTest::newRow("size 0") << 0 << 400 << true << int(QFont::Normal);
+        QTest::newRow("rounds to 0") << 3 << 400 << true << int(QFont::Normal);
+        QTest::newRow("negative is the same height") << -90 << 400 << false << int(QFont::Normal);
+        QTest::newRow("weight 0") << 90 << 0 << false << int(QFont::Normal);
+        QTest::newRow("weight beyond the heaviest") << 90 << 5000 << false << 1000;
+    }
+    void fontSizesAndWeightsOfZero()
+    {
+        QFETCH(int, tenths);
+        QFETCH(int, weight);
+        QFETCH(bool, defaultSize);
+        QFETCH(int, qtWeight);
+        g_SettingsFontWeight = weight;
+        const QFont font = MakePointFont(tenths);
+        const QFont desktop = QGuiApplication::font();
+        if (!defaultSize)
+            QCOMPARE(font.pixelSize(), MulDiv(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()), std::abs(tenths), 720));
+        else if (desktop.pixelSize() > 0)
+            QCOMPARE(font.pixelSize(), desktop.pixelSize());
+        else
+            QCOMPARE(font.pointSizeF(), desktop.pointSizeF());
+        QVERIFY(QFontInfo(font).pixelSize() > 1);
+        QCOMPARE(int(font.weight()), qtWeight);
+    }
+
     void makesTheFiveFontsAndThePanels()
     {
         g_SettingsDriveBarFont = 70;

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -191,6 +192,26 @@ private slots:
         QCOMPARE(stateAfter(file), expected);
     }
 
+    // A start folder no system call could take is refused like a value that matches nothing: the
+    // setting keeps what it had, and a path of any length costs one pass.
+    void panelPathsWithinThePathLimit()
+    {
+        const QByteArray atLimit = "/" + QByteArray(PATH_MAX - 2, 'a') + "/";    // PATH_MAX bytes
+        const QByteArray underLimit = "/" + QByteArray(PATH_MAX - 3, 'b') + "/"; // one less
+        ResetSettings();
+        applyBytes("leftpanel = /kept/\nleftpanel = " + atLimit + "\nrightpanel = " + underLimit
+                   + "\nrightpanel = " + QByteArray(100000, '/'));
+        QCOMPARE(g_SettingsLeftPanel, u"/kept/"_qs);
+        QCOMPARE(g_SettingsRightPanel, QString::fromLatin1(underLimit));
+        // Counted in bytes: two-byte characters reach the limit with half as many.
+        ResetSettings();
+        QByteArray wide = "/";
+        while (wide.size() < PATH_MAX)
+            wide += "\xc3\xa9";
+        applyBytes("leftpanel = " + wide);
+        QCOMPARE(g_SettingsLeftPanel, u"/"_qs);
+    }
+
     void undecodableBytesKeptLosslessly()
     {
         const QByteArray path("/opt/caf\xe9/\xff" "edit");
@@ -281,6 +302,26 @@ private slots:
         QVERIFY(g_MenuItems.isEmpty());
         QFile::remove(cwd.path() + u"/Dovrane64.ini"_qs);
 
+        // A folder of that name, or a FIFO, is no settings file: the configuration folder's is read.
+        QVERIFY(QDir().mkdir(cwd.path() + u"/Dovrane64.ini"_qs));
+        ResetSettings();
+        LoadSettings();
+        QCOMPARE(g_SettingsImageSize, 800);
+        QVERIFY(QDir().rmdir(cwd.path() + u"/Dovrane64.ini"_qs));
+        QCOMPARE(mkfifo("Dovrane64.ini", 0600), 0);
+        ResetSettings();
+        LoadSettings(); // would wait for a writer, were the FIFO opened for what it is
+        QCOMPARE(g_SettingsImageSize, 800);
+        QVERIFY(QFile::remove(cwd.path() + u"/Dovrane64.ini"_qs));
+        // Nor is a folder in the configuration folder's place: that is no file at all.
+        QVERIFY(QFile::remove(config.path() + u"/Dovrane/Dovrane64.ini"_qs));
+        QVERIFY(QDir().mkdir(config.path() + u"/Dovrane/Dovrane64.ini"_qs));
+        ResetSettings();
+        LoadSettings();
+        QCOMPARE(notices.size(), 2);
+        QCOMPARE(g_SettingsImageSize, 500);
+        QVERIFY(QDir().rmdir(config.path() + u"/Dovrane/Dovrane64.ini"_qs));
+
         // Without XDG_CONFIG_HOME (or with a relative one) the home folder's .config is used.
         write(home.path() + u"/.config/Dovrane/Dovrane64.ini"_qs, "fontweight 600");
         qunsetenv("XDG_CONFIG_HOME");
@@ -291,7 +332,7 @@ private slots:
         ResetSettings();
         LoadSettings();
         QCOMPARE(g_SettingsFontWeight, 600);
-        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.size(), 2);
 
         QDir::setCurrent(oldCwd);
         qputenv("HOME", oldHome);

@@ -8,11 +8,18 @@
 #include "panels/cxstatusbar.h"
 
 #include "platform/fileproperties.h"
+#include "platform/freespacequery.h"
 #include "platform/launcher.h"
+#include "platform/volumes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
+
+#include <condition_variable>
+#include <mutex>
 
 class tst_CXBars : public QObject
 {
@@ -55,10 +62,15 @@ private slots:
         QCOMPARE(bar->Button(1)->geometry().left(), bar->Button(0)->geometry().right() + 1);
         QCOMPARE(bar->Button(0)->height(), 30);
         QVERIFY(bar->Button(0)->width() >= 40);
-        QCOMPARE(bar->Button(0)->toolTip(), path("one/") + u'\n');
-        // A volume whose query fails is there, but cannot be chosen.
+        // A plain folder is named by its caption and has the file system of the mount that holds it.
+        const QString fsType = platform::volumes().value(0).fsType;
+        QVERIFY(!fsType.isEmpty());
+        QCOMPARE(CXDriveBar::GetDriveDisplayName(path("one/")), QStringLiteral("one"));
+        QCOMPARE(bar->Button(0)->toolTip(), QStringLiteral("one\n") + fsType);
+        // A volume whose query fails is there, but cannot be chosen, and names no file system.
         QVERIFY(bar->Button(0)->isEnabled());
         QVERIFY(!bar->Button(2)->isEnabled());
+        QCOMPARE(bar->Button(2)->toolTip(), QStringLiteral("missing\n"));
         QVERIFY(!bar->Button(0)->accessibleName().isEmpty());
 
         QTest::mouseClick(bar->Button(1), Qt::LeftButton);
@@ -94,11 +106,15 @@ private slots:
         panel.resize(600, 400);
         panel.show();
         CXNavBar *bar = panel.m_pNavBar;
-        bar->SetPath(QStringLiteral("/"));
-        QCOMPARE(bar->m_nButtons, 1);
-        QCOMPARE(bar->m_Targets, QStringList{"/"});
+        const auto targets = [bar] {
+            QStringList out;
+            for (int n = 0; n < bar->m_nButtons; ++n)
+                out << bar->Target(n);
+            return out;
+        };
+        // Outside every volume each component is a button, the first "/" included.
         bar->SetPath(QStringLiteral("/x/y/z/"));
-        QCOMPARE(bar->m_Targets, (QStringList{"/", "/x/", "/x/y/", "/x/y/z/"}));
+        QCOMPARE(targets(), (QStringList{"/", "/x/", "/x/y/", "/x/y/z/"}));
         QCOMPARE(bar->m_Buttons[1]->text(), QStringLiteral("x/"));
         // Text after the last '/' gets no button; each button is 3 pixels wider than its text.
         bar->SetPath(QStringLiteral("/x/tail"));
@@ -107,18 +123,102 @@ private slots:
         QCOMPARE(bar->m_Buttons[0]->geometry(), QRect(4, 2, fm.horizontalAdvance(QStringLiteral("/")) + 3, 20));
         QCOMPARE(bar->m_Buttons[1]->x(), bar->m_Buttons[0]->geometry().right() + 1);
         bar->SetPath(QStringLiteral("//"));
-        QCOMPARE(bar->m_Targets, (QStringList{"/", "//"}));
+        QCOMPARE(targets(), (QStringList{"/", "//"}));
 
+        // A volume root that is a plain folder is one button, captioned as the drive bar shows it;
+        // nothing above it can be chosen.
         panel.SetRoot(path("two/"));
+        QCOMPARE(targets(), QStringList{path("two/")});
+        QCOMPARE(bar->m_Buttons[0]->text(), QStringLiteral("two"));
         panel.GoToPath(path("two/a/b/"));
-        const int n = int(bar->m_Targets.size());
-        QCOMPARE(bar->m_Targets.last(), path("two/a/b/"));
-        QTest::mouseClick(bar->m_Buttons[n - 2], Qt::LeftButton);
+        QCOMPARE(targets(), (QStringList{path("two/"), path("two/a/"), path("two/a/b/")}));
+        QCOMPARE(bar->m_Buttons[1]->text(), QStringLiteral("a/"));
+        QTest::mouseClick(bar->m_Buttons[1], Qt::LeftButton);
         QCOMPARE(panel.m_strCurrentFolder, path("two/a/"));
+        QTest::mouseClick(bar->m_Buttons[0], Qt::LeftButton);
+        QCOMPARE(panel.m_strCurrentFolder, path("two/"));
+        QCOMPARE(panel.m_strDriveRoot, path("two/"));
+        // The home folder's button is "~", the root's "/".
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", platform::toNativeName(path("two")));
+        panel.GoToPath(path("two/a/"));
+        QCOMPARE(bar->m_Buttons[0]->text(), QStringLiteral("~"));
+        qputenv("HOME", oldHome);
+        panelfixture::useVolumes({QStringLiteral("/")});
+        CXNavBar loose;
+        loose.SetPath(path("two/a/"));
+        QCOMPARE(loose.m_Buttons[0]->text(), QStringLiteral("/"));
+        QCOMPARE(loose.m_nButtons, int(path("two/a/").count(u'/')));
 
         bar->m_strRightClickPath = path("two/a/");
         bar->OnButton(CXNavBar::ID_PATH_COPY_CLIP);
         QCOMPARE(QGuiApplication::clipboard()->text(), path("two/a/"));
+    }
+
+    // A deep path costs the bar work in its length: targets are not copied for each button, and
+    // buttons stop where command ids do.
+    void pathBarBoundedOnADeepPath()
+    {
+        CxxDialog panel;
+        CXNavBar *bar = panel.m_pNavBar;
+        const QString deep = QStringLiteral("/") + QString(100000, u'/');
+        bar->SetPath(deep);
+        QCOMPARE(bar->m_nButtons, CXNavBar::kMaxButtons);
+        QCOMPARE(bar->Target(CXNavBar::kMaxButtons - 1), deep.left(CXNavBar::kMaxButtons));
+        QCOMPARE(bar->Target(CXNavBar::kMaxButtons), QString());
+        QVERIFY(bar->m_Buttons.last()->toolTip().isEmpty()); // made only when shown
+        QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), bar->m_Buttons[2]->mapToGlobal(QPoint(1, 1)));
+        QCoreApplication::sendEvent(bar->m_Buttons[2], &tip);
+        QCOMPARE(QToolTip::text(), QStringLiteral("///"));
+    }
+
+    // Free space comes off the user-interface thread: a volume that does not answer leaves the
+    // panel free, and its figures show when they come, unless something else was shown meanwhile.
+    void freeSpaceThatComesLate()
+    {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool released = false;
+        const QString slow = path("two/");
+        platform::FreeSpaceQuery::setHook([&](const QString &folder) {
+            if (folder == slow || folder == path("one/")) {
+                std::unique_lock lock(mutex);
+                cv.wait(lock, [&] { return released; });
+                if (folder == path("one/"))
+                    return platform::FreeSpace{};
+            }
+            return platform::FreeSpace{2048, 1024, true};
+        });
+        const auto release = [&] {
+            {
+                std::lock_guard lock(mutex);
+                released = true;
+            }
+            cv.notify_all();
+        };
+        CxxDialog panel;
+        panel.resize(600, 400);
+        panel.show();
+        CXStatusBar *status = panel.m_pStatusBar;
+        // The drive bar shows a volume that has not answered as usable until it says otherwise.
+        QVERIFY(panel.m_pDriveBar->Button(0)->isEnabled());
+        panel.SetRoot(slow);
+        QCOMPARE(status->m_strInfo, QString());
+        release();
+        QTRY_COMPARE(status->m_strInfo, QStringLiteral("1KB Free, 2KB Total"));
+        QTRY_VERIFY(!panel.m_pDriveBar->Button(0)->isEnabled());
+        QCOMPARE(panel.m_pDriveBar->Button(0)->toolTip(), QStringLiteral("one\n"));
+
+        {
+            std::lock_guard lock(mutex);
+            released = false;
+        }
+        panel.SetRoot(slow);
+        status->SetInfoText(QStringLiteral("Selected 1 file(s), 5 Bytes"));
+        release();
+        QTest::qWait(100); // UNAVOIDABLE: the late answer is delivered through the event loop
+        QCOMPARE(status->m_strInfo, QStringLiteral("Selected 1 file(s), 5 Bytes"));
+        platform::FreeSpaceQuery::setHook({});
     }
 
     void statusBarDragModeRestores()

@@ -101,14 +101,10 @@ private slots:
         QCOMPARE(m_List->CellText(8, 1), QStringLiteral("5,000"));
         QCOMPARE(m_List->CellText(8, 2), FormatFileTime(1600000200));
         QCOMPARE(m_List->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Modified"));
-        int64_t folders = 0;
-        for (const char *d : {"v/jpeg stuff", "v/Sub", "v/tools.exe"}) {
-            struct stat st;
-            ::stat(fixture::native(path(QString::fromLatin1(d))).constData(), &st);
-            folders += st.st_size;
-        }
+        // Folders count with size 0, whatever their entries take on disk.
+        QCOMPARE(m_List->RowRecord(2)->nSize, 0);
         QCOMPARE(m_Panel->m_pStatusBar->m_strTotal,
-                 QStringLiteral("Total 8 file(s) %1").arg(FormatSize(2560 + 100 + 5000 + 10 + 1 + folders)));
+                 QStringLiteral("Total 8 file(s) %1").arg(FormatSize(2560 + 100 + 5000 + 10 + 1)));
         for (const QPixmap *p : {&CXImageList::Get(0), &CXImageList::Get(13)}) {
             QCOMPARE(p->size(), QSize(16, 16));
             QVERIFY(p->hasAlphaChannel());
@@ -201,6 +197,13 @@ private slots:
         selectNames({QStringLiteral("Photo.JPG"), QStringLiteral("SETUP.EXE")});
         m_List->ShowSelectionStatus();
         QCOMPARE(m_Panel->m_pStatusBar->m_strInfo, QStringLiteral("Selected 2 file(s), ") + FormatSize(7560));
+        selectNames({QStringLiteral("Sub"), QStringLiteral("Photo.JPG")});
+        m_List->ShowSelectionStatus();
+        QCOMPARE(m_Panel->m_pStatusBar->m_strInfo, QStringLiteral("Selected 2 file(s), 2.50KB"));
+        selectNames({QStringLiteral("Sub")});
+        m_List->ShowSelectionStatus();
+        QVERIFY(m_Panel->m_pStatusBar->m_strInfo.startsWith(QStringLiteral("0 Bytes, ")));
+        selectNames({QStringLiteral("Photo.JPG"), QStringLiteral("SETUP.EXE")});
         m_List->CollectSelection();
         QCOMPARE(m_Panel->m_Selection.size(), 2);
         QCOMPARE(m_Panel->m_Selection[0].strName, QStringLiteral("Photo.JPG"));
@@ -289,19 +292,32 @@ private slots:
         QCOMPARE(m_List->RowRecord(6)->nSize, before);
     }
 
+    // Another program deletes the shown folder: the panel keeps it, with the parent row alone, and
+    // the tree still points at its item. Alike for a folder inside the volume and the volume root.
     void theWatchedFolderItselfRemoved()
     {
         QVERIFY(fixture::makeDir(path("v/doomed")));
-        QVERIFY(fixture::makeDir(path("v/zzz")));
+        QVERIFY(fixture::makeDir(path("v/doomed/inner")));
+        QVERIFY(fixture::writeFile(path("v/doomed/f"), "x"));
         m_Panel->SetRoot(path("v/"));
         m_Panel->GoToPath(path("v/doomed/"));
-        QTRY_COMPARE(m_List->Folder(), path("v/doomed/"));
-        sh(QStringLiteral("rmdir '%1'").arg(path("v/doomed")));
-        // The next folder of the tree takes its place; nothing points at the gone item.
-        QTRY_COMPARE_WITH_TIMEOUT(m_Panel->m_strCurrentFolder, path("v/jpeg stuff/"), 1000);
-        QCOMPARE(CXTreeView::GetItemPath(m_Panel->m_hCurrentItem), path("v/jpeg stuff/"));
-        QVERIFY(!panelfixture::childNames(m_Panel->m_pTreeView->topLevelItem(0)).contains(QStringLiteral("doomed")));
-        QTRY_COMPARE(m_List->Folder(), path("v/jpeg stuff/"));
+        QTRY_COMPARE(rowNames(m_List), (QStringList{"inner", "f"}));
+        sh(QStringLiteral("rm -r '%1'").arg(path("v/doomed")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_List->RowCount(), 1, 1500);
+        QCOMPARE(m_Panel->m_strCurrentFolder, path("v/doomed/"));
+        QCOMPARE(m_List->Folder(), path("v/doomed/"));
+        QCOMPARE(CXTreeView::GetItemPath(m_Panel->m_hCurrentItem), path("v/doomed/"));
+        QCOMPARE(m_Panel->m_hCurrentItem->childCount(), 0);
+        QTest::qWait(700); // UNAVOIDABLE: the next ticks must not move the panel either
+        QCOMPARE(m_Panel->m_strCurrentFolder, path("v/doomed/"));
+
+        // The volume root, a plain folder, goes the same way.
+        m_Panel->SetRoot(path("v/"));
+        QTRY_COMPARE(m_List->Folder(), path("v/"));
+        sh(QStringLiteral("rm -r '%1'").arg(path("v")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_List->RowCount(), 1, 1500);
+        QCOMPARE(m_Panel->m_strCurrentFolder, path("v/"));
+        QCOMPARE(m_Panel->m_hCurrentItem, m_Panel->m_pTreeView->topLevelItem(0));
     }
 };
 

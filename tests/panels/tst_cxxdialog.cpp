@@ -8,8 +8,10 @@
 
 #include "core/settings.h"
 #include "core/texthelpers.h"
+#include "platform/messagebox.h"
 #include "platform/volumes.h"
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -23,6 +25,7 @@ class tst_CxxDialog : public QObject
     std::unique_ptr<QWidget> m_Frame;
     CxxDialog *m_Left = nullptr;
     CxxDialog *m_Right = nullptr;
+    QStringList m_Notices; // the message boxes shown
 
     QString path(const QString &name = QString()) const { return m_Tree->path(name); }
     void mkdirs(std::initializer_list<const char *> names)
@@ -35,6 +38,11 @@ class tst_CxxDialog : public QObject
 private slots:
     void init()
     {
+        m_Notices.clear();
+        platform::setMessageBoxHook([this](const QString &text, unsigned) {
+            m_Notices << text;
+            return int(platform::IDOK);
+        });
         m_Tree = std::make_unique<fixture::TempTree>();
         mkdirs({"v1", "v2", "v1/Alpha", "v1/beta", "v1/gamma", "v1/beta/deep", "v1/beta/deep/deeper", "v2/Other"});
         panelfixture::useVolumes({path("v1"), path("v2")});
@@ -55,6 +63,7 @@ private slots:
         g_LeftPanel = g_RightPanel = nullptr;
         m_Frame.reset();
         m_Tree.reset();
+        platform::setMessageBoxHook({});
     }
 
     void rootingShowsTheVolume()
@@ -73,7 +82,7 @@ private slots:
         const platform::FreeSpace space = platform::freeSpace(path("v1/"));
         QCOMPARE(m_Left->m_pStatusBar->m_strInfo,
                  FormatSize(space.free) + QStringLiteral(" Free, ") + FormatSize(space.total) + QStringLiteral(" Total"));
-        QCOMPARE(m_Left->m_pNavBar->m_nButtons, path("v1/").count(u'/'));
+        QCOMPARE(m_Left->m_pNavBar->m_nButtons, 1); // the volume root is one component
         // A volume that cannot be asked shows 0 and 0, not figures from elsewhere.
         m_Right->SetRoot(path("gone/"));
         QCOMPARE(m_Right->m_pStatusBar->m_strInfo, QStringLiteral("0 Bytes Free, 0 Bytes Total"));
@@ -161,24 +170,58 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("selected"); // relative to the tree, empty for "nothing new"
-        QTest::newRow("deep") << "v1/beta/deep/deeper/" << "v1/beta/deep/deeper/";
-        QTest::newRow("the root") << "v1/" << "v1/";
-        QTest::newRow("A-Z folded") << "v1/BETA/DEEP/" << "v1/beta/deep/";
-        QTest::newRow("no final slash") << "v1/beta" << "";
+        QTest::addColumn<bool>("told");        // whether a message says the folder is not there
+        QTest::newRow("deep") << "v1/beta/deep/deeper/" << "v1/beta/deep/deeper/" << false;
+        QTest::newRow("the root") << "v1/" << "v1/" << false;
+        QTest::newRow("A-Z folded") << "v1/BETA/DEEP/" << "v1/beta/deep/" << false;
+        QTest::newRow("no final slash") << "v1/beta" << "" << false;
         // Expanded for the first time on the way: the tree selects it while filling it.
-        QTest::newRow("missing") << "v1/beta/none/" << "v1/beta/";
-        QTest::newRow("prefix of a sibling") << "v1/bet/" << "";
+        QTest::newRow("missing") << "v1/beta/none/" << "v1/beta/" << true;
+        QTest::newRow("prefix of a sibling") << "v1/bet/" << "" << true;
     }
     void walkingToAPath()
     {
         QFETCH(QString, target);
         QFETCH(QString, selected);
+        QFETCH(bool, told);
         m_Left->m_pTreeView->SelectItem(root(m_Left)->child(2)); // gamma, so "nothing new" shows
         const QString before = m_Left->m_strCurrentFolder;
         m_Left->GoToPath(path(target));
         QCOMPARE(m_Left->m_strCurrentFolder, selected.isEmpty() ? before : path(selected));
         QCOMPARE(CXTreeView::GetItemPath(m_Left->m_hCurrentItem), m_Left->m_strCurrentFolder);
         QTRY_COMPARE(m_Left->m_pListView->Folder(), m_Left->m_strCurrentFolder);
+        QCOMPARE(m_Notices, told ? QStringList{path(target) + QStringLiteral("\nNo such file or directory")} : QStringList());
+    }
+
+    // A folder made while the panel showed another one: its parent's item was read before, so the
+    // walk reads it again rather than stop, and leaves the rest of the tree as it was.
+    void walkingToAFolderMadeSinceItsParentWasRead()
+    {
+        CXTreeView *tree = m_Left->m_pTreeView;
+        QTreeWidgetItem *beta = root(m_Left)->child(1);
+        tree->Expand(beta, TVE_EXPAND);
+        tree->Expand(beta->child(0), TVE_EXPAND); // deep, with deeper under it
+        m_Left->GoToPath(path("v1/gamma/"));
+        mkdirs({"v1/beta/new", "v1/beta/new/inner", "v1/fresh"});
+        m_Left->GoToPath(path("v1/beta/new/inner/"));
+        QCOMPARE(m_Left->m_strCurrentFolder, path("v1/beta/new/inner/"));
+        QCOMPARE(childNames(beta), (QStringList{"deep", "new"}));
+        QCOMPARE(childNames(beta->child(0)), QStringList{"deeper"}); // still filled and expanded
+        QVERIFY(CXTreeView::IsExpanded(beta->child(0)));
+        // At the volume root too.
+        m_Left->GoToPath(path("v1/fresh/"));
+        QCOMPARE(m_Left->m_strCurrentFolder, path("v1/fresh/"));
+        QCOMPARE(childNames(root(m_Left)), (QStringList{"Alpha", "beta", "fresh", "gamma"}));
+        QVERIFY(m_Notices.isEmpty());
+        // A folder that is gone says so, and the panel stays where the walk got to.
+        QVERIFY(QDir(path("v1/fresh")).removeRecursively());
+        m_Left->GoToPath(path("v1/gamma/"));
+        m_Left->GoToPath(path("v1/fresh/x/"));
+        QCOMPARE(m_Notices, QStringList{path("v1/fresh/x/") + QStringLiteral("\nNo such file or directory")});
+        // A file in a folder's place is not a folder either.
+        QVERIFY(fixture::writeFile(path("v1/gamma/file"), "x"));
+        m_Left->GoToPath(path("v1/gamma/file/"));
+        QCOMPARE(m_Notices.last(), path("v1/gamma/file/") + QStringLiteral("\nNot a directory"));
     }
 
     void exactCaseSiblingWinsAndOnlyAtoZFold()
@@ -272,12 +315,13 @@ private slots:
 
     void aGoneVolumeRootLeavesTheParentRowOnly()
     {
-        // The right panel shows its root, which has no neighbour to move to once it is gone.
+        // The right panel shows its root; removed by another program, it stays the current folder.
         QTRY_COMPARE(m_Right->m_pListView->Folder(), path("v2/"));
         QTRY_COMPARE(m_Right->m_pListView->RowCount(), 2);
         QVERIFY(QDir(path("v2")).removeRecursively());
         QTRY_COMPARE(m_Right->m_pListView->RowCount(), 1);
-        QCOMPARE(m_Right->m_hCurrentItem, nullptr);
+        QCOMPARE(m_Right->m_hCurrentItem, root(m_Right));
+        QCOMPARE(m_Right->m_strCurrentFolder, path("v2/"));
     }
 
     void theOtherPanelHearsOfTheSameVolumeOnly()

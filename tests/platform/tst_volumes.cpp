@@ -1,8 +1,10 @@
 #include "platform/volumes.h"
 
 #include "platform/names.h"
+#include "platform/userdirs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -92,9 +94,68 @@ private slots:
         const auto list = platform::volumesFrom(kMountInfo, u"/home/ann"_qs, u"/tmp/a:/mnt/nas::/tmp/a/:/home/ann/x"_qs);
         QCOMPARE(roots(list), (QStringList{u"/tmp/a/"_qs, u"/mnt/nas/"_qs, u"/home/ann/x/"_qs}));
         QCOMPARE(list[0].caption, u"a"_qs);
-        QVERIFY(list[0].fsType.isEmpty());
         QVERIFY(!list[0].remote);
         QVERIFY(list[1].remote); // a listed folder that is a remote mount is still never queried
+    }
+
+    // A volume's file system is that of the mount that holds its folder: the longest mount folder it
+    // lies at or under, the later of two on one folder. Remote or not follows from it.
+    void fileSystemOfTheHoldingMount_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("fsType");
+        QTest::addColumn<bool>("mountPoint");
+        QTest::addColumn<bool>("remote");
+        QTest::newRow("the root") << u"/"_qs << u"ext4"_qs << true << false;
+        QTest::newRow("plain folder on the root") << u"/tmp/a"_qs << u"ext4"_qs << false << false;
+        QTest::newRow("home folder inside a mount") << u"/home/bob"_qs << u"ext4"_qs << false << false;
+        QTest::newRow("a mount point") << u"/boot/efi"_qs << u"vfat"_qs << true << false;
+        QTest::newRow("folder in a remote mount") << u"/mnt/nas/photos"_qs << u"nfs4"_qs << false << true;
+        QTest::newRow("name that only begins like a mount") << u"/mnt/nasty"_qs << u"ext4"_qs << false << false;
+        QTest::newRow("covered mount") << u"/mnt/hidden/x"_qs << u"tmpfs"_qs << false << false;
+        QTest::newRow("stacked mounts") << u"/mnt/stack"_qs << u"xfs"_qs << true << false;
+    }
+    void fileSystemOfTheHoldingMount()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, fsType);
+        QFETCH(bool, mountPoint);
+        QFETCH(bool, remote);
+        const auto list = platform::volumesFrom(kMountInfo, u"/home/ann"_qs, folder);
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list[0].fsType, fsType);
+        QCOMPARE(list[0].mountPoint, mountPoint);
+        QCOMPARE(list[0].remote, remote);
+        // The default list knows the same of "/" and the home folder.
+        const auto defaults = platform::volumesFrom(kMountInfo, u"/home/bob"_qs);
+        QCOMPARE(defaults[0].fsType, u"ext4"_qs);
+        QCOMPARE(defaults[1].source, u"/dev/sda3"_qs);
+        QVERIFY(!defaults[1].mountPoint);
+    }
+
+    // A label is what /dev/disk/by-label's link to the volume's device is called; plain folders and
+    // remote volumes have none.
+    void labels()
+    {
+        QTemporaryDir dir;
+        const QString device = dir.path() + u"/sdz1"_qs;
+        QFile(device).open(QIODevice::WriteOnly);
+        QVERIFY(QDir().mkdir(dir.path() + u"/by-label"_qs));
+        QVERIFY(QFile::link(u"../sdz1"_qs, dir.path() + u"/by-label/MY\\x20DISK"_qs));
+        QVERIFY(QFile::link(u"../other"_qs, dir.path() + u"/by-label/OTHER"_qs));
+        QCOMPARE(platform::labelFromByLabel(device, dir.path() + u"/by-label"_qs), u"MY DISK"_qs);
+        QCOMPARE(platform::labelFromByLabel(dir.path() + u"/other"_qs, dir.path() + u"/by-label"_qs), QString());
+        QCOMPARE(platform::labelFromByLabel(u"nas:/export"_qs, dir.path() + u"/by-label"_qs), QString());
+        platform::Volume plain;
+        plain.root = dir.path() + u'/';
+        plain.source = device;
+        QCOMPARE(platform::volumeLabel(plain), QString());
+        plain.mountPoint = true;
+        plain.remote = true;
+        QCOMPARE(platform::volumeLabel(plain), QString());
+        QCOMPARE(platform::volumeCaption(u"/"_qs), u"/"_qs);
+        QCOMPARE(platform::volumeCaption(u"/srv/data/"_qs), u"data"_qs);
+        QCOMPARE(platform::volumeCaption(platform::withTrailingSlash(platform::homeFolder())), u"~"_qs);
     }
 
     void fromEnvironment()
