@@ -370,6 +370,8 @@ private slots:
             {"Shift+Delete", Qt::Key_Delete, S, "57635", "run 9"},
             {"F6", Qt::Key_F6, 0, "57680", nullptr},
             {"Shift+F6", Qt::Key_F6, S, "57681", nullptr},
+            // F10 is a plain function key: its bound entry runs, and no menu bar takes it.
+            {"F10 bound", Qt::Key_F10, 0, "", "run 10"},
             // No accelerator: nothing at all.
             {"Ctrl+A", Qt::Key_A, C, "", nullptr},
             {"Ctrl+Enter", Qt::Key_Return, C, "", "" },
@@ -397,6 +399,8 @@ private slots:
         QVERIFY(writeTestFile(volume + QStringLiteral("/a.txt"), "a"));
         qputenv("DOVRANE_VOLUMES", volume.toUtf8());
         g_SettingsLeftPanel = g_SettingsRightPanel = volume + u'/';
+        g_MenuItems = {{QStringLiteral("Size"), MENU_ACTION_TOTAL_SIZE, {}}};
+        g_SettingsFKeyItems[10] = 0;
         newFrame();
         showFrame();
         m_frame->activateWindow();
@@ -432,6 +436,8 @@ private slots:
         CxxDialog::SetCommandHook({});
         qunsetenv("DOVRANE_VOLUMES");
         QCOMPARE(taken.join(u','), result);
+        QVERIFY(!m_frame->menuBar()->activeAction());
+        QCOMPARE(QApplication::focusWidget(), target);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("KEEP"));
         if (focus == 2)
             QCOMPARE(p->m_pFilterEdit->text(), QStringLiteral("ab"));
