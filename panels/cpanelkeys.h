@@ -55,9 +55,9 @@ public:
     // from it; typed in the filter box its keys are eaten, so that they never edit the filter text.
     static const QList<FrameAccelerator> &FrameAccelerators();
     static bool IsFrameAccelerator(int key, Qt::KeyboardModifiers modifiers);
-    // A key the toolkit binds to copy, cut, paste, undo or redo besides the accelerators (F16, F18,
-    // F20, Ctrl+Y, Ctrl+Shift+Z on this desktop). In the filter box they are eaten as well: the
-    // box's clipboard and undo commands would come only from the accelerators, which take them.
+    // A key the toolkit binds to copy, cut, paste, undo or redo besides the accelerators (Ctrl+Y
+    // and Ctrl+Shift+Z for redo; F16, F18 and F20 on keyboards that have them). In the filter box
+    // they are eaten as well: its clipboard and undo keys are the accelerators', which take them.
     static bool IsEditCommand(int key, Qt::KeyboardModifiers modifiers);
 
     // The letter A to Z a key stands for: the layout's own Latin letter when it has one, otherwise
