@@ -3,10 +3,12 @@
 #include "core/framefonts.h"
 #include "core/settings.h"
 #include "app/framelayout.h"
+#include "panels/cpanelkeys.h"
 #include "panels/cxxdialog.h"
 #include "platform/devicenotifier.h"
 #include "platform/launcher.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -69,6 +71,7 @@ void CMainFrame::OnCreate()
     SetFrameWindow(this);
 
     CreateMenu();
+    CreateAccelerators();
 
     m_pClient = new QWidget(this);
     m_pClient->setObjectName(QStringLiteral("client"));
@@ -143,6 +146,28 @@ void CMainFrame::CreateMenu()
 QAction *CMainFrame::commandAction(int id) const
 {
     return m_Commands.value(id, nullptr);
+}
+
+void CMainFrame::CreateAccelerators()
+{
+    // No handler takes these commands: a key that reaches one of them is used up and does nothing,
+    // so that it never becomes the copy, paste or select-all of whatever widget has the focus.
+    for (const FrameAccelerator &a : CPanelKeys::FrameAccelerators()) {
+        QAction *&action = m_Accelerators[a.id];
+        if (!action) {
+            action = new QAction(this);
+            action->setObjectName(QString::number(a.id));
+            action->setData(a.id);
+            action->setShortcutContext(Qt::WindowShortcut);
+            addAction(action);
+        }
+        action->setShortcuts(action->shortcuts() << QKeySequence(QKeyCombination(a.modifiers, Qt::Key(a.key))));
+    }
+}
+
+QAction *CMainFrame::acceleratorAction(int id) const
+{
+    return m_Accelerators.value(id, nullptr);
 }
 
 void CMainFrame::showEvent(QShowEvent *event)

@@ -49,6 +49,8 @@ public:
 
     // The menu command with this id (its action's object name is the id), or null.
     QAction *commandAction(int id) const;
+    // The accelerator of this command id (ID_EDIT_COPY and the others of accelerator table 128), or null.
+    QAction *acceleratorAction(int id) const;
 
     void OnShowWindow(bool bShow);
     void OnSize(int nType, int cx, int cy);
@@ -75,6 +77,7 @@ protected:
 private:
     void OnCreate();
     void CreateMenu();
+    void CreateAccelerators();
     QAction *AddCommand(QMenu *menu, int id, const QString &text);
     void RestorePlacement();
 
@@ -83,5 +86,6 @@ private:
     QWidget *m_pClient = nullptr; // the client area below the menu bar
     platform::DeviceNotifier *m_pDeviceNotifier = nullptr;
     QMap<int, QAction *> m_Commands;
+    QMap<int, QAction *> m_Accelerators;
     bool m_bDestroyed = false;
 };

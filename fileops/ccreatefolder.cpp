@@ -19,8 +19,9 @@ CCreateFolder::CCreateFolder()
     m_pFolder = t.place(new QLabel(QStringLiteral("."), this), 1006, 8, 20, 303, 14);
     t.place(new QLabel(QStringLiteral("New SubFolder:"), this), 1007, 8, 41, 303, 14);
     t.place(new QLabel(QStringLiteral("Current Folder:"), this), -1, 8, 8, 303, 14)->setObjectName(QString());
+    // Both are auto-default, as every push button of a dialog is: Enter presses the focused button,
+    // and OK while the focus is elsewhere.
     ok->setDefault(true);
-    cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &CCreateFolder::accept);
     connect(cancel, &QPushButton::clicked, this, &CCreateFolder::reject);
 }

@@ -22,9 +22,9 @@ CPromptDest::CPromptDest()
     auto *cancel = t.place(new QPushButton(QStringLiteral("Cancel"), this), platform::IDCANCEL, 262, 51, 50, 14);
     auto *label = t.place(new QLabel(QStringLiteral("Enter Destinaton:"), this), -1, 8, 8, 304, 14);
     label->setObjectName(QString());
+    // All three are auto-default, as every push button of a dialog is: Enter presses the focused
+    // button, and OK while the focus is in the edit.
     ok->setDefault(true);
-    browse->setAutoDefault(false);
-    cancel->setAutoDefault(false);
     connect(browse, &QPushButton::clicked, this, &CPromptDest::OnBrowse);
     connect(ok, &QPushButton::clicked, this, &CPromptDest::OnOkButton);
     connect(cancel, &QPushButton::clicked, this, &CPromptDest::OnCancelButton);

@@ -24,8 +24,9 @@ CRename::CRename()
     m_pNewName = t.place(new QLineEdit(this), 1026, 7, 69, 306, 14);
     auto *ok = t.place(new QPushButton(QStringLiteral("OK"), this), platform::IDOK, 209, 91, 50, 14);
     auto *cancel = t.place(new QPushButton(QStringLiteral("Cancel"), this), platform::IDCANCEL, 263, 91, 50, 14);
+    // Both are auto-default, as every push button of a dialog is: Enter presses the focused button,
+    // and OK while the focus is elsewhere.
     ok->setDefault(true);
-    cancel->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &CRename::accept);
     connect(cancel, &QPushButton::clicked, this, &CRename::reject);
 }

@@ -2,6 +2,8 @@
 
 #include "core/settings.h"
 
+#include <QKeySequence>
+
 namespace {
 
 // Modifiers that keep a key from being a panel command. Shift does not count: Shift+C copies
@@ -28,17 +30,39 @@ PanelKeyDecision run(int action, int index, bool consumed)
 
 } // namespace
 
+const QList<FrameAccelerator> &CPanelKeys::FrameAccelerators()
+{
+    static const QList<FrameAccelerator> table = {
+        {Qt::Key_C, Qt::ControlModifier, ID_EDIT_COPY},
+        {Qt::Key_V, Qt::ControlModifier, ID_EDIT_PASTE},
+        {Qt::Key_Backspace, Qt::AltModifier, ID_EDIT_UNDO},
+        {Qt::Key_Delete, Qt::ShiftModifier, ID_EDIT_CUT},
+        {Qt::Key_F6, Qt::NoModifier, ID_NEXT_PANE},
+        {Qt::Key_F6, Qt::ShiftModifier, ID_PREV_PANE},
+        {Qt::Key_Insert, Qt::ControlModifier, ID_EDIT_COPY},
+        {Qt::Key_Insert, Qt::ShiftModifier, ID_EDIT_PASTE},
+        {Qt::Key_X, Qt::ControlModifier, ID_EDIT_CUT},
+        {Qt::Key_Z, Qt::ControlModifier, ID_EDIT_UNDO},
+    };
+    return table;
+}
+
 bool CPanelKeys::IsFrameAccelerator(int key, Qt::KeyboardModifiers modifiers)
 {
     const Qt::KeyboardModifiers m = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (m == Qt::ControlModifier)
-        return key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X || key == Qt::Key_Z || key == Qt::Key_Insert;
-    if (m == Qt::ShiftModifier)
-        return key == Qt::Key_Insert || key == Qt::Key_Delete || key == Qt::Key_F6;
-    if (m == Qt::AltModifier)
-        return key == Qt::Key_Backspace;
-    if (m == Qt::NoModifier)
-        return key == Qt::Key_F6;
+    for (const FrameAccelerator &a : FrameAccelerators())
+        if (a.key == key && a.modifiers == m)
+            return true;
+    return false;
+}
+
+bool CPanelKeys::IsEditCommand(int key, Qt::KeyboardModifiers modifiers)
+{
+    const QKeySequence pressed(QKeyCombination(modifiers & ~Qt::KeypadModifier, Qt::Key(key)));
+    for (QKeySequence::StandardKey command :
+         {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo})
+        if (QKeySequence::keyBindings(command).contains(pressed))
+            return true;
     return false;
 }
 
@@ -67,7 +91,8 @@ PanelKeyDecision CPanelKeys::Decide(const PanelKeyEvent &event)
         if (event.type == QEvent::KeyPress && isReturn) {
             d.refilter = true;
             d.consumed = true;
-        } else if (event.type != QEvent::KeyRelease && IsFrameAccelerator(event.key, event.modifiers)) {
+        } else if (event.type != QEvent::KeyRelease
+                   && (IsFrameAccelerator(event.key, event.modifiers) || IsEditCommand(event.key, event.modifiers))) {
             d.consumed = true;
         }
         return d;
@@ -87,9 +112,9 @@ PanelKeyDecision CPanelKeys::Decide(const PanelKeyEvent &event)
         return run(MENU_ACTION_DELETE, 0, true);
     if (event.key == Qt::Key_F5)
         return run(MENU_ACTION_REFRESH, 0, true);
-    // F10 opens the window menu on the desktop and never reaches a panel as a plain key; F20 and
-    // above are not panel keys.
-    if (event.key >= Qt::Key_F1 && event.key <= Qt::Key_F19 && event.key != Qt::Key_F10) {
+    // F10 comes as a plain key like the others (no menu bar here takes it); F20 and above are not
+    // panel keys.
+    if (event.key >= Qt::Key_F1 && event.key <= Qt::Key_F19) {
         const int n = event.key - Qt::Key_F1 + 1;
         const int k = g_SettingsFKeyItems[n];
         // The key goes on to the rest of the window either way.

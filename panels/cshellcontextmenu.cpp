@@ -59,7 +59,7 @@ QMenu *CShellContextMenu::BuildMenu(QWidget *owner)
     menu->addSeparator();
     add(menu, QStringLiteral("Move to T&rash"), VerbKind::Trash);
     menu->addSeparator();
-    add(menu, QStringLiteral("P&roperties"), VerbKind::Properties);
+    add(menu, QStringLiteral("&Properties"), VerbKind::Properties);
     return menu;
 }
 

@@ -81,6 +81,10 @@ public:
     void keyboardSearch(const QString &search) override;
 
 protected:
+    // The keys of the view itself (cxlistview_keys.cpp).
+    void keyPressEvent(QKeyEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
     void OnSize();
     void OnLButtonDown(QMouseEvent *event);
     void OnRButtonDown(QMouseEvent *event);

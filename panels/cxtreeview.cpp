@@ -355,6 +355,12 @@ void CXTreeView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void CXTreeView::keyPressEvent(QKeyEvent *event)
 {
+    // Ctrl+C and Ctrl+Insert would put the folder's name on the clipboard: they go on to the main
+    // window's accelerators instead.
+    if (event->matches(QKeySequence::Copy)) {
+        event->ignore();
+        return;
+    }
     QTreeWidgetItem *item = CaretItem();
     if (item && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         switch (event->key()) {
@@ -385,8 +391,13 @@ void CXTreeView::keyPressEvent(QKeyEvent *event)
             break;
         }
     }
-    // Arrows, pages and type-ahead search as the view does them.
+    // Up, Down, Home, End and the page keys as the view does them.
     QTreeWidget::keyPressEvent(event);
+}
+
+void CXTreeView::keyboardSearch(const QString &)
+{
+    // Typing never jumps to a folder: most letters are panel commands, and the others do nothing.
 }
 
 void CXTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const

@@ -3,14 +3,21 @@
 #include "core/framefonts.h"
 #include "core/settings.h"
 #include "app/framelayout.h"
+#include "panels/cpanelkeys.h"
 #include "panels/cxdrivebar.h"
+#include "panels/cxlistview.h"
+#include "panels/cxtreeview.h"
 #include "panels/cxxdialog.h"
 #include "platform/launcher.h"
 #include "platform/registry.h"
 
 #include "common/testutil.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -374,6 +381,102 @@ private slots:
         // No network browser on this desktop: nothing starts, nothing is reported.
         m_frame->commandAction(ID_FILE_ADD_NETWORK_DRIVE)->trigger();
         QCOMPARE(started.size(), 2);
+    }
+
+    void acceleratorsTakeTheirKeysFromEveryFocus_data()
+    {
+        QTest::addColumn<int>("focus"); // 0 tree, 1 list, 2 filter box
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("result"); // the accelerator that took the key, a panel command, or nothing
+        const int C = Qt::ControlModifier, S = Qt::ShiftModifier, A = Qt::AltModifier;
+        struct Row { const char *name; int key; int mods; const char *result; const char *inPanes; };
+        // inPanes: what the key gives in the tree and the list, where it differs from the filter box.
+        const Row rows[] = {
+            {"Ctrl+C", Qt::Key_C, C, "57634", nullptr},
+            {"Ctrl+Insert", Qt::Key_Insert, C, "57634", nullptr},
+            {"Ctrl+V", Qt::Key_V, C, "57637", nullptr},
+            {"Shift+Insert", Qt::Key_Insert, S, "57637", nullptr},
+            {"Alt+Backspace", Qt::Key_Backspace, A, "57643", nullptr},
+            {"Ctrl+Z", Qt::Key_Z, C, "57643", nullptr},
+            {"Ctrl+X", Qt::Key_X, C, "57635", nullptr},
+            // Shift does not count for the panel: Shift+Delete deletes like Delete.
+            {"Shift+Delete", Qt::Key_Delete, S, "57635", "run 9"},
+            {"F6", Qt::Key_F6, 0, "57680", nullptr},
+            {"Shift+F6", Qt::Key_F6, S, "57681", nullptr},
+            // F10 is a plain function key: its bound entry runs, and no menu bar takes it.
+            {"F10 bound", Qt::Key_F10, 0, "", "run 10"},
+            // No accelerator: nothing at all.
+            {"Ctrl+A", Qt::Key_A, C, "", nullptr},
+            {"Ctrl+Enter", Qt::Key_Return, C, "", "" },
+        };
+        const char *focusNames[] = {"tree", "list", "filter"};
+        for (int focus = 0; focus < 3; ++focus)
+            for (const Row &r : rows) {
+                QString result = QLatin1String(r.result);
+                if (focus < 2 && r.inPanes)
+                    result = QLatin1String(r.inPanes);
+                // Enter in the filter box applies the filter, with or without Ctrl.
+                if (focus == 2 && r.key == Qt::Key_Return)
+                    result = QStringLiteral("refilter");
+                QTest::addRow("%s %s", focusNames[focus], r.name) << focus << r.key << r.mods << result;
+            }
+    }
+    void acceleratorsTakeTheirKeysFromEveryFocus()
+    {
+        QFETCH(int, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, result);
+        const QString volume = m_dir.filePath(QStringLiteral("keys"));
+        QVERIFY(QDir().mkpath(volume + QStringLiteral("/Sub")));
+        QVERIFY(writeTestFile(volume + QStringLiteral("/a.txt"), "a"));
+        qputenv("DOVRANE_VOLUMES", volume.toUtf8());
+        g_SettingsLeftPanel = g_SettingsRightPanel = volume + u'/';
+        g_MenuItems = {{QStringLiteral("Size"), MENU_ACTION_TOTAL_SIZE, {}}};
+        g_SettingsFKeyItems[10] = 0;
+        newFrame();
+        showFrame();
+        m_frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frame));
+        CxxDialog *p = g_LeftPanel;
+        QTRY_COMPARE(p->m_pListView->RowCount(), 3);
+
+        QStringList taken;
+        for (int id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_NEXT_PANE, ID_PREV_PANE})
+            connect(m_frame->acceleratorAction(id), &QAction::triggered, this,
+                    [&taken, id] { taken << QString::number(id); });
+        CxxDialog::SetCommandHook([&taken](CxxDialog *, int action, int) { taken << QStringLiteral("run %1").arg(action); });
+
+        // What a Qt default would change: the clipboard, the filter text, the list's selection.
+        QGuiApplication::clipboard()->setText(QStringLiteral("KEEP"));
+        p->m_pListView->selectionModel()->select(p->m_pListView->model()->index(2, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QWidget *target = focus == 0 ? static_cast<QWidget *>(p->m_pTreeView)
+                        : focus == 1 ? static_cast<QWidget *>(p->m_pListView)
+                                     : static_cast<QWidget *>(p->m_pFilterEdit);
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        if (focus == 2) {
+            QTest::keyClicks(p->m_pFilterEdit, QStringLiteral("ab"));
+            p->m_pFilterEdit->selectAll();
+        }
+        const QList<int> rowsBefore = p->m_pListView->SelectedRows();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (result == u"refilter") {
+            QTRY_COMPARE(p->m_pListView->RowCount(), 1); // "ab" matches nothing
+            result.clear();
+        }
+        CxxDialog::SetCommandHook({});
+        qunsetenv("DOVRANE_VOLUMES");
+        QCOMPARE(taken.join(u','), result);
+        QVERIFY(!m_frame->menuBar()->activeAction());
+        QCOMPARE(QApplication::focusWidget(), target);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("KEEP"));
+        if (focus == 2)
+            QCOMPARE(p->m_pFilterEdit->text(), QStringLiteral("ab"));
+        else
+            QCOMPARE(p->m_pListView->SelectedRows(), rowsBefore);
     }
 
     void exitClosesTheWindow()

@@ -39,9 +39,8 @@ e2e_wait_for "the folder was not copied" test -f "$vol2/Album/Inner/c.txt"
 e2e_shot copied
 
 e2e_log "rename: the last file of the list"
-# Tab takes the focus from the tree to the list; Ctrl+End selects the last row, b.txt, and Home
-# brings the name column back into view.
-e2e_key "$main" Tab ctrl+End Home
+# Tab takes the focus from the tree to the list; End selects the last row, b.txt.
+e2e_key "$main" Tab End
 e2e_key "$main" r
 e2e_expect_windows_of "$pid" 2 "R opened no rename dialog"
 e2e_key - ctrl+a

@@ -140,6 +140,61 @@ private slots:
         QCOMPARE(dlg.m_strNewName, QString());
     }
 
+    // Enter presses the push button that Tab has brought the focus to; with the focus in the edit
+    // it presses OK.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("dialog");    // 0 rename, 1 create folder, 2 destination
+        QTest::addColumn<int>("button");    // the control Tab goes to; 0 to stay in the edit
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("text");  // the new name or destination the dialog gives
+        const int ok = platform::IDOK, cancel = platform::IDCANCEL;
+        // The edit comes up with the old name selected: typing replaces it.
+        QTest::newRow("rename, edit") << 0 << 0 << ok << "new";
+        QTest::newRow("rename, OK") << 0 << ok << ok << "new";
+        QTest::newRow("rename, Cancel") << 0 << cancel << cancel << "old";
+        QTest::newRow("create folder, edit") << 1 << 0 << ok << "new";
+        QTest::newRow("create folder, Cancel") << 1 << cancel << cancel << "";
+        QTest::newRow("destination, edit") << 2 << 0 << ok << "new";
+        QTest::newRow("destination, Cancel") << 2 << cancel << cancel << "";
+        // Browse opens the folder picker (cancelled here) and leaves the dialog open; Esc ends it.
+        QTest::newRow("destination, Browse") << 2 << int(ID_DEST_BROWSE) << cancel << "";
+    }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(int, dialog);
+        QFETCH(int, button);
+        QFETCH(int, result);
+        QFETCH(QString, text);
+        CRename rename;
+        rename.m_strOldName = QStringLiteral("old");
+        CCreateFolder create;
+        CPromptDest dest;
+        CToolDialog *dlg = dialog == 0 ? static_cast<CToolDialog *>(&rename)
+                         : dialog == 1 ? static_cast<CToolDialog *>(&create) : static_cast<CToolDialog *>(&dest);
+        const int editId = dialog == 0 ? 1026 : dialog == 1 ? 1008 : int(ID_DEST_EDIT);
+        bool browsed = false;
+        whenModal<CToolDialog>([&](CToolDialog *d) {
+            QTRY_COMPARE(QApplication::focusWidget(), edit(d, editId));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new"));
+            for (int tabs = 0; button && QApplication::focusWidget() != platform::findControl(d, button) && tabs < 5; ++tabs)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), button ? platform::findControl(d, button) : edit(d, editId));
+            if (button == ID_DEST_BROWSE)
+                whenModal<QFileDialog>([&browsed](QFileDialog *f) { browsed = true; f->reject(); });
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            if (button == ID_DEST_BROWSE) {
+                QVERIFY(browsed);
+                QVERIFY(d->isVisible());
+                d->activateWindow();
+                QTRY_COMPARE(QApplication::activeWindow(), d);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            }
+        });
+        QCOMPARE(dlg->DoModal(), result);
+        QCOMPARE(dialog == 0 ? rename.m_strNewName : dialog == 1 ? create.m_strNewName : dest.m_strResult, text);
+    }
+
     void newNameCheck_data()
     {
         QTest::addColumn<QString>("name");

@@ -95,6 +95,9 @@ private slots:
         QTest::newRow("filter Alt+Backspace") << P << int(Qt::Key_Backspace) << Qt::KeyboardModifiers(A) << 22u << true << "eaten";
         QTest::newRow("filter F6") << P << int(Qt::Key_F6) << None << 72u << true << "eaten";
         QTest::newRow("filter Shift+F6") << P << int(Qt::Key_F6) << Qt::KeyboardModifiers(S) << 72u << true << "eaten";
+        // The toolkit's further copy, paste and undo keys do not edit the filter text either.
+        QTest::newRow("filter Ctrl+Y") << P << int(Qt::Key_Y) << Qt::KeyboardModifiers(C) << 29u << true << "eaten";
+        QTest::newRow("filter Ctrl+Shift+Z") << P << int(Qt::Key_Z) << Qt::KeyboardModifiers(C | S) << 52u << true << "eaten";
         QTest::newRow("filter Ctrl+A edits") << P << int(Qt::Key_A) << Qt::KeyboardModifiers(C) << 38u << true << "passed";
     }
     void keyTable()
@@ -127,7 +130,8 @@ private slots:
         QCOMPARE(press(Qt::Key_F9), QStringLiteral("passed"));
         // F5 stays the refresh key, whatever the settings bind to it.
         QCOMPARE(press(Qt::Key_F5), QStringLiteral("run15/0 eaten"));
-        QCOMPARE(press(Qt::Key_F10), QStringLiteral("passed"));
+        // F10 is a function key like the others: it runs its entry and goes on.
+        QCOMPARE(press(Qt::Key_F10), QStringLiteral("run15/2 passed"));
         QCOMPARE(press(Qt::Key_F20), QStringLiteral("passed"));
         g_SettingsFKeyItems[19] = 2;
         QCOMPARE(press(Qt::Key_F19), QStringLiteral("run15/2 passed"));

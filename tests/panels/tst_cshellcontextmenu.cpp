@@ -91,7 +91,7 @@ private slots:
             else
                 ids << a->data().toInt();
         }
-        QCOMPARE(texts, (QStringList{"&Open", "Open &With", "Cu&t", "&Copy", "Move to T&rash", "P&roperties"}));
+        QCOMPARE(texts, (QStringList{"&Open", "Open &With", "Cu&t", "&Copy", "Move to T&rash", "&Properties"}));
         QCOMPARE(ids, (QList<int>{1, 2, 3, 4, 5}));
         // Nothing is asked of the desktop until the submenu opens.
         QCOMPARE(m_provider.asked, 0);
@@ -171,6 +171,58 @@ private slots:
         });
         QCOMPARE(menu.TrackMenu(nullptr, QPoint(10, 10)), 0);
         QVERIFY(m_provider.calls.isEmpty());
+    }
+
+    // Each item has a letter of its own: pressing it in the open menu runs that item.
+    void eachLetterRunsItsItem_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("ran");
+        QTest::newRow("O") << int(Qt::Key_O) << "open";
+        QTest::newRow("W") << int(Qt::Key_W) << "open with";
+        QTest::newRow("T") << int(Qt::Key_T) << "cut";
+        QTest::newRow("C") << int(Qt::Key_C) << "copy";
+        QTest::newRow("R") << int(Qt::Key_R) << "trash";
+        QTest::newRow("P") << int(Qt::Key_P) << "properties";
+    }
+    void eachLetterRunsItsItem()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, ran);
+        QList<platform::LaunchRecord> started;
+        platform::setLaunchHook([&](const platform::LaunchRecord &r) { started << r; });
+        QGuiApplication::clipboard()->clear();
+        CShellContextMenu menu;
+        menu.SetPaths({m_file});
+        QTimer::singleShot(50, [key] {
+            // The open menu takes the keyboard.
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key(key));
+            // An opened submenu is closed again, with the menu under it.
+            QTimer::singleShot(50, [] {
+                while (QWidget *popup = QApplication::activePopupWidget())
+                    popup->close();
+            });
+        });
+        QCOMPARE(menu.TrackMenu(nullptr, QPoint(10, 10)), 0);
+        QTest::qWait(100); // the closing timer is done before the next menu opens
+        platform::setLaunchHook({});
+        QStringList what;
+        if (!started.isEmpty())
+            what << QStringLiteral("open");
+        if (m_provider.asked)
+            what << QStringLiteral("open with");
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        const QByteArray copied = data ? data->data(QStringLiteral("x-special/gnome-copied-files")) : QByteArray();
+        if (!copied.isEmpty())
+            what << QString::fromLatin1(copied.left(copied.indexOf('\n')));
+        if (m_provider.calls.contains(QStringLiteral("trash:") + m_file))
+            what << QStringLiteral("trash");
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("CPropertySheet")) {
+                what << QStringLiteral("properties");
+                delete w;
+            }
+        QCOMPARE(what.join(u','), ran);
     }
 
     void fileUriKeepsTheExactBytes()

@@ -139,9 +139,9 @@ private slots:
         QCOMPARE(beta->childCount(), 0);
         QTest::keyClick(tree, Qt::Key_Left);
         QCOMPARE(m_Left->m_hCurrentItem, root(m_Left));
-        // The tree keeps its type-ahead: typing a name moves to it.
+        // Typing a name does not move to it: letters are panel commands or nothing.
         QTest::keyClicks(tree, QStringLiteral("ga"));
-        QCOMPARE(m_Left->m_hCurrentItem->text(0), QStringLiteral("gamma"));
+        QCOMPARE(m_Left->m_hCurrentItem, root(m_Left));
 
         const QRect r = tree->visualItemRect(beta);
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());

@@ -4,6 +4,7 @@
 #include "twopanels.h"
 
 #include "panels/custommenu.h"
+#include "panels/cxstatusbar.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -58,7 +59,7 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<QString>("run");
 
-        // F7 is bound to entry 1, F5 to entry 0; no other function key has a binding.
+        // F7 and F10 are bound to entry 1, F5 to entry 0; no other function key has a binding.
         struct Row { const char *name; int key; int mods; const char *run; };
         const Row rows[] = {
             {"C", Qt::Key_C, 0, "6/0"},
@@ -82,7 +83,7 @@ private slots:
             {"Shift+F7 bound", Qt::Key_F7, Qt::ShiftModifier, "10/1"},
             {"Ctrl+F7", Qt::Key_F7, Qt::ControlModifier, ""},
             {"F8 unbound", Qt::Key_F8, 0, ""},
-            {"F10", Qt::Key_F10, 0, ""},
+            {"F10 bound", Qt::Key_F10, 0, "10/1"},
             {"X", Qt::Key_X, 0, ""},
             {"Escape", Qt::Key_Escape, 0, ""},
         };
@@ -104,6 +105,7 @@ private slots:
                        {QStringLiteral("Size"), MENU_ACTION_TOTAL_SIZE, {}}};
         g_SettingsFKeyItems[5] = 0;
         g_SettingsFKeyItems[7] = 1;
+        g_SettingsFKeyItems[10] = 1;
         CxxDialog *p = m_P->left;
         QWidget *target = focus == 0 ? static_cast<QWidget *>(p->m_pTreeView)
                         : focus == 1 ? static_cast<QWidget *>(p->m_pListView)
@@ -137,6 +139,87 @@ private slots:
         QTest::keyClick(list, Qt::Key_A);
         QCOMPARE(list->SelectedRows(), (QList<int>{1, 2, 3}));
         QVERIFY(m_Run.isEmpty());
+    }
+
+    // The keys the panel leaves to its views, with no main window above them: the views move and
+    // extend their selection, and have no select-all, copy or search by typing of their own.
+    void viewKeys_data()
+    {
+        QTest::addColumn<bool>("inTree");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("after"); // list: selected rows and current row; tree: current folder
+        const int C = Qt::ControlModifier;
+        // The list starts with rows 1 and 2 selected and row 2 current; rows: parent, Sub, a.txt, b.jpg.
+        QTest::newRow("list Ctrl+A") << false << int(Qt::Key_A) << C << "1,2 at 2";
+        QTest::newRow("list Ctrl+C") << false << int(Qt::Key_C) << C << "1,2 at 2";
+        QTest::newRow("list Ctrl+Insert") << false << int(Qt::Key_Insert) << C << "1,2 at 2";
+        QTest::newRow("list typed b") << false << int(Qt::Key_B) << 0 << "1,2 at 2";
+        QTest::newRow("list Right") << false << int(Qt::Key_Right) << 0 << "1,2 at 2";
+        QTest::newRow("list Left") << false << int(Qt::Key_Left) << 0 << "1,2 at 2";
+        QTest::newRow("list Ctrl+Enter") << false << int(Qt::Key_Return) << C << "1,2 at 2";
+        QTest::newRow("list Home") << false << int(Qt::Key_Home) << 0 << "0 at 0";
+        QTest::newRow("list End") << false << int(Qt::Key_End) << 0 << "3 at 3";
+        QTest::newRow("list Down") << false << int(Qt::Key_Down) << 0 << "3 at 3";
+        QTest::newRow("list Shift+Up") << false << int(Qt::Key_Up) << int(Qt::ShiftModifier) << "1,2 at 1";
+        // The tree starts at the volume root, with its folder Sub below it.
+        QTest::newRow("tree Ctrl+C") << true << int(Qt::Key_C) << C << "root";
+        QTest::newRow("tree Ctrl+Insert") << true << int(Qt::Key_Insert) << C << "root";
+        QTest::newRow("tree typed s") << true << int(Qt::Key_S) << 0 << "root";
+        QTest::newRow("tree Down") << true << int(Qt::Key_Down) << 0 << "Sub";
+        QTest::newRow("tree End") << true << int(Qt::Key_End) << 0 << "Sub";
+    }
+    void viewKeys()
+    {
+        QFETCH(bool, inTree);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, after);
+        CxxDialog *p = m_P->left;
+        CXListView *list = p->m_pListView;
+        TwoPanels::selectRows(p, {QStringLiteral("Sub"), QStringLiteral("a.txt")});
+        // The current cell in the middle column, so that both arrows could move it.
+        list->selectionModel()->setCurrentIndex(list->model()->index(2, 1), QItemSelectionModel::NoUpdate);
+        QGuiApplication::clipboard()->setText(QStringLiteral("KEEP"));
+        QWidget *target = inTree ? static_cast<QWidget *>(p->m_pTreeView) : static_cast<QWidget *>(list);
+        m_P->frame.activateWindow();
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QString state;
+        if (inTree) {
+            const QTreeWidgetItem *current = p->m_pTreeView->currentItem();
+            state = current->parent() ? current->text(0) : QStringLiteral("root");
+        } else {
+            QStringList rows;
+            for (int r : list->SelectedRows())
+                rows << QString::number(r);
+            state = rows.join(u',') + QStringLiteral(" at ") + QString::number(list->currentIndex().row());
+        }
+        QCOMPARE(state, after);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("KEEP"));
+        QVERIFY(m_Run.isEmpty());
+    }
+
+    // The information pane follows the selection where the buttons change it; keys that change
+    // the selection leave it as it was.
+    void selectionStatusComesWithTheClicks()
+    {
+        CxxDialog *p = m_P->left;
+        CXListView *list = p->m_pListView;
+        auto rowCentre = [list](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(2));
+        const QString one = p->m_pStatusBar->m_strInfo;
+        QVERIFY2(one.contains(u", "), qPrintable(one)); // size, then time
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+        QCOMPARE(list->SelectedRows(), (QList<int>{1, 2, 3}));
+        QCOMPARE(p->m_pStatusBar->m_strInfo, one);
+        // The next click shows what is selected then.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(1));
+        QCOMPARE(list->SelectedRows(), (QList<int>{2, 3}));
+        QVERIFY2(p->m_pStatusBar->m_strInfo.startsWith(QStringLiteral("Selected 2 file(s), ")),
+                 qPrintable(p->m_pStatusBar->m_strInfo));
     }
 
     void filterBoxTypesAndEnterRefilters()
