@@ -2,6 +2,7 @@
 
 #include "core/texthelpers.h"
 #include "platform/fileproperties.h"
+#include "platform/freespacequery.h"
 #include "platform/names.h"
 #include "platform/volumes.h"
 
@@ -68,12 +69,21 @@ CPropertySheet::CPropertySheet(const QString &path, QWidget *owner)
         AddLine(QStringLiteral("Group"), QStringLiteral("%1 (%2)").arg(p.group).arg(p.gid));
         AddLine(QStringLiteral("Permissions"),
                 QStringLiteral("%1 (%2)").arg(platform::permissionText(p.mode)).arg(p.mode & 07777, 4, 8, QLatin1Char('0')));
-        // A volume root also tells how full the volume is (never asked of a remote one).
+        // A volume root also tells how full the volume is. The figures are asked off this thread, so
+        // that a server that does not answer leaves the sheet usable; late ones are filled in.
         const QString root = platform::withTrailingSlash(path);
         if (platform::volumeRootOf(root) == root) {
-            const platform::FreeSpace space = platform::freeSpace(root);
-            AddLine(QStringLiteral("Free"), FormatSize(space.free));
-            AddLine(QStringLiteral("Total"), FormatSize(space.total));
+            QLabel *free = AddLine(QStringLiteral("Free"), QString());
+            QLabel *total = AddLine(QStringLiteral("Total"), QString());
+            const platform::FreeSpaceQuery query(root);
+            auto show = [free, total](const platform::FreeSpace &space) {
+                free->setText(FormatSize(space.free));
+                total->setText(FormatSize(space.total));
+            };
+            if (query.wait(platform::kFreeSpaceWait))
+                show(query.result());
+            else
+                query.whenDone(this, show);
         }
     }
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -89,13 +99,14 @@ CPropertySheet *CPropertySheet::Show(const QString &path, QWidget *owner)
     return sheet;
 }
 
-void CPropertySheet::AddLine(const QString &label, const QString &value)
+QLabel *CPropertySheet::AddLine(const QString &label, const QString &value)
 {
     auto *text = new QLabel(value, this);
     text->setObjectName(label);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setAccessibleName(label);
     m_pForm->addRow(label + u':', text);
+    return text;
 }
 
 QString CPropertySheet::Value(const QString &label) const

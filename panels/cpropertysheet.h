@@ -6,6 +6,7 @@
 #include <QString>
 
 class QFormLayout;
+class QLabel;
 
 class CPropertySheet : public QDialog
 {
@@ -20,7 +21,7 @@ public:
     QString Value(const QString &label) const;
 
 private:
-    void AddLine(const QString &label, const QString &value);
+    QLabel *AddLine(const QString &label, const QString &value);
 
     QFormLayout *m_pForm;
 };

@@ -159,15 +159,19 @@ void CXListView::FillList(const QString &path, bool reread)
     if (path != m_strFolder) {
         m_strFolder = path;
         m_strNameToSelect.clear();
+        m_bRewatchPending = false;
         if (m_pWatcher)
             m_pWatcher->watch(m_strFolder);
         m_pModel->ResetRows();
         reread = true;
     }
     if (reread) {
-        // A folder that was deleted or moved and is there again is watched anew.
-        if (m_pWatcher && m_pWatcher->folderGone())
+        // A folder that was deleted or moved is watched anew: at once when it is there again, else
+        // by the timer once it is back.
+        if (m_pWatcher && m_pWatcher->folderGone()) {
             m_pWatcher->watch(m_strFolder);
+            m_bRewatchPending = !platform::isFolder(m_strFolder);
+        }
         ReadFolder();
     }
     if (m_nSortMode < SORT_NAME || m_nSortMode > SORT_TIME_DESC)
@@ -363,8 +367,16 @@ void CXListView::OnColumnClick(int column)
 
 void CXListView::OnTimer()
 {
-    if (!m_pWatcher || m_pWatcher->pendingChanges() == 0)
+    if (!m_pWatcher)
         return;
+    // A current folder that another program removed and made again is followed from then on; its
+    // first content comes with the refill below.
+    if (m_bRewatchPending && platform::isFolder(m_strFolder)) {
+        m_bRewatchPending = false;
+        m_pWatcher->watch(m_strFolder);
+    } else if (m_pWatcher->pendingChanges() == 0) {
+        return;
+    }
     m_pWatcher->takeChanges();
     // A folder that another program deleted stays the current one: its item reads nothing and the
     // list shows the parent row alone, until the user goes elsewhere.
@@ -404,7 +416,7 @@ void CXListView::OnLButtonDblClk(QMouseEvent *event)
     const int row = rows.isEmpty() ? -1 : rows.first();
     const ListDoubleClick action = DoubleClickAction(m_strFolder, m_pPanel->m_strDriveRoot, row, RowRecord(row));
     if (action.kind == ListDoubleClick::GO_TO_FOLDER)
-        m_pPanel->GoToPath(action.path);
+        m_pPanel->GoToPath(action.path, true);
     else if (action.kind == ListDoubleClick::OPEN_FILE)
         platform::openWithDefaultApp(action.path);
 }

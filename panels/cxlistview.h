@@ -111,6 +111,9 @@ private:
     QSet<int> m_DropHilited;
     bool m_bInitialised = false;
     std::unique_ptr<platform::FolderWatcher> m_pWatcher;
+    // The list's folder was gone when its watch was renewed, so nothing watches it: the timer looks
+    // for it to come back.
+    bool m_bRewatchPending = false;
     QTimer m_Timer;
 
     // The drag between the panels and the image walk (cxlistview_mouse.cpp).

@@ -211,7 +211,7 @@ bool CxxDialog::SetRoot(QString root)
     return true;
 }
 
-bool CxxDialog::GoToPath(QString path)
+bool CxxDialog::GoToPath(QString path, bool reportMissing)
 {
     m_pTreeView->setUpdatesEnabled(false);
     const QString root = RootOf(path);
@@ -231,11 +231,11 @@ bool CxxDialog::GoToPath(QString path)
             match = MatchingChild(owner, prefix, path, matchCandidate);
         }
         if (!match) {
-            // Nothing to walk to: a folder that is not there says so; one the tree cannot show (a
-            // path without its final '/') is left as it is.
+            // Nothing to walk to: a folder the user asked to enter that is not there says so; one
+            // the tree cannot show (a path without its final '/') is left as it is.
             platform::FileInfo info;
-            const int error = path.endsWith(u'/') ? platform::fileInfo(path, info) : 0;
-            if (error || (info.exists && !platform::isFolder(path))) {
+            const int error = reportMissing && path.endsWith(u'/') ? platform::fileInfo(path, info) : 0;
+            if (reportMissing && (error || (info.exists && !platform::isFolder(path)))) {
                 m_pTreeView->setUpdatesEnabled(true);
                 platform::messageBox(path + u'\n' + ErrorText(error ? error : ENOTDIR),
                                      platform::MB_OK | platform::MB_ICONHAND, this);

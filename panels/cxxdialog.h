@@ -51,9 +51,10 @@ public:
     // Roots the folder tree at a volume root (ending with '/') and shows its free space.
     bool SetRoot(QString root);
     // Walks the tree down to a folder path (ending with '/'), rooting it anew when the path lies on
-    // another volume. A level that lacks the next folder is read again first; a folder that is not
-    // there is reported.
-    bool GoToPath(QString path);
+    // another volume. A level that lacks the next folder is read again first. A folder that is not
+    // there is reported when the user asked to enter it (reportMissing); a refresh or a path-bar
+    // click that finds it gone stops where the walk got to without a word.
+    bool GoToPath(QString path, bool reportMissing = false);
     // The tree's new current item: the path bar follows and the list refills.
     void FolderSelected(QTreeWidgetItem *item, QString path);
     // The tree's current item is going or gone, and no other took its place yet.

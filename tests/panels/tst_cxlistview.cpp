@@ -310,6 +310,13 @@ private slots:
         QCOMPARE(m_Panel->m_hCurrentItem->childCount(), 0);
         QTest::qWait(700); // UNAVOIDABLE: the next ticks must not move the panel either
         QCOMPARE(m_Panel->m_strCurrentFolder, path("v/doomed/"));
+        // Made again by another program, it is followed again: its content shows, and so does what
+        // comes after.
+        QVERIFY(fixture::makeDir(path("v/doomed")));
+        QVERIFY(fixture::writeFile(path("v/doomed/back"), "x"));
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(m_List), QStringList{"back"}, 1500);
+        QVERIFY(fixture::writeFile(path("v/doomed/later"), "x"));
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(m_List), (QStringList{"back", "later"}), 1500);
 
         // The volume root, a plain folder, goes the same way.
         m_Panel->SetRoot(path("v/"));

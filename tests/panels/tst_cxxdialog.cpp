@@ -186,7 +186,7 @@ private slots:
         QFETCH(bool, told);
         m_Left->m_pTreeView->SelectItem(root(m_Left)->child(2)); // gamma, so "nothing new" shows
         const QString before = m_Left->m_strCurrentFolder;
-        m_Left->GoToPath(path(target));
+        m_Left->GoToPath(path(target), true);
         QCOMPARE(m_Left->m_strCurrentFolder, selected.isEmpty() ? before : path(selected));
         QCOMPARE(CXTreeView::GetItemPath(m_Left->m_hCurrentItem), m_Left->m_strCurrentFolder);
         QTRY_COMPARE(m_Left->m_pListView->Folder(), m_Left->m_strCurrentFolder);
@@ -216,12 +216,20 @@ private slots:
         // A folder that is gone says so, and the panel stays where the walk got to.
         QVERIFY(QDir(path("v1/fresh")).removeRecursively());
         m_Left->GoToPath(path("v1/gamma/"));
-        m_Left->GoToPath(path("v1/fresh/x/"));
+        m_Left->GoToPath(path("v1/fresh/x/"), true);
         QCOMPARE(m_Notices, QStringList{path("v1/fresh/x/") + QStringLiteral("\nNo such file or directory")});
         // A file in a folder's place is not a folder either.
         QVERIFY(fixture::writeFile(path("v1/gamma/file"), "x"));
-        m_Left->GoToPath(path("v1/gamma/file/"));
+        m_Left->GoToPath(path("v1/gamma/file/"), true);
         QCOMPARE(m_Notices.last(), path("v1/gamma/file/") + QStringLiteral("\nNot a directory"));
+        // A refresh of a folder that another program removed walks as far as it can, silently.
+        const int told = m_Notices.size();
+        QVERIFY(fixture::makeDir(path("v1/gamma/brief")));
+        m_Left->GoToPath(path("v1/gamma/brief/"));
+        QVERIFY(QDir(path("v1/gamma/brief")).removeRecursively());
+        m_Left->Reroot();
+        QCOMPARE(m_Left->m_strCurrentFolder, path("v1/gamma/"));
+        QCOMPARE(m_Notices.size(), told);
     }
 
     void exactCaseSiblingWinsAndOnlyAtoZFold()
