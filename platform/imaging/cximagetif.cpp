@@ -66,6 +66,22 @@ int onError(TIFF *, void *user, const char *module, const char *fmt, va_list ap)
 
 int onWarning(TIFF *, void *, const char *, const char *, va_list) { return 1; }
 
+// The rows as stored, the first at the top, into a raster whose first row is the bottom line. The
+// Orientation tag is not applied here: the viewer turns every picture by its EXIF orientation in one
+// place, and libtiff's own reading would flip by the tag a second time.
+bool readRows(TIFF *tif, uint32_t width, uint32_t height, uint32_t *raster)
+{
+    char message[1024] = {};
+    TIFFRGBAImage img;
+    if (!TIFFRGBAImageBegin(&img, tif, 1, message))
+        return false;
+    img.orientation = ORIENTATION_TOPLEFT;
+    img.req_orientation = ORIENTATION_BOTLEFT;
+    const bool ok = TIFFRGBAImageGet(&img, raster, width, height) != 0;
+    TIFFRGBAImageEnd(&img);
+    return ok;
+}
+
 } // namespace
 
 CxImageTIF::CxImageTIF()
@@ -116,7 +132,7 @@ bool CxImageTIF::Decode(CxFile *hFile)
         auto *raster = static_cast<uint32_t *>(std::malloc(size_t(width) * height * 4));
         // Bottom-left origin gives the kit's bottom-up rows directly. libtiff composes alpha as
         // premultiplied colour, which is the picture over black.
-        if (raster && TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_BOTLEFT, 1)) {
+        if (raster && readRows(tif, width, height, raster)) {
             for (uint32_t y = 0; y < height; ++y) {
                 const uint32_t *src = raster + size_t(y) * width;
                 uint8_t *dst = GetBits(y);

@@ -156,7 +156,8 @@ inline QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-inline QByteArray tiffFile(int w, int h, int samples, uint16_t compression = COMPRESSION_LZW)
+// orientation: the TIFF Orientation tag to write, 0 for none.
+inline QByteArray tiffFile(int w, int h, int samples, uint16_t compression = COMPRESSION_LZW, uint16_t orientation = 0)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("t.tif");
@@ -172,6 +173,8 @@ inline QByteArray tiffFile(int w, int h, int samples, uint16_t compression = COM
     TIFFSetField(t, TIFFTAG_XRESOLUTION, 200.0f);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, 200.0f);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    if (orientation)
+        TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
     if (samples == 4) {
         uint16_t extra = EXTRASAMPLE_ASSOCALPHA;
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);

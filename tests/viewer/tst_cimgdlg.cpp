@@ -15,6 +15,8 @@
 
 #include <clocale>
 
+#include <sys/stat.h>
+
 namespace vf = viewerfixtures;
 
 class tst_CImgDlg : public QObject
@@ -48,6 +50,7 @@ private slots:
         QVERIFY(vf::writeFile(path("a.png"), fixtures::png(750, 500, PNG_COLOR_TYPE_RGB, 8)));
         QVERIFY(vf::writeFile(path("b.jpg"), fixtures::jpeg(300, 200)));
         QVERIFY(vf::writeFile(path("c.gif"), fixtures::gif(120, 90)));
+        QVERIFY(::mkfifo(QFile::encodeName(path("pipe.jpg")).constData(), 0600) == 0);
     }
     void cleanupTestCase()
     {
@@ -155,6 +158,7 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::newRow("nothing selected") << QString() << "\nNot recognized as a supported image type";
         QTest::newRow("not an image") << path("notes.txt") << path("notes.txt") + "\nNot recognized as a supported image type";
+        QTest::newRow("named pipe") << path("pipe.jpg") << path("pipe.jpg") + "\nNot a regular file";
     }
     void firstImageRefused()
     {

@@ -11,6 +11,8 @@
 
 #include <clocale>
 
+#include <sys/stat.h>
+
 namespace vf = viewerfixtures;
 
 namespace {
@@ -211,6 +213,20 @@ private slots:
         QVERIFY(!dlg.LoadImageFile(missing));
         QVERIFY(missing.strError.startsWith("Exiv2 Error: "));
 
+        // A named pipe without a writer, and a folder, under picture names: refused before any
+        // library opens them (opening the pipe would wait for good).
+        const QString pipe = path("pipe.jpg");
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QVERIFY(QDir(m_dir.path()).mkdir("folder.png"));
+        for (const QString &special : {pipe, path("folder.png")}) {
+            tagIMGINFO info = request(special);
+            QVERIFY(!dlg.LoadImageFile(info));
+            QCOMPARE(info.strError, QStringLiteral("\nNot a regular file"));
+            QCOMPARE(info.aValues, QStringList(QList<QString>(13)));
+            CxImage kit;
+            QVERIFY(!kit.Load(special, CXIMAGE_FORMAT_JPG));
+        }
+
         // A good picture first, then a JPEG cut short after its header: the old picture is gone and
         // the new file's texts are shown without one.
         const QString good = path("good.jpg");
@@ -286,22 +302,33 @@ private slots:
         QVERIFY(!dlg.Image().bIccProfile);
     }
 
+    // Only "right, top" (6) and "left, bottom" (8) turn the picture, the same for every format: the
+    // TIFF decoder leaves its Orientation tag to the viewer.
     void orientations_data()
     {
+        QTest::addColumn<QString>("format");
         QTest::addColumn<int>("orientation");
         QTest::addColumn<int>("turn");  // 0 none, 1 clockwise, -1 counter-clockwise
-        for (int o = 1; o <= 8; ++o)
-            QTest::addRow("orientation %d", o) << o << (o == 6 ? 1 : o == 8 ? -1 : 0);
+        for (const char *format : {"jpg", "tif"})
+            for (int o = 1; o <= 8; ++o)
+                QTest::addRow("%s orientation %d", format, o) << QString::fromLatin1(format) << o
+                                                              << (o == 6 ? 1 : o == 8 ? -1 : 0);
     }
     void orientations()
     {
+        QFETCH(QString, format);
         QFETCH(int, orientation);
         QFETCH(int, turn);
-        const QString file = path(QStringLiteral("o%1.jpg").arg(orientation));
-        QVERIFY(vf::writeFile(file, fixtures::jpeg(40, 20)));
-        vf::editMetadata(file, [&](Exiv2::Image &image) {
-            image.exifData()["Exif.Image.Orientation"] = uint16_t(orientation);
-        });
+        const QString file = path(QStringLiteral("o%1.%2").arg(orientation).arg(format));
+        if (format == "tif") {
+            // The tag as libtiff writes it, which Exiv2 reads as the EXIF orientation.
+            QVERIFY(vf::writeFile(file, fixtures::tiffFile(40, 20, 3, COMPRESSION_LZW, uint16_t(orientation))));
+        } else {
+            QVERIFY(vf::writeFile(file, fixtures::jpeg(40, 20)));
+            vf::editMetadata(file, [&](Exiv2::Image &image) {
+                image.exifData()["Exif.Image.Orientation"] = uint16_t(orientation);
+            });
+        }
         CImgDlg dlg;
         tagIMGINFO info = request(file);
         QVERIFY(dlg.LoadImageFile(info));
