@@ -100,14 +100,22 @@ inline QByteArray iccChunk(int seq, int count, const QByteArray &data)
     return b;
 }
 
-inline QByteArray png(int w, int h, int colorType, int depth, bool interlaced = false, bool trns = false)
+// A libpng writer that appends to bytes.
+inline void startPngWrite(QByteArray &bytes, png_structp &p, png_infop &info)
 {
-    QByteArray bytes;
-    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(p);
+    p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    info = png_create_info_struct(p);
     png_set_write_fn(p, &bytes, [](png_structp s, png_bytep d, png_size_t n) {
         static_cast<QByteArray *>(png_get_io_ptr(s))->append(reinterpret_cast<const char *>(d), qsizetype(n));
     }, nullptr);
+}
+
+inline QByteArray png(int w, int h, int colorType, int depth, bool interlaced = false, bool trns = false)
+{
+    QByteArray bytes;
+    png_structp p = nullptr;
+    png_infop info = nullptr;
+    startPngWrite(bytes, p, info);
     png_set_IHDR(p, info, png_uint_32(w), png_uint_32(h), depth, colorType,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
@@ -144,6 +152,37 @@ inline QByteArray png(int w, int h, int colorType, int depth, bool interlaced = 
     std::vector<png_bytep> ptrs;
     for (auto &r : rows)
         ptrs.push_back(r.data());
+    png_write_image(p, ptrs.data());
+    png_write_end(p, info);
+    png_destroy_write_struct(&p, &info);
+    return bytes;
+}
+
+// A PNG of the given rows, already packed at the depth (16-bit samples big-endian); trnsGrey >= 0
+// writes a grey tRNS entry of that value; gamma "gAMA" or "sRGB" writes that chunk, and a profile
+// given goes into an iCCP chunk.
+inline QByteArray pngRows(int w, int colorType, int depth, const std::vector<std::vector<png_byte>> &rows,
+                          int trnsGrey = -1, const char *gamma = "", const QByteArray &profile = {})
+{
+    QByteArray bytes;
+    png_structp p = nullptr;
+    png_infop info = nullptr;
+    startPngWrite(bytes, p, info);
+    png_set_IHDR(p, info, png_uint_32(w), png_uint_32(rows.size()), depth, colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color_16 trns = {0, 0, 0, 0, png_uint_16(trnsGrey)};
+    if (trnsGrey >= 0)
+        png_set_tRNS(p, info, nullptr, 0, &trns);
+    if (std::strcmp(gamma, "gAMA") == 0)
+        png_set_gAMA_fixed(p, info, 45455);
+    else if (std::strcmp(gamma, "sRGB") == 0)
+        png_set_sRGB_gAMA_and_cHRM(p, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (!profile.isEmpty())
+        png_set_iCCP(p, info, "icc", 0, reinterpret_cast<png_const_bytep>(profile.constData()), png_uint_32(profile.size()));
+    png_write_info(p, info);
+    std::vector<png_bytep> ptrs;
+    for (const auto &r : rows)
+        ptrs.push_back(const_cast<png_bytep>(r.data()));
     png_write_image(p, ptrs.data());
     png_write_end(p, info);
     png_destroy_write_struct(&p, &info);

@@ -353,6 +353,74 @@ private slots:
                                                             .arg(i).arg(got[i].name(), want[i].name())));
     }
 
+    // Grey PNGs of every depth: a black, a white and (from 2 bits) a dark grey pixel. With a tRNS entry
+    // naming white, the white pixel is transparent and shows black, as the kit composes over black.
+    void greyPngTransparency_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("trns");
+        for (int depth : {1, 2, 4, 8, 16})
+            for (bool trns : {false, true})
+                QTest::addRow("%d bits%s", depth, trns ? " with tRNS" : "") << depth << trns;
+    }
+    void greyPngTransparency()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, trns);
+        const int max = (1 << depth) - 1;
+        const int grey = depth == 1 ? 0 : 1;  // the smallest step above black
+        const int values[3] = {0, max, grey};
+        std::vector<png_byte> row((3 * depth + 7) / 8 + 1, 0);
+        for (int x = 0; x < 3; ++x) {
+            if (depth == 16) {
+                row[size_t(x) * 2] = png_byte(values[x] >> 8);
+                row[size_t(x) * 2 + 1] = png_byte(values[x] & 0xFF);
+            } else if (depth == 8) {
+                row[size_t(x)] = png_byte(values[x]);
+            } else {
+                row[size_t(x * depth / 8)] |= png_byte(values[x] << (8 - depth - (x * depth) % 8));
+            }
+        }
+        const QString file = path(QStringLiteral("grey%1%2.png").arg(depth).arg(trns ? "t" : ""));
+        QVERIFY(vf::writeFile(file, fixtures::pngRows(3, PNG_COLOR_TYPE_GRAY, depth, {row}, trns ? max : -1)));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        QCOMPARE(info.strError, QString());
+        const int greyShown = depth == 1 ? 0 : depth == 16 ? 0 : 255 / max;
+        const int want[3] = {0, trns ? 0 : 255, greyShown};
+        for (int x = 0; x < 3; ++x)
+            QCOMPARE(shownPixel(dlg.Image(), x, 0), QColor(want[x], want[x], want[x]));
+    }
+
+    // Half-transparent pixels are composed over black on the stored values, whatever gamma the file
+    // declares.
+    void rgbaPngComposedOnStoredValues_data()
+    {
+        QTest::addColumn<QString>("gamma");
+        for (const char *gamma : {"", "gAMA", "sRGB", "iCCP"})
+            QTest::newRow(*gamma ? gamma : "no gamma chunk") << QString::fromLatin1(gamma);
+    }
+    void rgbaPngComposedOnStoredValues()
+    {
+        QFETCH(QString, gamma);
+        std::vector<png_byte> row;
+        for (int x = 0; x < 16; ++x)
+            row.insert(row.end(), {200, 100, 50, png_byte(x * 17)});
+        const QString file = path("rgba.png");
+        QVERIFY(vf::writeFile(file, fixtures::pngRows(16, PNG_COLOR_TYPE_RGB_ALPHA, 8, {row}, -1,
+                                                      gamma.toLatin1().constData(),
+                                                      gamma == "iCCP" ? vf::wideProfile() : QByteArray())));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        for (int x = 0; x < 16; ++x) {
+            const int a = x * 17;
+            const QColor want((200 * a + 127) / 255, (100 * a + 127) / 255, (50 * a + 127) / 255);
+            QCOMPARE(shownPixel(dlg.Image(), x, 0).name(), want.name());
+        }
+    }
+
     // The fit works on the picture as decoded and as it will be shown.
     void fitAndTurn()
     {
