@@ -279,6 +279,7 @@ inline QByteArray j2k(int w, int h, int comps, bool jp2)
     params.tcp_rates[0] = 0;
     params.cp_disto_alloc = 1;
     params.numresolution = 2;  // small pictures allow few resolution levels
+    params.tcp_mct = comps >= 3 ? 1 : 0;  // the component transform, as OpenJPEG's tools use for colour
     std::vector<opj_image_cmptparm_t> cp(static_cast<size_t>(comps));
     for (auto &c : cp) {
         std::memset(&c, 0, sizeof c);

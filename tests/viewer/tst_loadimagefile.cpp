@@ -258,6 +258,41 @@ private slots:
         QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(12, 10));
     }
 
+    // JPEG 2000 is reached by content (a wrong extension, or the raw-file list) and shows its stored
+    // colours: OpenJPEG's component transform is undone. A bare code stream is a type Exiv2 does not
+    // know, so the viewer refuses it; the kit alone still reads it by detection.
+    void jpeg2000ByContent()
+    {
+        g_SettingsRawFiles = QStringLiteral(".jp2");
+        const QString named = path("really-jp2.png");
+        const QString listed = path("listed.jp2");
+        const QByteArray jp2 = fixtures::j2k(15, 7, 3, true);
+        QVERIFY(vf::writeFile(named, jp2));
+        QVERIFY(vf::writeFile(listed, jp2));
+        for (const QString &file : {named, listed}) {
+            CImgDlg dlg;
+            tagIMGINFO info = request(file);
+            QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+            QCOMPARE(info.strError, QString());
+            QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(15, 7));
+            for (const QPoint &p : {QPoint(0, 0), QPoint(14, 0), QPoint(7, 3), QPoint(14, 6)}) {
+                uint8_t rgb[3];
+                fixtures::pattern(p.x(), p.y(), 15, 7, rgb);
+                QVERIFY2(near(shownPixel(dlg.Image(), p.x(), p.y()), QColor(rgb[0], rgb[1], rgb[2]), 2),
+                         qPrintable(file + " " + shownPixel(dlg.Image(), p.x(), p.y()).name()));
+            }
+        }
+        const QString stream = path("stream.jp2");
+        QVERIFY(vf::writeFile(stream, fixtures::j2k(15, 7, 3, false)));
+        CImgDlg dlg;
+        tagIMGINFO info = request(stream);
+        QVERIFY(!dlg.LoadImageFile(info));
+        QVERIFY2(info.strError.startsWith("Exiv2 Error: "), qPrintable(info.strError));
+        CxImage kit;
+        QVERIFY(kit.Load(stream, CXIMAGE_FORMAT_PNG));
+        QCOMPARE(shownPixel(kit, 14, 0), QColor(255, 0, 64));
+    }
+
     void rawPreviews()
     {
         g_SettingsRawFiles = QStringLiteral(".cr2.nef");
@@ -478,6 +513,12 @@ private slots:
         QTest::newRow("wide in two chunks, sRGB monitor") << "wide in two chunks" << "default" << 3 << "jpg" << "wide-to-srgb";
         // The metadata holds the two chunks, the decoder finds no complete profile: sRGB is assumed.
         QTest::newRow("incomplete profile, wide monitor") << "wide, chunk 3 of 3 missing" << "wide" << 3 << "jpg" << "srgb-to-wide";
+        // Chunks that Exiv2 refuses as "Not a valid ICC Profile": the metadata is read without them,
+        // and the decoder reassembles the profile or finds none.
+        QTest::newRow("chunks 2, 1, 3, sRGB monitor") << "wide in chunks 2, 1, 3" << "default" << 3 << "jpg" << "wide-to-srgb";
+        QTest::newRow("chunk 2 of 3 missing, wide monitor") << "wide, chunk 2 of 3 missing" << "wide" << 3 << "jpg" << "srgb-to-wide";
+        QTest::newRow("chunk 1 twice, wide monitor") << "wide, chunk 1 twice" << "wide" << 3 << "jpg" << "srgb-to-wide";
+        QTest::newRow("padded chunk, sRGB monitor") << "wide, padded" << "default" << 3 << "jpg" << "wide-to-srgb";
         QTest::newRow("grey, wide monitor") << "" << "wide" << 1 << "jpg" << "none";
         QTest::newRow("CMYK, wide monitor") << "" << "wide" << 4 << "jpg" << "none";
         QTest::newRow("PNG, wide monitor") << "" << "wide" << 3 << "png" << "none";
@@ -514,6 +555,19 @@ private slots:
             } else if (embedded == "wide, chunk 3 of 3 missing") {
                 o.app2.push_back(fixtures::iccChunk(1, 3, profile.left(half)));
                 o.app2.push_back(fixtures::iccChunk(2, 3, profile.mid(half)));
+            } else if (embedded == "wide in chunks 2, 1, 3" || embedded == "wide, chunk 2 of 3 missing") {
+                const qsizetype third = profile.size() / 3;
+                const QByteArray parts[3] = {profile.left(third), profile.mid(third, third), profile.mid(2 * third)};
+                if (embedded == "wide in chunks 2, 1, 3")
+                    o.app2.push_back(fixtures::iccChunk(2, 3, parts[1]));
+                o.app2.push_back(fixtures::iccChunk(1, 3, parts[0]));
+                o.app2.push_back(fixtures::iccChunk(3, 3, parts[2]));
+            } else if (embedded == "wide, chunk 1 twice") {
+                o.app2.push_back(fixtures::iccChunk(1, 2, profile.left(half)));
+                o.app2.push_back(fixtures::iccChunk(1, 2, profile.left(half)));
+                o.app2.push_back(fixtures::iccChunk(2, 2, profile.mid(half)));
+            } else if (embedded == "wide, padded") {
+                o.app2.push_back(fixtures::iccChunk(1, 1, profile + QByteArray(64, '\0')));
             } else if (!profile.isEmpty()) {
                 o.app2.push_back(fixtures::iccChunk(1, 1, profile));
             }
