@@ -151,6 +151,32 @@ private slots:
         QCOMPARE(m_boxes, QStringList());
     }
 
+    // A double click of either button steps once, as its first press does; Enter, the dialog's OK,
+    // ends the viewer, Alt+Enter does not. The events go through the window system's path, which
+    // makes a double click of two presses, to the focused widget.
+    void doubleClickAndEnter()
+    {
+        QList<int> steps;
+        bool stillOpen = false;
+        whenModal<CImgDlg>([&](CImgDlg *dlg) {
+            QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : dlg;
+            QCOMPARE(focused->window(), dlg);
+            QTest::mouseDClick(dlg->windowHandle(), Qt::LeftButton, {}, QPoint(20, 20));
+            QTest::mouseDClick(dlg->windowHandle(), Qt::RightButton, {}, QPoint(40, 20), 1000);
+            QTest::keyClick(focused, Qt::Key_Return, Qt::AltModifier);
+            stillOpen = dlg->isVisible();
+            QTest::keyClick(focused, Qt::Key_Return);
+            if (dlg->isVisible())
+                QTest::keyClick(dlg, Qt::Key_Escape);  // so that a viewer Enter left open fails here
+        });
+        CImgDlg dlg;
+        QCOMPARE(dlg.Run([&](int step) { steps << step; return path("b.jpg"); }), int(platform::IDOK));
+        QCOMPARE(steps, (QList<int>{0, -1, 1}));
+        QVERIFY(stillOpen);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(m_boxes, QStringList());
+    }
+
     // A first image that cannot be loaded is reported, and the viewer never shows.
     void firstImageRefused_data()
     {

@@ -320,6 +320,38 @@ private slots:
         QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(24, 16));
     }
 
+    // A DNG reaches LibRaw: without a JPEG preview the viewer develops its raw samples (the TIFF
+    // decoder cannot read a colour filter array); with one it shows the preview, while the kit's raw
+    // decoder still develops the same file.
+    void dngThroughLibRaw()
+    {
+        g_SettingsRawFiles = QStringLiteral(".dng");
+        const QString bare = path("bare.dng");
+        QVERIFY(vf::writeFile(bare, vf::dng(64, 48, 30000)));
+        CImgDlg dlg;
+        tagIMGINFO info = request(bare);
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        QCOMPARE(info.strError, QString());
+        QCOMPARE(dlg.Image().GetType(), uint32_t(CXIMAGE_FORMAT_RAW));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(64, 48));
+        QCOMPARE(info.aValues[3], QStringLiteral("Dovrane Test"));
+        const QColor middle = shownPixel(dlg.Image(), 32, 24);
+        QVERIFY2(middle.value() > 40, qPrintable(middle.name()));
+
+        const QString withPreview = path("preview.dng");
+        const QByteArray dngBytes = vf::dng(64, 48, 30000, fixtures::jpeg(40, 30));
+        QVERIFY(vf::writeFile(withPreview, dngBytes));
+        info = request(withPreview);
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        QCOMPARE(dlg.Image().GetType(), uint32_t(CXIMAGE_FORMAT_JPG));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(40, 30));
+        QCOMPARE(info.aValues[2], QStringLiteral("64 x 48"));
+        CxImage kit;
+        QVERIFY(kit.Decode(reinterpret_cast<const uint8_t *>(dngBytes.constData()), uint32_t(dngBytes.size()),
+                           CXIMAGE_FORMAT_RAW));
+        QCOMPARE(QSize(int(kit.GetWidth()), int(kit.GetHeight())), QSize(64, 48));
+    }
+
     // A load refused after a raw preview with a profile was decoded leaves no profile block behind.
     void refusedAfterPreviewFreesProfile()
     {
