@@ -188,7 +188,7 @@ private slots:
         // Orientation 6: turned clockwise once, so the stored bottom left (green) is shown top left.
         QTest::newRow("TIFF tagged right, top") << "turned.tif" << QPoint(0, 0) << QColor(0, 255, 64) << 24;
         QTest::newRow("JPEG 2000 by content") << "jp2.png" << QPoint(14, 0) << QColor(255, 0, 64) << 2;
-        QTest::newRow("ICC chunks 2, 1, 3") << "chunks.jpg" << QPoint(16, 16) << QColor() << 0;
+        QTest::newRow("ICC chunks 2, 1, 3") << "chunks.jpg" << QPoint(24, 8) << QColor() << 0;  // colour computed below
         QTest::newRow("DNG without preview") << "bare.dng" << QPoint(10, 10) << QColor() << 0;
         QTest::newRow("4-bit grey, white transparent") << "grey4.png" << QPoint(1, 0) << QColor(0, 0, 0) << 0;
         QTest::newRow("4-bit grey, dark step") << "grey4.png" << QPoint(2, 0) << QColor(17, 17, 17) << 0;
@@ -225,6 +225,26 @@ private slots:
             bytes = fixtures::pngRows(16, PNG_COLOR_TYPE_RGB_ALPHA, 8, {row}, -1, "gAMA");
         }
         QVERIFY(vf::writeFile(file, bytes));
+        if (name == "chunks.jpg") {
+            // The reassembled wide-gamut profile converts the stored colour to the sRGB monitor.
+            CxImage stored;
+            QVERIFY(stored.Decode(reinterpret_cast<const uint8_t *>(bytes.constData()), uint32_t(bytes.size()),
+                                  CXIMAGE_FORMAT_JPG));
+            QVERIFY(stored.bIccProfile);
+            std::free(stored.pIccProfile);
+            stored.pIccProfile = nullptr;
+            const QColor c = stored.MakeBitmap().pixelColor(at);
+            cmsHPROFILE wide = vf::openWideProfile();
+            cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+            cmsHTRANSFORM t = cmsCreateTransform(wide, TYPE_BGR_8, srgb, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+            uint8_t px[3] = {uint8_t(c.blue()), uint8_t(c.green()), uint8_t(c.red())};
+            cmsDoTransform(t, px, px, 1);
+            cmsDeleteTransform(t);
+            cmsCloseProfile(wide);
+            cmsCloseProfile(srgb);
+            colour = QColor(px[2], px[1], px[0]);
+            QVERIFY(colour != c);
+        }
         QImage shot;
         QSize shown;
         whenModal<CImgDlg>([&](CImgDlg *dlg) {
