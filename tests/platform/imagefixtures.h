@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -195,8 +196,10 @@ inline QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// orientation: the TIFF Orientation tag to write, 0 for none.
-inline QByteArray tiffFile(int w, int h, int samples, uint16_t compression = COMPRESSION_LZW, uint16_t orientation = 0)
+// orientation: the TIFF Orientation tag to write, 0 for none; tile: tiles of that side instead of
+// strips of four rows.
+inline QByteArray tiffFile(int w, int h, int samples, uint16_t compression = COMPRESSION_LZW, uint16_t orientation = 0,
+                           int tile = 0)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("t.tif");
@@ -208,7 +211,12 @@ inline QByteArray tiffFile(int w, int h, int samples, uint16_t compression = COM
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(4));
+    if (tile) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, uint32_t(tile));
+        TIFFSetField(t, TIFFTAG_TILELENGTH, uint32_t(tile));
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(4));
+    }
     TIFFSetField(t, TIFFTAG_XRESOLUTION, 200.0f);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, 200.0f);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
@@ -218,20 +226,33 @@ inline QByteArray tiffFile(int w, int h, int samples, uint16_t compression = COM
         uint16_t extra = EXTRASAMPLE_ASSOCALPHA;
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
     }
-    std::vector<uint8_t> row(size_t(w) * size_t(samples));
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            uint8_t rgb[3];
-            pattern(x, y, w, h, rgb);
-            uint8_t *p = &row[size_t(x) * size_t(samples)];
-            if (samples == 1)
-                p[0] = rgb[1];
-            else
-                std::memcpy(p, rgb, 3);
-            if (samples == 4)
-                p[3] = 255;
+    const auto pixel = [&](int x, int y, uint8_t *p) {
+        uint8_t rgb[3];
+        pattern(x, y, w, h, rgb);
+        if (samples == 1)
+            p[0] = rgb[1];
+        else
+            std::memcpy(p, rgb, 3);
+        if (samples == 4)
+            p[3] = 255;
+    };
+    if (tile) {
+        std::vector<uint8_t> buf(size_t(tile) * size_t(tile) * size_t(samples));
+        for (int ty = 0; ty < h; ty += tile)
+            for (int tx = 0; tx < w; tx += tile) {
+                std::fill(buf.begin(), buf.end(), uint8_t(0));
+                for (int y = ty; y < std::min(h, ty + tile); ++y)
+                    for (int x = tx; x < std::min(w, tx + tile); ++x)
+                        pixel(x, y, &buf[(size_t(y - ty) * size_t(tile) + size_t(x - tx)) * size_t(samples)]);
+                TIFFWriteTile(t, buf.data(), uint32_t(tx), uint32_t(ty), 0, 0);
+            }
+    } else {
+        std::vector<uint8_t> row(size_t(w) * size_t(samples));
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                pixel(x, y, &row[size_t(x) * size_t(samples)]);
+            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
         }
-        TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
     }
     TIFFClose(t);
     return readFile(path);

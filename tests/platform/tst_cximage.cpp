@@ -394,6 +394,25 @@ private slots:
 #endif
     }
 
+    // A TIFF larger than libtiff's reading band comes in several bands, in strips and in tiles, each
+    // row where it belongs.
+    void tiffReadInBands()
+    {
+        const int w = 1100, h = 2000;  // 8.8 MB of libtiff's four bytes a pixel
+        for (int tile : {0, 64}) {
+            CxImage img;
+            QVERIFY(decode(img, fixtures::tiffFile(w, h, 3, COMPRESSION_LZW, 0, tile), CXIMAGE_FORMAT_TIF));
+            QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), QSize(w, h));
+            for (int y : {0, 1, 1855, 1856, 1903, 1904, h - 1})  // band edges of strips and tiles
+                for (int x : {0, 555, w - 1}) {
+                    uint8_t rgb[3];
+                    fixtures::pattern(x, y, w, h, rgb);
+                    QVERIFY2(colourAt(img, x, y) == qRgb(rgb[0], rgb[1], rgb[2]),
+                             qPrintable(QStringLiteral("tile %1 at %2, %3").arg(tile).arg(x).arg(y)));
+                }
+        }
+    }
+
     void pngNamedAsJpegIsFoundByDetection()
     {
         CxImage img;
