@@ -9,6 +9,7 @@
 #include "viewer/colourconversion.h"
 #include "viewer/fitsize.h"
 #include "viewer/jpegwithouticc.h"
+#include "viewer/namedmemio.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -126,10 +127,21 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     const bool inMemory = read == platform::RegularFileRead::Ok && !bytes.empty();
     std::vector<uint8_t> withoutIcc;  // Exiv2 reads from these bytes while the image lives
 
+    const QByteArray nativeName = platform::toNativeName(path);
+    const std::string nativePath(nativeName.constData(), size_t(nativeName.size()));
+    // Exiv2 over bytes in memory, named as the file.
+    const auto openBytes = [&nativePath](const std::vector<uint8_t> &data) {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+            Exiv2::BasicIo::AutoPtr(new NamedMemIo(data.data(), long(data.size()), nativePath)));
+        if (!image.get())
+            throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, nativePath);
+        return image;
+    };
+
     try {
         Exiv2::Image::AutoPtr image;
         if (inMemory) {
-            image = Exiv2::ImageFactory::open(bytes.data(), long(bytes.size()));
+            image = openBytes(bytes);
             try {
                 image->readMetadata();
             } catch (const Exiv2::AnyError &e) {
@@ -142,14 +154,13 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
                 withoutIcc = JpegWithoutIccChunks(bytes.data(), bytes.size());
                 if (withoutIcc.empty())
                     throw;
-                image = Exiv2::ImageFactory::open(withoutIcc.data(), long(withoutIcc.size()));
+                image = openBytes(withoutIcc);
                 image->readMetadata();
             }
         } else {
             // Not read (it could not be opened, or is too large for memory): Exiv2 opens the
             // regular file itself and gives its own error text when it cannot either.
-            const QByteArray nativePath = platform::toNativeName(path);
-            image = Exiv2::ImageFactory::open(std::string(nativePath.constData(), size_t(nativePath.size())));
+            image = Exiv2::ImageFactory::open(nativePath);
             image->readMetadata();
         }
 

@@ -207,6 +207,8 @@ private slots:
         tagIMGINFO info = request(garbage);
         QVERIFY(!dlg.LoadImageFile(info));
         QVERIFY2(info.strError.startsWith("Exiv2 Error: ") && info.strError.size() > 13, qPrintable(info.strError));
+        // Exiv2 reads the bytes the viewer read, under the file's name.
+        QVERIFY2(info.strError.contains(garbage), qPrintable(info.strError));
         QCOMPARE(info.aValues, QStringList(QList<QString>(13)));
 
         tagIMGINFO missing = request(path("missing.png"));
@@ -261,7 +263,7 @@ private slots:
     // JPEG 2000 is reached by content (a wrong extension, or the raw-file list) and shows its stored
     // colours: OpenJPEG's component transform is undone. A bare code stream is a type Exiv2 does not
     // know, so the viewer refuses it; the kit alone still reads it by detection.
-    void jpeg2000ByContent()
+    void formatsReachedByContent()
     {
         g_SettingsRawFiles = QStringLiteral(".jp2");
         const QString named = path("really-jp2.png");
@@ -291,6 +293,17 @@ private slots:
         CxImage kit;
         QVERIFY(kit.Load(stream, CXIMAGE_FORMAT_PNG));
         QCOMPARE(shownPixel(kit, 14, 0), QColor(255, 0, 64));
+
+        // Exiv2 knows a TGA by its name, so one shows when the raw list names its extension; a PCX
+        // Exiv2 does not know at all.
+        g_SettingsRawFiles = QStringLiteral(".tga.pcx");
+        QVERIFY(vf::writeFile(path("t.tga"), fixtures::tga(12, 8)));
+        QVERIFY(vf::writeFile(path("p.pcx"), fixtures::pcx(12, 8)));
+        tagIMGINFO tga = request(path("t.tga"));
+        QVERIFY2(dlg.LoadImageFile(tga), qPrintable(tga.strError));
+        QCOMPARE(QSize(tga.nWidth, tga.nHeight), QSize(12, 8));
+        tagIMGINFO pcx = request(path("p.pcx"));
+        QVERIFY(!dlg.LoadImageFile(pcx));
     }
 
     void rawPreviews()
