@@ -16,7 +16,8 @@ bool IsImageWalkName(const QString &name, const QString &extensions)
 }
 
 QString NextImageInRows(const FileRecordArray &records, const QList<int> &rows, const QString &folder,
-                        int firstSelectedRow, int &imagePos, int step, const QString &extensions)
+                        int firstSelectedRow, int &imagePos, int step, const QString &extensions,
+                        bool (*isRegular)(const QString &path))
 {
     const auto recordOf = [&](int row) -> const tagLSFILNFO * {
         if (row <= 0 || row >= rows.size())
@@ -47,7 +48,7 @@ QString NextImageInRows(const FileRecordArray &records, const QList<int> &rows, 
         const tagLSFILNFO *record = recordOf(imagePos);
         if (!record || record->bIsDir)
             continue;
-        if (IsImageWalkName(record->strName, extensions))
+        if (IsImageWalkName(record->strName, extensions) && isRegular(folder + record->strName))
             return folder + record->strName;
     }
     return QString();

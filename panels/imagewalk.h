@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/filerecords.h"
+#include "platform/regularfile.h"
 
 #include <QList>
 #include <QString>
@@ -22,6 +23,9 @@ bool IsImageWalkName(const QString &name, const QString &extensions);
 // Step 0: the walk moves to firstSelectedRow (-1 for no selection: nothing changes) and gives its
 // path when it is a file row. Any other step moves one row forward (step > 0) or back, wrapping
 // from the last row to row 1 and back, passing over folders, for at most one round, and gives the
-// first image it meets. folder ends with '/'. An empty result means there is nothing to show.
+// first image it meets that isRegular says is a regular file (a pipe, device or socket under a
+// picture's name is passed over: opening one could wait for good). folder ends with '/'. An empty
+// result means there is nothing to show.
 QString NextImageInRows(const FileRecordArray &records, const QList<int> &rows, const QString &folder,
-                        int firstSelectedRow, int &imagePos, int step, const QString &extensions);
+                        int firstSelectedRow, int &imagePos, int step, const QString &extensions,
+                        bool (*isRegular)(const QString &path) = platform::isRegularFile);

@@ -1,15 +1,34 @@
-// Opening a file that must be a regular file: a folder, FIFO, socket or device of that name is no
-// such file, and a FIFO never holds up the caller.
+// Opening and reading a file that must be a regular one, without ever waiting on it: a named pipe, a
+// device or a socket under a picture's or the settings file's name would make a plain open wait for
+// a writer for good, so the file is opened non-blocking and refused unless it is a regular file.
 #pragma once
 
 #include <QString>
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace platform {
+
+// Whether the path (its links followed) names a regular file; never opens it.
+bool isRegularFile(const QString &path);
 
 // The file opened for reading in binary mode, or null when it cannot be opened or is not a regular
 // file (errno then says why: EISDIR for a folder, EINVAL for another kind).
 FILE *openRegularFile(const QString &path);
+
+enum class RegularFileRead {
+    Ok,
+    OpenFailed,   // the file could not be opened (errno says why)
+    NotRegular,   // a folder, pipe, device or socket
+    TooLarge,     // larger than the caller allows
+    ReadFailed,
+};
+
+// Reads the whole regular file into data. A file that shrinks while it is read is returned as far as
+// it went. errnoOut, when given, receives the system's error of a failed open or read.
+RegularFileRead readRegularFile(const QString &path, int64_t maxBytes, std::vector<uint8_t> &data,
+                                int *errnoOut = nullptr);
 
 } // namespace platform

@@ -21,7 +21,10 @@ for f in build-fuzz/fuzz/fuzz_*; do
   [ -f "$f" ] && [ -x "$f" ] || continue
   name=$(basename "$f")
   mkdir -p "build-fuzz/corpus/$name"
-  ( ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+  # 512 MB for the process, and no single allocation above it: a decoder stays within the kit's
+  # limits whatever the bytes claim. AddressSanitizer keeps freed memory in its quarantine (256 MB by
+  # default), which would count against that limit although the program gave the memory back.
+  ( ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=64 "$f" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=512 -malloc_limit_mb=512 \
       "build-fuzz/corpus/$name" > "build-fuzz/$name.log" 2>&1 \
     && echo "fuzz $name: ok" || { echo "fuzz $name: FAILED"; tail -n 40 "build-fuzz/$name.log"; exit 1; } ) &
   pids+=($!)

@@ -191,8 +191,17 @@ void CImgDlg::paintEvent(QPaintEvent *)
 
 bool CImgDlg::event(QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress && PreTranslateMessage(static_cast<QKeyEvent *>(e)))
-        return true;
+    if (e->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(e);
+        if (PreTranslateMessage(key))
+            return true;
+        // The dialog keys: Enter is the dialog's OK, which ends the viewer (Esc, its Cancel, is
+        // Qt's own). Alt+Enter is a system key, not a dialog key.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::AltModifier)) {
+            OnOK();
+            return true;
+        }
+    }
     return QDialog::event(e);
 }
 
@@ -215,12 +224,21 @@ bool CImgDlg::PreTranslateMessage(QKeyEvent *e)
 
 void CImgDlg::mousePressEvent(QMouseEvent *e)
 {
+    // The second press of a double click comes as a double click, which the viewer does not handle:
+    // a double click steps once, like a single click.
+    if (e->flags() & Qt::MouseEventCreatedDoubleClick)
+        return;
     if (e->button() == Qt::RightButton)
         OnRButtonDown();
     else if (e->button() == Qt::LeftButton)
         OnLButtonDown();
     else
         QDialog::mousePressEvent(e);
+}
+
+void CImgDlg::mouseDoubleClickEvent(QMouseEvent *)
+{
+    // Not a step (see mousePressEvent); Qt's default would take it for a press.
 }
 
 void CImgDlg::OnRButtonDown()
@@ -236,6 +254,12 @@ void CImgDlg::OnLButtonDown()
 void CImgDlg::reject()
 {
     OnCancel();
+}
+
+void CImgDlg::OnOK()
+{
+    m_bEnded = true;
+    QDialog::done(QDialog::Accepted);
 }
 
 void CImgDlg::OnCancel()

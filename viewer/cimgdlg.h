@@ -1,7 +1,7 @@
 // CImgDlg: the image viewer, a borderless black window laid exactly over the main window. It shows
 // one picture at a time, fitted, turned and colour-corrected, with the file's path above it and two
 // columns of file facts and metadata below it; Left, Right and the mouse buttons step through the
-// folder's images, Esc closes it.
+// folder's images, Esc and Enter close it.
 //
 // The viewer knows no panel: the command that opens it hands it a function that gives the path of the
 // first selected image (step 0), the next one (+1) or the previous one (-1), empty when there is none.
@@ -45,7 +45,8 @@ public:
     ~CImgDlg() override;
 
     // Shows the first image that nextImagePath(0) names and runs the viewer modally. Returns IDCANCEL
-    // when the viewer closes (at once, without showing itself, when the first image cannot be loaded).
+    // when the viewer closes by Esc or a failed load (at once, without showing itself, when the first
+    // image cannot be loaded), IDOK when Enter ends it.
     int Run(NextImagePathFn nextImagePath);
 
     // Shows the image for the step: 0 the first selected file, +1 the next, -1 the previous image.
@@ -64,6 +65,7 @@ protected:
     bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
     void reject() override;
 
 private:
@@ -72,6 +74,7 @@ private:
     bool PreTranslateMessage(QKeyEvent *e);
     void OnRButtonDown();
     void OnLButtonDown();
+    void OnOK();
     void OnCancel();
 
     // The main window's rectangle, which the viewer covers; the screen's when there is no main window.

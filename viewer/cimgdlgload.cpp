@@ -5,8 +5,11 @@
 #include "core/settings.h"
 #include "platform/monitorprofile.h"
 #include "platform/names.h"
+#include "platform/regularfile.h"
 #include "viewer/colourconversion.h"
 #include "viewer/fitsize.h"
+#include "viewer/jpegwithouticc.h"
+#include "viewer/namedmemio.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,10 +115,54 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
         return false;
     }
 
+    // The file is read once, for the metadata and the pixels both. It is opened non-blocking and
+    // refused unless it is a regular file: a pipe named x.jpg would make any library that opens it
+    // wait for a writer for good.
+    std::vector<uint8_t> bytes;
+    const platform::RegularFileRead read = platform::readRegularFile(path, CXIMAGE_MAX_FILE_SIZE, bytes);
+    if (read == platform::RegularFileRead::NotRegular) {
+        info.strError = QStringLiteral("\nNot a regular file");
+        return false;
+    }
+    const bool inMemory = read == platform::RegularFileRead::Ok && !bytes.empty();
+    std::vector<uint8_t> withoutIcc;  // Exiv2 reads from these bytes while the image lives
+
+    const QByteArray nativeName = platform::toNativeName(path);
+    const std::string nativePath(nativeName.constData(), size_t(nativeName.size()));
+    // Exiv2 over bytes in memory, named as the file.
+    const auto openBytes = [&nativePath](const std::vector<uint8_t> &data) {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+            Exiv2::BasicIo::AutoPtr(new NamedMemIo(data.data(), long(data.size()), nativePath)));
+        if (!image.get())
+            throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, nativePath);
+        return image;
+    };
+
     try {
-        const QByteArray nativePath = platform::toNativeName(path);
-        auto image = Exiv2::ImageFactory::open(std::string(nativePath.constData(), size_t(nativePath.size())));
-        image->readMetadata();
+        Exiv2::Image::AutoPtr image;
+        if (inMemory) {
+            image = openBytes(bytes);
+            try {
+                image->readMetadata();
+            } catch (const Exiv2::AnyError &e) {
+                // Exiv2 checks a JPEG's ICC chunks as it gathers them and refuses chunks out of
+                // order, repeated, missing or padded. For the viewer such a profile only means that
+                // there is none (or the decoder reassembles it), so the metadata is read again
+                // without the chunks.
+                if (e.code() != int(Exiv2::kerInvalidIccProfile))
+                    throw;
+                withoutIcc = JpegWithoutIccChunks(bytes.data(), bytes.size());
+                if (withoutIcc.empty())
+                    throw;
+                image = openBytes(withoutIcc);
+                image->readMetadata();
+            }
+        } else {
+            // Not read (it could not be opened, or is too large for memory): Exiv2 opens the
+            // regular file itself and gives its own error text when it cannot either.
+            image = Exiv2::ImageFactory::open(nativePath);
+            image->readMetadata();
+        }
 
         if (kind == kKindRaw) {
             // The widest JPEG preview; of equal widths the first listed, and never one of width 0.
@@ -217,7 +265,9 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     info.aValues[11] = location;
     info.aValues[12] = r(13);
 
-    if (kind != kKindPreview)
+    if (kind != kKindPreview && inMemory)
+        m_Image.Decode(bytes.data(), uint32_t(bytes.size()), kind);
+    else if (kind != kKindPreview)
         m_Image.Load(path, kind);
     if (!m_Image.IsValid())
         info.strError = QStringLiteral("\nImage was not read");

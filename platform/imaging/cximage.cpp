@@ -15,8 +15,8 @@
 #include "platform/imaging/cximagetif.h"
 #include "platform/imaging/cximagewbmp.h"
 #include "platform/imaging/ximaresample_p.h"
-#include "platform/names.h"
 #include "platform/parallelrange.h"
+#include "platform/regularfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,16 +28,9 @@
 #include <new>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// Files are read into memory whole; anything larger cannot be a picture that fits the pixel limit
-// in any format we read, and reading it would only cost memory.
-constexpr int64_t kMaxFileSize = int64_t(1) << 30;
 
 // Detection tries the formats in this order; the first that decodes wins.
 constexpr uint32_t kDetectionOrder[] = {
@@ -86,6 +79,8 @@ void *allocatePixels(size_t bytes, size_t &mapped)
     if (bytes < 4 * kHugePage)
         return std::calloc(bytes, 1);
     const size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void *unfit = nullptr;
+    size_t unfitLength = 0;
     {
         std::lock_guard<std::mutex> lock(g_spareMutex);
         // Not a block much larger than needed: that would keep memory from the rest of the program.
@@ -97,7 +92,15 @@ void *allocatePixels(size_t bytes, size_t &mapped)
             std::memset(p, 0, bytes);
             return p;
         }
+        unfit = g_spare;
+        unfitLength = g_spareLength;
+        g_spare = nullptr;
+        g_spareLength = 0;
     }
+    // A spare that does not fit goes back before the new block is mapped: its pages still count
+    // until the kernel takes them, and two large pictures' worth would double the viewer's memory.
+    if (unfit)
+        munmap(unfit, unfitLength);
     void *p = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
@@ -185,35 +188,22 @@ void CxImage::FreePixels()
 
 bool CxImage::Load(const QString &path, uint32_t imagetype)
 {
-    const QByteArray name = platform::toNativeName(path);
-    if (name.isEmpty()) {
+    std::vector<uint8_t> data;
+    switch (platform::readRegularFile(path, CXIMAGE_MAX_FILE_SIZE, data)) {
+    case platform::RegularFileRead::Ok:
+        break;
+    case platform::RegularFileRead::OpenFailed:
         SetLastError("file not found");
         return false;
-    }
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        SetLastError("file not found");
-        return false;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxFileSize) {
-        ::close(fd);
+    default:
         SetLastError("not a readable picture file");
         return false;
     }
-    std::vector<uint8_t> data(size_t(st.st_size));
-    size_t got = 0;
-    while (got < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
+    if (data.empty()) {
+        SetLastError("not a readable picture file");
+        return false;
     }
-    ::close(fd);
-    // A file that shrank while being read is decoded as far as it goes.
-    CxFile file(data.data(), got);
+    CxFile file(data.data(), data.size());
     return Decode(&file, imagetype);
 }
 

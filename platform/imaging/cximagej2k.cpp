@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -54,6 +55,17 @@ inline uint8_t to8(OPJ_INT32 v, const opj_image_comp_t &c)
     return uint8_t(std::clamp<int64_t>(s, 0, 255));
 }
 
+// One pixel of luma and colour differences (unsigned samples of the luma's precision) to red, green
+// and blue in place, with the coefficients and rounding of OpenJPEG's tools.
+inline void yccToRgb(OPJ_INT32 *px, OPJ_UINT32 prec)
+{
+    const int64_t offset = int64_t(1) << (prec - 1), top = (int64_t(1) << prec) - 1;
+    const int64_t luma = px[0], cb = int64_t(px[1]) - offset, cr = int64_t(px[2]) - offset;
+    px[0] = OPJ_INT32(std::clamp<int64_t>(luma + int64_t(1.402 * double(cr)), 0, top));
+    px[1] = OPJ_INT32(std::clamp<int64_t>(luma - int64_t(0.344 * double(cb) + 0.714 * double(cr)), 0, top));
+    px[2] = OPJ_INT32(std::clamp<int64_t>(luma + int64_t(1.772 * double(cb)), 0, top));
+}
+
 } // namespace
 
 CxImageJ2K::CxImageJ2K(uint32_t imagetype)
@@ -100,41 +112,59 @@ bool CxImageJ2K::Decode(CxFile *hFile)
         const uint32_t width = image->x1 - image->x0, height = image->y1 - image->y0;
         const bool colour = image->numcomps >= 3;
         const OPJ_UINT32 used = colour ? 3 : 1;
+        // OpenJPEG keeps 32 bits a sample for every component it decodes, and every component is
+        // decoded: the component transform that most colour files use needs all three.
+        uint64_t sampleBytes = 0;
+        for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
+            const opj_image_comp_t &comp = image->comps[c];
+            const uint64_t dx = std::max<OPJ_UINT32>(comp.dx, 1), dy = std::max<OPJ_UINT32>(comp.dy, 1);
+            sampleBytes += ((uint64_t(width) + dx - 1) / dx) * ((uint64_t(height) + dy - 1) / dy) * sizeof(OPJ_INT32);
+        }
         if (WantsDimensionsOnly()) {
             ok = SetDimensionsOnly(width, height, colour ? 24 : 8, m_nFormat);
-        } else if (uint64_t(width) * height * used * sizeof(OPJ_INT32) > CXIMAGE_MAX_MEMORY) {
-            // OpenJPEG keeps 32 bits a sample for every decoded component.
+        } else if (sampleBytes + uint64_t(width) * height * (colour ? 3 : 1) > CXIMAGE_MAX_MEMORY) {
             SetLastError("CXIMAGE_MAX_MEMORY exceeded");
-        } else {
-            const OPJ_UINT32 comps[3] = {0, 1, 2};
-            if (opj_set_decoded_components(codec, used, comps, OPJ_FALSE) && opj_decode(codec, stream, image)
-                && opj_end_decompress(codec, stream) && Create(width, height, colour ? 24 : 8, m_nFormat)) {
-                ok = true;
-                for (OPJ_UINT32 c = 0; c < used && ok; ++c) {
+        } else if (opj_decode(codec, stream, image) && opj_end_decompress(codec, stream)
+                   && Create(width, height, colour ? 24 : 8, m_nFormat)) {
+            ok = true;
+            for (OPJ_UINT32 c = 0; c < used && ok; ++c) {
+                const opj_image_comp_t &comp = image->comps[c];
+                if (!comp.data || comp.dx == 0 || comp.dy == 0 || comp.prec < 1 || comp.prec > 31 || comp.w == 0 || comp.h == 0)
+                    ok = false;
+            }
+            // Luma and two colour differences (a JP2 that says so) become red, green and blue as
+            // OpenJPEG's own tools turn them.
+            const bool ycc = colour && image->color_space == OPJ_CLRSPC_SYCC && !image->comps[0].sgnd
+                          && !image->comps[1].sgnd && !image->comps[2].sgnd && image->comps[1].prec == image->comps[0].prec
+                          && image->comps[2].prec == image->comps[0].prec;
+            if (!colour)
+                SetGrayPalette();
+            std::vector<OPJ_INT32> samples(size_t(width) * used);
+            for (uint32_t y = 0; y < height && ok; ++y) {
+                for (OPJ_UINT32 c = 0; c < used; ++c) {
                     const opj_image_comp_t &comp = image->comps[c];
-                    if (!comp.data || comp.dx == 0 || comp.dy == 0 || comp.prec < 1 || comp.prec > 31 || comp.w == 0 || comp.h == 0)
-                        ok = false;
+                    // Subsampled components are stretched over the full grid.
+                    const uint32_t cy = std::min<uint32_t>(y / comp.dy, comp.h - 1);
+                    const OPJ_INT32 *row = comp.data + size_t(cy) * comp.w;
+                    for (uint32_t x = 0; x < width; ++x)
+                        samples[size_t(x) * used + c] = row[std::min<uint32_t>(x / comp.dx, comp.w - 1)];
                 }
-                if (!colour)
-                    SetGrayPalette();
-                for (uint32_t y = 0; y < height && ok; ++y) {
-                    uint8_t *dst = GetBits(height - 1 - y);
-                    for (OPJ_UINT32 c = 0; c < used; ++c) {
-                        const opj_image_comp_t &comp = image->comps[c];
-                        // Subsampled components are stretched over the full grid.
-                        const uint32_t cy = std::min<uint32_t>(y / comp.dy, comp.h - 1);
-                        const OPJ_INT32 *row = comp.data + size_t(cy) * comp.w;
-                        const uint32_t out = colour ? 2 - c : 0;  // red, green, blue into BGR
-                        const uint32_t stride = colour ? 3 : 1;
-                        for (uint32_t x = 0; x < width; ++x) {
-                            const uint32_t cx = std::min<uint32_t>(x / comp.dx, comp.w - 1);
-                            dst[size_t(x) * stride + out] = to8(row[cx], comp);
-                        }
+                uint8_t *dst = GetBits(height - 1 - y);
+                for (uint32_t x = 0; x < width; ++x) {
+                    OPJ_INT32 *px = &samples[size_t(x) * used];
+                    if (ycc)
+                        yccToRgb(px, image->comps[0].prec);
+                    if (colour) {
+                        dst[size_t(x) * 3] = to8(px[2], image->comps[2]);  // red, green, blue into BGR
+                        dst[size_t(x) * 3 + 1] = to8(px[1], image->comps[1]);
+                        dst[size_t(x) * 3 + 2] = to8(px[0], image->comps[0]);
+                    } else {
+                        dst[x] = to8(px[0], image->comps[0]);
                     }
                 }
-            } else {
-                SetLastError("JPEG 2000 pixels not read");
             }
+        } else {
+            SetLastError("JPEG 2000 pixels not read");
         }
     }
     if (image)

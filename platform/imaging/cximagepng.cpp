@@ -16,7 +16,8 @@ constexpr png_alloc_size_t kMaxChunkMemory = 8u * 1024u * 1024u;
 
 struct PngState {
     CxFile *file;
-    png_bytep *rows;  // row pointers, released on every way out
+    png_bytep *rows;     // row pointers, released on every way out
+    png_bytep samples;   // rows of a transparent picture before they are composed, released likewise
     char message[128];
 };
 
@@ -36,6 +37,38 @@ void onError(png_structp png, png_const_charp message)
 
 void onWarning(png_structp, png_const_charp) {}
 
+// libpng's own memory: no single block beyond the kit's pixel limit, whatever a chunk claims.
+png_voidp boundedMalloc(png_structp, png_alloc_size_t size)
+{
+    return size <= CXIMAGE_MAX_MEMORY ? std::malloc(size) : nullptr;
+}
+
+void boundedFree(png_structp, png_voidp p)
+{
+    std::free(p);
+}
+
+// Composes rows of blue, green, red and alpha samples (8 or 16 bits, big-endian) over black, on the
+// stored values whatever gamma the file declares, into 24-bit rows.
+void composeOverBlack(const png_byte *src, uint8_t *dst, png_uint_32 width, bool sixteen)
+{
+    if (sixteen) {
+        for (png_uint_32 x = 0; x < width; ++x, src += 8, dst += 3) {
+            const uint32_t a = uint32_t(src[6]) << 8 | src[7];
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t v = ((uint32_t(src[2 * c]) << 8 | src[2 * c + 1]) * a + 32767) / 65535;
+                dst[c] = uint8_t((v + 128) / 257);
+            }
+        }
+    } else {
+        for (png_uint_32 x = 0; x < width; ++x, src += 4, dst += 3) {
+            const uint32_t a = src[3];
+            for (int c = 0; c < 3; ++c)
+                dst[c] = uint8_t((src[c] * a + 127) / 255);
+        }
+    }
+}
+
 } // namespace
 
 CxImagePNG::CxImagePNG()
@@ -54,7 +87,8 @@ bool CxImagePNG::Decode(CxFile *hFile)
     PngState state;
     std::memset(&state, 0, sizeof state);
     state.file = hFile;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &state, onError, onWarning, nullptr,
+                                               boundedMalloc, boundedFree);
     if (!png)
         return false;
     png_infop pinfo = png_create_info_struct(png);
@@ -66,6 +100,7 @@ bool CxImagePNG::Decode(CxFile *hFile)
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &pinfo, nullptr);
         std::free(state.rows);
+        std::free(state.samples);
         SetLastError(state.message[0] ? state.message : "PNG decoding failed");
         return false;
     }
@@ -73,6 +108,10 @@ bool CxImagePNG::Decode(CxFile *hFile)
     png_set_sig_bytes(png, 8);
     png_set_chunk_malloc_max(png, kMaxChunkMemory);
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);  // the pixel limit below decides
+    // Text chunks are nothing the kit shows; skipped unread, their claimed length costs nothing
+    // (libpng would allocate it first).
+    static const png_byte kTextChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
     png_read_info(png, pinfo);
 
     png_uint_32 width = 0, height = 0;
@@ -84,30 +123,29 @@ bool CxImagePNG::Decode(CxFile *hFile)
         return SetDimensionsOnly(width, height, 24, CXIMAGE_FORMAT_PNG);
     }
 
-    // Palette and grey pictures up to 8 bits stay palette pictures; everything else, and anything
-    // with transparency, becomes 24-bit BGR composed over black (the viewer's background).
+    // Palette and grey pictures up to 8 bits stay palette pictures; everything else becomes 24-bit
+    // BGR. Anything with transparency is expanded as png_set_expand does (palette and low-depth grey
+    // to 8 bits, the tRNS entry to an alpha channel) and composed over black (the viewer's
+    // background) by the kit itself: libpng would compose in linear light when the file declares a
+    // gamma, so the same pixels would come out brighter with a gAMA, sRGB or iCCP chunk than without.
     const bool transparent = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, pinfo, PNG_INFO_tRNS);
+    const bool sixteen = transparent && depth == 16;
     bool indexed = false;
-    if (depth == 16)
-        png_set_strip_16(png);
     if (transparent) {
-        png_color_16 black = {0, 0, 0, 0, 0};
-        png_set_background(png, &black, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
-    }
-    if (colorType == PNG_COLOR_TYPE_PALETTE) {
-        if (transparent)
-            png_set_palette_to_rgb(png);
-        else {
+        png_set_expand(png);
+        if (!(colorType & PNG_COLOR_MASK_COLOR))
+            png_set_gray_to_rgb(png);
+    } else {
+        if (depth == 16)
+            png_set_strip_16(png);
+        if (colorType == PNG_COLOR_TYPE_PALETTE) {
             indexed = true;
             png_set_packing(png);
-        }
-    } else if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
-        if (depth < 8)
-            png_set_expand_gray_1_2_4_to_8(png);
-        if (transparent)
-            png_set_gray_to_rgb(png);
-        else
+        } else if (colorType == PNG_COLOR_TYPE_GRAY) {
+            if (depth < 8)
+                png_set_expand_gray_1_2_4_to_8(png);
             indexed = true;
+        }
     }
     if (!indexed)
         png_set_bgr(png);
@@ -115,11 +153,14 @@ bool CxImagePNG::Decode(CxFile *hFile)
     png_read_update_info(png, pinfo);
 
     const png_byte channels = png_get_channels(png, pinfo);
-    if ((indexed && channels != 1) || (!indexed && channels != 3))
+    if (channels != (indexed ? 1 : transparent ? 4 : 3) || png_get_bit_depth(png, pinfo) != (sixteen ? 16 : 8))
         png_error(png, "unexpected channel layout");
     if (!Create(width, height, indexed ? 8 : 24, CXIMAGE_FORMAT_PNG))
         png_error(png, GetLastError());
-    if (png_get_rowbytes(png, pinfo) > GetEffWidth())
+    const size_t rowBytes = png_get_rowbytes(png, pinfo);
+    if (!transparent && rowBytes > GetEffWidth())
+        png_error(png, "row larger than expected");
+    if (transparent && rowBytes != size_t(width) * (sixteen ? 8 : 4))
         png_error(png, "row larger than expected");
 
     if (colorType == PNG_COLOR_TYPE_PALETTE && indexed) {
@@ -142,14 +183,40 @@ bool CxImagePNG::Decode(CxFile *hFile)
         SetYDPI(long(yres * 0.0254 + 0.5));
     }
 
-    state.rows = static_cast<png_bytep *>(std::malloc(sizeof(png_bytep) * height));
-    if (!state.rows)
-        png_error(png, "out of memory");
-    for (png_uint_32 y = 0; y < height; ++y)
-        state.rows[y] = GetBits(height - 1 - y);  // bottom-up
     // The end chunk is not read: a file cut after its pixels still shows.
-    png_read_image(png, state.rows);
+    if (!transparent) {
+        state.rows = static_cast<png_bytep *>(std::malloc(sizeof(png_bytep) * height));
+        if (!state.rows)
+            png_error(png, "out of memory");
+        for (png_uint_32 y = 0; y < height; ++y)
+            state.rows[y] = GetBits(height - 1 - y);  // bottom-up
+        png_read_image(png, state.rows);
+    } else if (interlace == PNG_INTERLACE_NONE) {
+        // One row at a time through a buffer of its own.
+        state.samples = static_cast<png_bytep>(std::malloc(rowBytes));
+        if (!state.samples)
+            png_error(png, "out of memory");
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, state.samples, nullptr);
+            composeOverBlack(state.samples, GetBits(height - 1 - y), width, sixteen);
+        }
+    } else {
+        // The passes fill in each other's rows, so every row is kept until the last pass. That
+        // buffer and the picture together stay within the kit's limit.
+        if (uint64_t(rowBytes) * height + uint64_t(GetEffWidth()) * height > CXIMAGE_MAX_MEMORY)
+            png_error(png, "CXIMAGE_MAX_MEMORY exceeded");
+        state.samples = static_cast<png_bytep>(std::malloc(rowBytes * height));
+        state.rows = static_cast<png_bytep *>(std::malloc(sizeof(png_bytep) * height));
+        if (!state.samples || !state.rows)
+            png_error(png, "out of memory");
+        for (png_uint_32 y = 0; y < height; ++y)
+            state.rows[y] = state.samples + size_t(y) * rowBytes;
+        png_read_image(png, state.rows);
+        for (png_uint_32 y = 0; y < height; ++y)
+            composeOverBlack(state.rows[y], GetBits(height - 1 - y), width, sixteen);
+    }
     png_destroy_read_struct(&png, &pinfo, nullptr);
     std::free(state.rows);
+    std::free(state.samples);
     return true;
 }

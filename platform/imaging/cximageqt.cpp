@@ -37,7 +37,9 @@ bool CxImageQt::Decode(CxFile *hFile)
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
-    reader.setAllocationLimit(int(CXIMAGE_MAX_MEMORY >> 20));
+    // Qt's picture (four bytes a pixel) and the kit's (three) exist at once: together they stay
+    // within the kit's limit.
+    reader.setAllocationLimit(int((CXIMAGE_MAX_MEMORY >> 20) * 4 / 7));
     if (!reader.canRead())
         return false;
     if (WantsDimensionsOnly()) {
@@ -45,7 +47,7 @@ bool CxImageQt::Decode(CxFile *hFile)
         if (size.isValid() && !size.isEmpty())
             return SetDimensionsOnly(uint32_t(size.width()), uint32_t(size.height()), 24, m_nFormat);
     }
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull()) {
         SetLastError(reader.errorString().toUtf8().constData());
         return false;
@@ -74,7 +76,7 @@ bool CxImageQt::BmpDataComplete(const uint8_t *p, size_t size)
     return uint64_t(offBits) + rowBytes * uint64_t(height < 0 ? -int64_t(height) : height) <= size;
 }
 
-bool CxImageQt::FromQImage(const QImage &source)
+bool CxImageQt::FromQImage(QImage &source)
 {
     const uint32_t w = uint32_t(source.width()), h = uint32_t(source.height());
     const bool palette = !source.hasAlphaChannel()
@@ -97,9 +99,12 @@ bool CxImageQt::FromQImage(const QImage &source)
         for (uint32_t y = 0; y < h; ++y)
             std::memcpy(GetBits(h - 1 - y), image.constScanLine(int(y)), w);
     } else {
-        // Premultiplied colour is the picture composed over black, the viewer's background.
-        const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull() || !Create(w, h, 24, m_nFormat))
+        // Premultiplied colour is the picture composed over black, the viewer's background. The
+        // conversion works in place wherever the pixel size stays the same, as it does from Qt's
+        // 32-bit formats: a copy would double the memory of a large picture.
+        source.convertTo(QImage::Format_ARGB32_Premultiplied);
+        const QImage &image = source;
+        if (image.isNull() || image.format() != QImage::Format_ARGB32_Premultiplied || !Create(w, h, 24, m_nFormat))
             return false;
         for (uint32_t y = 0; y < h; ++y) {
             const auto *src = reinterpret_cast<const QRgb *>(image.constScanLine(int(y)));

@@ -14,7 +14,7 @@ public:
     bool Decode(CxFile *hFile);
 
 private:
-    bool FromQImage(const QImage &image);
+    bool FromQImage(QImage &image);  // converts image in place
     static bool BmpDataComplete(const uint8_t *data, size_t size);
     uint32_t m_nFormat;
 };

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +67,56 @@ int onError(TIFF *, void *user, const char *module, const char *fmt, va_list ap)
 
 int onWarning(TIFF *, void *, const char *, const char *, va_list) { return 1; }
 
+// libtiff's reader needs four bytes a pixel besides the picture itself; it reads the picture in
+// bands of whole strips or tiles of about this many bytes, so that its buffer stays small.
+constexpr uint64_t kBandBytes = 8u << 20;
+
+// The rows a band holds: whole strips (or tiles) of the file, as many as fit the band's bytes, and
+// at least one.
+uint32_t bandRows(TIFF *tif, uint32_t width, uint32_t height)
+{
+    uint32_t unit = 0;
+    if (TIFFIsTiled(tif))
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
+    unit = std::clamp<uint32_t>(unit, 1, height);
+    const uint64_t units = std::max<uint64_t>(1, kBandBytes / (uint64_t(width) * 4 * unit));
+    return uint32_t(std::min<uint64_t>(units * unit, height));
+}
+
+// The rows as stored, the first at the top, band by band into the kit's bottom-up rows. The
+// Orientation tag is not applied here: the viewer turns every picture by its EXIF orientation in one
+// place, and libtiff's own reading would flip by the tag a second time. libtiff composes alpha as
+// premultiplied colour, which is the picture over black.
+bool readRows(TIFF *tif, CxImage &image, uint32_t width, uint32_t height, uint32_t band, char message[1024])
+{
+    TIFFRGBAImage img;
+    if (!TIFFRGBAImageBegin(&img, tif, 1, message))
+        return false;
+    img.orientation = ORIENTATION_TOPLEFT;
+    img.req_orientation = ORIENTATION_BOTLEFT;  // the band's first raster row is its bottom line
+    auto *raster = static_cast<uint32_t *>(std::malloc(size_t(width) * band * 4));
+    bool ok = raster != nullptr;
+    for (uint32_t top = 0; ok && top < height; top += band) {
+        const uint32_t rows = std::min(band, height - top);
+        img.row_offset = int(top);
+        ok = TIFFRGBAImageGet(&img, raster, width, rows) != 0;
+        for (uint32_t j = 0; ok && j < rows; ++j) {
+            const uint32_t *src = raster + size_t(j) * width;
+            uint8_t *dst = image.GetBits(height - top - rows + j);
+            for (uint32_t x = 0; x < width; ++x, dst += 3) {
+                dst[0] = uint8_t(TIFFGetB(src[x]));
+                dst[1] = uint8_t(TIFFGetG(src[x]));
+                dst[2] = uint8_t(TIFFGetR(src[x]));
+            }
+        }
+    }
+    std::free(raster);
+    TIFFRGBAImageEnd(&img);
+    return ok;
+}
+
 } // namespace
 
 CxImageTIF::CxImageTIF()
@@ -109,23 +160,10 @@ bool CxImageTIF::Decode(CxFile *hFile)
         ok = SetDimensionsOnly(width, height, 24, CXIMAGE_FORMAT_TIF);
     } else if (!TIFFRGBAImageOK(tif, message)) {
         SetLastError(message);
-    } else if (uint64_t(width) * height * 4 > CXIMAGE_MAX_MEMORY) {
-        // libtiff's reader needs four bytes a pixel besides the picture itself.
+    } else if (uint64_t(width) * bandRows(tif, width, height) * 4 > CXIMAGE_MAX_MEMORY) {
         SetLastError("CXIMAGE_MAX_MEMORY exceeded");
     } else if (Create(width, height, 24, CXIMAGE_FORMAT_TIF)) {
-        auto *raster = static_cast<uint32_t *>(std::malloc(size_t(width) * height * 4));
-        // Bottom-left origin gives the kit's bottom-up rows directly. libtiff composes alpha as
-        // premultiplied colour, which is the picture over black.
-        if (raster && TIFFReadRGBAImageOriented(tif, width, height, raster, ORIENTATION_BOTLEFT, 1)) {
-            for (uint32_t y = 0; y < height; ++y) {
-                const uint32_t *src = raster + size_t(y) * width;
-                uint8_t *dst = GetBits(y);
-                for (uint32_t x = 0; x < width; ++x, dst += 3) {
-                    dst[0] = uint8_t(TIFFGetB(src[x]));
-                    dst[1] = uint8_t(TIFFGetG(src[x]));
-                    dst[2] = uint8_t(TIFFGetR(src[x]));
-                }
-            }
+        if (readRows(tif, *this, width, height, bandRows(tif, width, height), message)) {
             float xres = 0, yres = 0;
             uint16_t unit = RESUNIT_INCH;
             TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
@@ -136,9 +174,8 @@ bool CxImageTIF::Decode(CxFile *hFile)
                 SetYDPI(long(yres * f + 0.5));
             ok = true;
         } else {
-            SetLastError(stream.message[0] ? stream.message : "TIFF pixels not read");
+            SetLastError(stream.message[0] ? stream.message : message[0] ? message : "TIFF pixels not read");
         }
-        std::free(raster);
     }
     TIFFClose(tif);
     if (!ok)

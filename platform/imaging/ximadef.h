@@ -28,6 +28,9 @@ enum ENUM_CXIMAGE_FORMATS : uint32_t {
 
 // Pixel data above this many bytes is refused, whatever the picture claims to be.
 inline constexpr uint64_t CXIMAGE_MAX_MEMORY = 256u * 1024u * 1024u;
+// Files are read into memory whole; anything larger cannot be a picture that fits the pixel limit
+// in any format we read, and reading it would only cost memory.
+inline constexpr int64_t CXIMAGE_MAX_FILE_SIZE = int64_t(1) << 30;
 
 // SetEscape value that asks a decode for the picture's size only.
 inline constexpr long CXIMAGE_ESCAPE_DIMENSIONS = -1;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The image viewer from a panel: V on a picture of a folder of generated pictures, Right and Left
-# stepping through them (wrapping at the ends, passing a file that is no picture), Esc closing it.
+# stepping through them (wrapping at the ends, passing a file that is no picture and a named pipe),
+# Esc and Enter closing it.
 source "$(dirname "$0")/lib.sh"
 
 pics=$E2E_TMP/vol1/Pictures
@@ -25,6 +26,9 @@ for n in 1 2 3; do
     rm "$pics/p$n.ppm"
 done
 printf 'not a picture' >"$pics/readme.txt"
+# A named pipe under a picture's name, between p1 and p2: stepping passes over it (opening it would
+# wait for a writer for good).
+mkfifo "$pics/p1b.jpg"
 
 e2e_start_x
 e2e_start_app
@@ -70,6 +74,13 @@ e2e_expect_windows_of "$pid" 2 "the viewer went away while stepping"
 e2e_log "Esc closes the viewer"
 e2e_key - Escape
 e2e_expect_windows_of "$pid" 1 "Esc did not close the viewer"
+
+e2e_log "Enter closes the viewer too"
+e2e_key "$main" v
+e2e_expect_windows_of "$pid" 2 "V did not open the viewer again"
+sleep 0.5
+e2e_key - Return
+e2e_expect_windows_of "$pid" 1 "Enter did not close the viewer"
 e2e_key "$main" alt+f x
 e2e_wait_exit "$pid" || e2e_fail "exit failed"
 e2e_log "passed"

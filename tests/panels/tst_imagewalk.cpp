@@ -2,7 +2,12 @@
 #include "panels/imagewalk.h"
 #include "panels/listdoubleclick.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,7 +33,9 @@ struct Listing
     }
     QString step(int &pos, int step, int selected = -1) const
     {
-        return NextImageInRows(records, rows, QStringLiteral("/v/d/"), selected, pos, step, ImageWalkExtensions());
+        // The folder is not on disk: every name counts as a regular file.
+        return NextImageInRows(records, rows, QStringLiteral("/v/d/"), selected, pos, step, ImageWalkExtensions(),
+                               [](const QString &) { return true; });
     }
 };
 
@@ -96,6 +103,31 @@ private slots:
         QCOMPARE(l.step(pos, -1), u"/v/d/a.bmp"_qs);
         pos = -3;
         QCOMPARE(l.step(pos, -1), u"/v/d/b.bmp"_qs);
+    }
+
+    // A named pipe, or a folder, under a picture's name is never stepped onto; opening the pipe would
+    // wait for a writer. The first selected row is still given: the viewer refuses it itself.
+    void specialFilesArePassedOver()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.path() + u'/';
+        QVERIFY(::mkfifo(QFile::encodeName(folder + u"pipe.jpg"_qs).constData(), 0600) == 0);
+        QVERIFY(QDir(folder).mkdir(u"dir.png"_qs));
+        QFile file(folder + u"real.gif"_qs);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QFile::link(folder + u"real.gif"_qs, folder + u"link.bmp"_qs));
+        FileRecordArray records{{u"pipe.jpg"_qs, 0, 0, false}, {u"dir.png"_qs, 0, 0, false},
+                                {u"real.gif"_qs, 0, 0, false}, {u"link.bmp"_qs, 0, 0, false}};
+        const QList<int> rows{0, 0, 1, 2, 3};
+        int pos = 0;
+        const QString ext = ImageWalkExtensions();
+        QCOMPARE(NextImageInRows(records, rows, folder, 1, pos, 0, ext), folder + u"pipe.jpg"_qs);
+        QCOMPARE(NextImageInRows(records, rows, folder, -1, pos, 1, ext), folder + u"real.gif"_qs);
+        QCOMPARE(NextImageInRows(records, rows, folder, -1, pos, 1, ext), folder + u"link.bmp"_qs);
+        QCOMPARE(NextImageInRows(records, rows, folder, -1, pos, 1, ext), folder + u"real.gif"_qs);
+        QCOMPARE(NextImageInRows(records, rows, folder, -1, pos, -1, ext), folder + u"link.bmp"_qs);
     }
 
     void stepZeroTakesTheFirstSelectedRow()

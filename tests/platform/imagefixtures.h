@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -100,14 +101,22 @@ inline QByteArray iccChunk(int seq, int count, const QByteArray &data)
     return b;
 }
 
-inline QByteArray png(int w, int h, int colorType, int depth, bool interlaced = false, bool trns = false)
+// A libpng writer that appends to bytes.
+inline void startPngWrite(QByteArray &bytes, png_structp &p, png_infop &info)
 {
-    QByteArray bytes;
-    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(p);
+    p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    info = png_create_info_struct(p);
     png_set_write_fn(p, &bytes, [](png_structp s, png_bytep d, png_size_t n) {
         static_cast<QByteArray *>(png_get_io_ptr(s))->append(reinterpret_cast<const char *>(d), qsizetype(n));
     }, nullptr);
+}
+
+inline QByteArray png(int w, int h, int colorType, int depth, bool interlaced = false, bool trns = false)
+{
+    QByteArray bytes;
+    png_structp p = nullptr;
+    png_infop info = nullptr;
+    startPngWrite(bytes, p, info);
     png_set_IHDR(p, info, png_uint_32(w), png_uint_32(h), depth, colorType,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
@@ -150,13 +159,47 @@ inline QByteArray png(int w, int h, int colorType, int depth, bool interlaced = 
     return bytes;
 }
 
+// A PNG of the given rows, already packed at the depth (16-bit samples big-endian); trnsGrey >= 0
+// writes a grey tRNS entry of that value; gamma "gAMA" or "sRGB" writes that chunk, and a profile
+// given goes into an iCCP chunk.
+inline QByteArray pngRows(int w, int colorType, int depth, const std::vector<std::vector<png_byte>> &rows,
+                          int trnsGrey = -1, const char *gamma = "", const QByteArray &profile = {})
+{
+    QByteArray bytes;
+    png_structp p = nullptr;
+    png_infop info = nullptr;
+    startPngWrite(bytes, p, info);
+    png_set_IHDR(p, info, png_uint_32(w), png_uint_32(rows.size()), depth, colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color_16 trns = {0, 0, 0, 0, png_uint_16(trnsGrey)};
+    if (trnsGrey >= 0)
+        png_set_tRNS(p, info, nullptr, 0, &trns);
+    if (std::strcmp(gamma, "gAMA") == 0)
+        png_set_gAMA_fixed(p, info, 45455);
+    else if (std::strcmp(gamma, "sRGB") == 0)
+        png_set_sRGB_gAMA_and_cHRM(p, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (!profile.isEmpty())
+        png_set_iCCP(p, info, "icc", 0, reinterpret_cast<png_const_bytep>(profile.constData()), png_uint_32(profile.size()));
+    png_write_info(p, info);
+    std::vector<png_bytep> ptrs;
+    for (const auto &r : rows)
+        ptrs.push_back(const_cast<png_bytep>(r.data()));
+    png_write_image(p, ptrs.data());
+    png_write_end(p, info);
+    png_destroy_write_struct(&p, &info);
+    return bytes;
+}
+
 inline QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-inline QByteArray tiffFile(int w, int h, int samples, uint16_t compression = COMPRESSION_LZW)
+// orientation: the TIFF Orientation tag to write, 0 for none; tile: tiles of that side instead of
+// strips of four rows.
+inline QByteArray tiffFile(int w, int h, int samples, uint16_t compression = COMPRESSION_LZW, uint16_t orientation = 0,
+                           int tile = 0)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("t.tif");
@@ -168,28 +211,48 @@ inline QByteArray tiffFile(int w, int h, int samples, uint16_t compression = COM
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
     TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(4));
+    if (tile) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, uint32_t(tile));
+        TIFFSetField(t, TIFFTAG_TILELENGTH, uint32_t(tile));
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(4));
+    }
     TIFFSetField(t, TIFFTAG_XRESOLUTION, 200.0f);
     TIFFSetField(t, TIFFTAG_YRESOLUTION, 200.0f);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    if (orientation)
+        TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
     if (samples == 4) {
         uint16_t extra = EXTRASAMPLE_ASSOCALPHA;
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
     }
-    std::vector<uint8_t> row(size_t(w) * size_t(samples));
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            uint8_t rgb[3];
-            pattern(x, y, w, h, rgb);
-            uint8_t *p = &row[size_t(x) * size_t(samples)];
-            if (samples == 1)
-                p[0] = rgb[1];
-            else
-                std::memcpy(p, rgb, 3);
-            if (samples == 4)
-                p[3] = 255;
+    const auto pixel = [&](int x, int y, uint8_t *p) {
+        uint8_t rgb[3];
+        pattern(x, y, w, h, rgb);
+        if (samples == 1)
+            p[0] = rgb[1];
+        else
+            std::memcpy(p, rgb, 3);
+        if (samples == 4)
+            p[3] = 255;
+    };
+    if (tile) {
+        std::vector<uint8_t> buf(size_t(tile) * size_t(tile) * size_t(samples));
+        for (int ty = 0; ty < h; ty += tile)
+            for (int tx = 0; tx < w; tx += tile) {
+                std::fill(buf.begin(), buf.end(), uint8_t(0));
+                for (int y = ty; y < std::min(h, ty + tile); ++y)
+                    for (int x = tx; x < std::min(w, tx + tile); ++x)
+                        pixel(x, y, &buf[(size_t(y - ty) * size_t(tile) + size_t(x - tx)) * size_t(samples)]);
+                TIFFWriteTile(t, buf.data(), uint32_t(tx), uint32_t(ty), 0, 0);
+            }
+    } else {
+        std::vector<uint8_t> row(size_t(w) * size_t(samples));
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                pixel(x, y, &row[size_t(x) * size_t(samples)]);
+            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
         }
-        TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
     }
     TIFFClose(t);
     return readFile(path);
@@ -237,6 +300,7 @@ inline QByteArray j2k(int w, int h, int comps, bool jp2)
     params.tcp_rates[0] = 0;
     params.cp_disto_alloc = 1;
     params.numresolution = 2;  // small pictures allow few resolution levels
+    params.tcp_mct = comps >= 3 ? 1 : 0;  // the component transform, as OpenJPEG's tools use for colour
     std::vector<opj_image_cmptparm_t> cp(static_cast<size_t>(comps));
     for (auto &c : cp) {
         std::memset(&c, 0, sizeof c);

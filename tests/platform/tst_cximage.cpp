@@ -7,9 +7,16 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's hook, declared here: GCC installs no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
+                                                         void (*free_hook)(const volatile void *));
+#endif
 
 namespace {
 
@@ -351,6 +358,59 @@ private slots:
         // SKA palette.
         QVERIFY(decode(img, fixtures::ska(4, 4), CXIMAGE_FORMAT_SKA));
         QCOMPARE(colourAt(img, 1, 0), qRgb(0, 254, 1));
+    }
+
+    // A chunk's claimed length is no allocation: a text chunk of 107 bytes claiming 1.6 GB, read by
+    // libpng as it comes, would have it allocate the claim first. Measured through the sanitizer's
+    // allocation hook, so only in sanitizer builds.
+    void claimedChunkLengthsCostNoMemory()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        static std::atomic<size_t> largest{0};
+        static bool installed = false;
+        if (!installed) {
+            __sanitizer_install_malloc_and_free_hooks(
+                [](const volatile void *, size_t size) {
+                    size_t seen = largest.load();
+                    while (size > seen && !largest.compare_exchange_weak(seen, size)) {}
+                },
+                [](const volatile void *) {});
+            installed = true;
+        }
+        const QByteArray good = fixtures::png(4, 4, PNG_COLOR_TYPE_RGB, 8);
+        const qsizetype idat = good.indexOf("IDAT") - 4;
+        for (const char *type : {"tEXt", "zTXt", "iTXt"}) {
+            QByteArray chunk;
+            fixtures::put32be(chunk, 0x65000000);
+            chunk.append(type).append("key\0", 4).append(QByteArray(40, 'v')).append(4, '\0');
+            const QByteArray bytes = good.left(idat) + chunk + good.mid(idat);
+            largest = 0;
+            CxImage img;
+            decode(img, bytes, CXIMAGE_FORMAT_PNG);
+            QVERIFY2(largest.load() < (size_t(64) << 20), qPrintable(QStringLiteral("%1: %2 bytes").arg(type).arg(largest.load())));
+        }
+#else
+        QSKIP("allocation sizes are measured in sanitizer builds");
+#endif
+    }
+
+    // A TIFF larger than libtiff's reading band comes in several bands, in strips and in tiles, each
+    // row where it belongs.
+    void tiffReadInBands()
+    {
+        const int w = 1100, h = 2000;  // 8.8 MB of libtiff's four bytes a pixel
+        for (int tile : {0, 64}) {
+            CxImage img;
+            QVERIFY(decode(img, fixtures::tiffFile(w, h, 3, COMPRESSION_LZW, 0, tile), CXIMAGE_FORMAT_TIF));
+            QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), QSize(w, h));
+            for (int y : {0, 1, 1855, 1856, 1903, 1904, h - 1})  // band edges of strips and tiles
+                for (int x : {0, 555, w - 1}) {
+                    uint8_t rgb[3];
+                    fixtures::pattern(x, y, w, h, rgb);
+                    QVERIFY2(colourAt(img, x, y) == qRgb(rgb[0], rgb[1], rgb[2]),
+                             qPrintable(QStringLiteral("tile %1 at %2, %3").arg(tile).arg(x).arg(y)));
+                }
+        }
     }
 
     void pngNamedAsJpegIsFoundByDetection()

@@ -11,6 +11,8 @@
 
 #include <clocale>
 
+#include <sys/stat.h>
+
 namespace vf = viewerfixtures;
 
 namespace {
@@ -205,11 +207,27 @@ private slots:
         tagIMGINFO info = request(garbage);
         QVERIFY(!dlg.LoadImageFile(info));
         QVERIFY2(info.strError.startsWith("Exiv2 Error: ") && info.strError.size() > 13, qPrintable(info.strError));
+        // Exiv2 reads the bytes the viewer read, under the file's name.
+        QVERIFY2(info.strError.contains(garbage), qPrintable(info.strError));
         QCOMPARE(info.aValues, QStringList(QList<QString>(13)));
 
         tagIMGINFO missing = request(path("missing.png"));
         QVERIFY(!dlg.LoadImageFile(missing));
         QVERIFY(missing.strError.startsWith("Exiv2 Error: "));
+
+        // A named pipe without a writer, and a folder, under picture names: refused before any
+        // library opens them (opening the pipe would wait for good).
+        const QString pipe = path("pipe.jpg");
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QVERIFY(QDir(m_dir.path()).mkdir("folder.png"));
+        for (const QString &special : {pipe, path("folder.png")}) {
+            tagIMGINFO info = request(special);
+            QVERIFY(!dlg.LoadImageFile(info));
+            QCOMPARE(info.strError, QStringLiteral("\nNot a regular file"));
+            QCOMPARE(info.aValues, QStringList(QList<QString>(13)));
+            CxImage kit;
+            QVERIFY(!kit.Load(special, CXIMAGE_FORMAT_JPG));
+        }
 
         // A good picture first, then a JPEG cut short after its header: the old picture is gone and
         // the new file's texts are shown without one.
@@ -242,6 +260,52 @@ private slots:
         QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(12, 10));
     }
 
+    // JPEG 2000 is reached by content (a wrong extension, or the raw-file list) and shows its stored
+    // colours: OpenJPEG's component transform is undone. A bare code stream is a type Exiv2 does not
+    // know, so the viewer refuses it; the kit alone still reads it by detection.
+    void formatsReachedByContent()
+    {
+        g_SettingsRawFiles = QStringLiteral(".jp2");
+        const QString named = path("really-jp2.png");
+        const QString listed = path("listed.jp2");
+        const QByteArray jp2 = fixtures::j2k(15, 7, 3, true);
+        QVERIFY(vf::writeFile(named, jp2));
+        QVERIFY(vf::writeFile(listed, jp2));
+        for (const QString &file : {named, listed}) {
+            CImgDlg dlg;
+            tagIMGINFO info = request(file);
+            QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+            QCOMPARE(info.strError, QString());
+            QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(15, 7));
+            for (const QPoint &p : {QPoint(0, 0), QPoint(14, 0), QPoint(7, 3), QPoint(14, 6)}) {
+                uint8_t rgb[3];
+                fixtures::pattern(p.x(), p.y(), 15, 7, rgb);
+                QVERIFY2(near(shownPixel(dlg.Image(), p.x(), p.y()), QColor(rgb[0], rgb[1], rgb[2]), 2),
+                         qPrintable(file + " " + shownPixel(dlg.Image(), p.x(), p.y()).name()));
+            }
+        }
+        const QString stream = path("stream.jp2");
+        QVERIFY(vf::writeFile(stream, fixtures::j2k(15, 7, 3, false)));
+        CImgDlg dlg;
+        tagIMGINFO info = request(stream);
+        QVERIFY(!dlg.LoadImageFile(info));
+        QVERIFY2(info.strError.startsWith("Exiv2 Error: "), qPrintable(info.strError));
+        CxImage kit;
+        QVERIFY(kit.Load(stream, CXIMAGE_FORMAT_PNG));
+        QCOMPARE(shownPixel(kit, 14, 0), QColor(255, 0, 64));
+
+        // Exiv2 knows a TGA by its name, so one shows when the raw list names its extension; a PCX
+        // Exiv2 does not know at all.
+        g_SettingsRawFiles = QStringLiteral(".tga.pcx");
+        QVERIFY(vf::writeFile(path("t.tga"), fixtures::tga(12, 8)));
+        QVERIFY(vf::writeFile(path("p.pcx"), fixtures::pcx(12, 8)));
+        tagIMGINFO tga = request(path("t.tga"));
+        QVERIFY2(dlg.LoadImageFile(tga), qPrintable(tga.strError));
+        QCOMPARE(QSize(tga.nWidth, tga.nHeight), QSize(12, 8));
+        tagIMGINFO pcx = request(path("p.pcx"));
+        QVERIFY(!dlg.LoadImageFile(pcx));
+    }
+
     void rawPreviews()
     {
         g_SettingsRawFiles = QStringLiteral(".cr2.nef");
@@ -269,6 +333,38 @@ private slots:
         QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(24, 16));
     }
 
+    // A DNG reaches LibRaw: without a JPEG preview the viewer develops its raw samples (the TIFF
+    // decoder cannot read a colour filter array); with one it shows the preview, while the kit's raw
+    // decoder still develops the same file.
+    void dngThroughLibRaw()
+    {
+        g_SettingsRawFiles = QStringLiteral(".dng");
+        const QString bare = path("bare.dng");
+        QVERIFY(vf::writeFile(bare, vf::dng(64, 48, 30000)));
+        CImgDlg dlg;
+        tagIMGINFO info = request(bare);
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        QCOMPARE(info.strError, QString());
+        QCOMPARE(dlg.Image().GetType(), uint32_t(CXIMAGE_FORMAT_RAW));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(64, 48));
+        QCOMPARE(info.aValues[3], QStringLiteral("Dovrane Test"));
+        const QColor middle = shownPixel(dlg.Image(), 32, 24);
+        QVERIFY2(middle.value() > 40, qPrintable(middle.name()));
+
+        const QString withPreview = path("preview.dng");
+        const QByteArray dngBytes = vf::dng(64, 48, 30000, fixtures::jpeg(40, 30));
+        QVERIFY(vf::writeFile(withPreview, dngBytes));
+        info = request(withPreview);
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        QCOMPARE(dlg.Image().GetType(), uint32_t(CXIMAGE_FORMAT_JPG));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(40, 30));
+        QCOMPARE(info.aValues[2], QStringLiteral("64 x 48"));
+        CxImage kit;
+        QVERIFY(kit.Decode(reinterpret_cast<const uint8_t *>(dngBytes.constData()), uint32_t(dngBytes.size()),
+                           CXIMAGE_FORMAT_RAW));
+        QCOMPARE(QSize(int(kit.GetWidth()), int(kit.GetHeight())), QSize(64, 48));
+    }
+
     // A load refused after a raw preview with a profile was decoded leaves no profile block behind.
     void refusedAfterPreviewFreesProfile()
     {
@@ -286,22 +382,33 @@ private slots:
         QVERIFY(!dlg.Image().bIccProfile);
     }
 
+    // Only "right, top" (6) and "left, bottom" (8) turn the picture, the same for every format: the
+    // TIFF decoder leaves its Orientation tag to the viewer.
     void orientations_data()
     {
+        QTest::addColumn<QString>("format");
         QTest::addColumn<int>("orientation");
         QTest::addColumn<int>("turn");  // 0 none, 1 clockwise, -1 counter-clockwise
-        for (int o = 1; o <= 8; ++o)
-            QTest::addRow("orientation %d", o) << o << (o == 6 ? 1 : o == 8 ? -1 : 0);
+        for (const char *format : {"jpg", "tif"})
+            for (int o = 1; o <= 8; ++o)
+                QTest::addRow("%s orientation %d", format, o) << QString::fromLatin1(format) << o
+                                                              << (o == 6 ? 1 : o == 8 ? -1 : 0);
     }
     void orientations()
     {
+        QFETCH(QString, format);
         QFETCH(int, orientation);
         QFETCH(int, turn);
-        const QString file = path(QStringLiteral("o%1.jpg").arg(orientation));
-        QVERIFY(vf::writeFile(file, fixtures::jpeg(40, 20)));
-        vf::editMetadata(file, [&](Exiv2::Image &image) {
-            image.exifData()["Exif.Image.Orientation"] = uint16_t(orientation);
-        });
+        const QString file = path(QStringLiteral("o%1.%2").arg(orientation).arg(format));
+        if (format == "tif") {
+            // The tag as libtiff writes it, which Exiv2 reads as the EXIF orientation.
+            QVERIFY(vf::writeFile(file, fixtures::tiffFile(40, 20, 3, COMPRESSION_LZW, uint16_t(orientation))));
+        } else {
+            QVERIFY(vf::writeFile(file, fixtures::jpeg(40, 20)));
+            vf::editMetadata(file, [&](Exiv2::Image &image) {
+                image.exifData()["Exif.Image.Orientation"] = uint16_t(orientation);
+            });
+        }
         CImgDlg dlg;
         tagIMGINFO info = request(file);
         QVERIFY(dlg.LoadImageFile(info));
@@ -324,6 +431,74 @@ private slots:
         for (int i = 0; i < 4; ++i)
             QVERIFY2(near(got[i], want[i], 24), qPrintable(QStringLiteral("corner %1: %2 for %3")
                                                             .arg(i).arg(got[i].name(), want[i].name())));
+    }
+
+    // Grey PNGs of every depth: a black, a white and (from 2 bits) a dark grey pixel. With a tRNS entry
+    // naming white, the white pixel is transparent and shows black, as the kit composes over black.
+    void greyPngTransparency_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("trns");
+        for (int depth : {1, 2, 4, 8, 16})
+            for (bool trns : {false, true})
+                QTest::addRow("%d bits%s", depth, trns ? " with tRNS" : "") << depth << trns;
+    }
+    void greyPngTransparency()
+    {
+        QFETCH(int, depth);
+        QFETCH(bool, trns);
+        const int max = (1 << depth) - 1;
+        const int grey = depth == 1 ? 0 : 1;  // the smallest step above black
+        const int values[3] = {0, max, grey};
+        std::vector<png_byte> row((3 * depth + 7) / 8 + 1, 0);
+        for (int x = 0; x < 3; ++x) {
+            if (depth == 16) {
+                row[size_t(x) * 2] = png_byte(values[x] >> 8);
+                row[size_t(x) * 2 + 1] = png_byte(values[x] & 0xFF);
+            } else if (depth == 8) {
+                row[size_t(x)] = png_byte(values[x]);
+            } else {
+                row[size_t(x * depth / 8)] |= png_byte(values[x] << (8 - depth - (x * depth) % 8));
+            }
+        }
+        const QString file = path(QStringLiteral("grey%1%2.png").arg(depth).arg(trns ? "t" : ""));
+        QVERIFY(vf::writeFile(file, fixtures::pngRows(3, PNG_COLOR_TYPE_GRAY, depth, {row}, trns ? max : -1)));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        QCOMPARE(info.strError, QString());
+        const int greyShown = depth == 1 ? 0 : depth == 16 ? 0 : 255 / max;
+        const int want[3] = {0, trns ? 0 : 255, greyShown};
+        for (int x = 0; x < 3; ++x)
+            QCOMPARE(shownPixel(dlg.Image(), x, 0), QColor(want[x], want[x], want[x]));
+    }
+
+    // Half-transparent pixels are composed over black on the stored values, whatever gamma the file
+    // declares.
+    void rgbaPngComposedOnStoredValues_data()
+    {
+        QTest::addColumn<QString>("gamma");
+        for (const char *gamma : {"", "gAMA", "sRGB", "iCCP"})
+            QTest::newRow(*gamma ? gamma : "no gamma chunk") << QString::fromLatin1(gamma);
+    }
+    void rgbaPngComposedOnStoredValues()
+    {
+        QFETCH(QString, gamma);
+        std::vector<png_byte> row;
+        for (int x = 0; x < 16; ++x)
+            row.insert(row.end(), {200, 100, 50, png_byte(x * 17)});
+        const QString file = path("rgba.png");
+        QVERIFY(vf::writeFile(file, fixtures::pngRows(16, PNG_COLOR_TYPE_RGB_ALPHA, 8, {row}, -1,
+                                                      gamma.toLatin1().constData(),
+                                                      gamma == "iCCP" ? vf::wideProfile() : QByteArray())));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        for (int x = 0; x < 16; ++x) {
+            const int a = x * 17;
+            const QColor want((200 * a + 127) / 255, (100 * a + 127) / 255, (50 * a + 127) / 255);
+            QCOMPARE(shownPixel(dlg.Image(), x, 0).name(), want.name());
+        }
     }
 
     // The fit works on the picture as decoded and as it will be shown.
@@ -383,6 +558,12 @@ private slots:
         QTest::newRow("wide in two chunks, sRGB monitor") << "wide in two chunks" << "default" << 3 << "jpg" << "wide-to-srgb";
         // The metadata holds the two chunks, the decoder finds no complete profile: sRGB is assumed.
         QTest::newRow("incomplete profile, wide monitor") << "wide, chunk 3 of 3 missing" << "wide" << 3 << "jpg" << "srgb-to-wide";
+        // Chunks that Exiv2 refuses as "Not a valid ICC Profile": the metadata is read without them,
+        // and the decoder reassembles the profile or finds none.
+        QTest::newRow("chunks 2, 1, 3, sRGB monitor") << "wide in chunks 2, 1, 3" << "default" << 3 << "jpg" << "wide-to-srgb";
+        QTest::newRow("chunk 2 of 3 missing, wide monitor") << "wide, chunk 2 of 3 missing" << "wide" << 3 << "jpg" << "srgb-to-wide";
+        QTest::newRow("chunk 1 twice, wide monitor") << "wide, chunk 1 twice" << "wide" << 3 << "jpg" << "srgb-to-wide";
+        QTest::newRow("padded chunk, sRGB monitor") << "wide, padded" << "default" << 3 << "jpg" << "wide-to-srgb";
         QTest::newRow("grey, wide monitor") << "" << "wide" << 1 << "jpg" << "none";
         QTest::newRow("CMYK, wide monitor") << "" << "wide" << 4 << "jpg" << "none";
         QTest::newRow("PNG, wide monitor") << "" << "wide" << 3 << "png" << "none";
@@ -419,6 +600,19 @@ private slots:
             } else if (embedded == "wide, chunk 3 of 3 missing") {
                 o.app2.push_back(fixtures::iccChunk(1, 3, profile.left(half)));
                 o.app2.push_back(fixtures::iccChunk(2, 3, profile.mid(half)));
+            } else if (embedded == "wide in chunks 2, 1, 3" || embedded == "wide, chunk 2 of 3 missing") {
+                const qsizetype third = profile.size() / 3;
+                const QByteArray parts[3] = {profile.left(third), profile.mid(third, third), profile.mid(2 * third)};
+                if (embedded == "wide in chunks 2, 1, 3")
+                    o.app2.push_back(fixtures::iccChunk(2, 3, parts[1]));
+                o.app2.push_back(fixtures::iccChunk(1, 3, parts[0]));
+                o.app2.push_back(fixtures::iccChunk(3, 3, parts[2]));
+            } else if (embedded == "wide, chunk 1 twice") {
+                o.app2.push_back(fixtures::iccChunk(1, 2, profile.left(half)));
+                o.app2.push_back(fixtures::iccChunk(1, 2, profile.left(half)));
+                o.app2.push_back(fixtures::iccChunk(2, 2, profile.mid(half)));
+            } else if (embedded == "wide, padded") {
+                o.app2.push_back(fixtures::iccChunk(1, 1, profile + QByteArray(64, '\0')));
             } else if (!profile.isEmpty()) {
                 o.app2.push_back(fixtures::iccChunk(1, 1, profile));
             }

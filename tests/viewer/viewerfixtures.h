@@ -11,7 +11,9 @@
 #include <exiv2/exiv2.hpp>
 #include <lcms2.h>
 
+#include <cstring>
 #include <functional>
+#include <vector>
 
 namespace viewerfixtures {
 
@@ -137,6 +139,72 @@ inline QByteArray rawContainer(int w, int h, const QByteArray &preview0, const Q
             b.append(char((x * 255) / std::max(1, w - 1)));
     b.append(preview0).append(preview1);
     return b;
+}
+
+// A minimal DNG as cameras write it: one IFD0 with w x h 16-bit samples of an RGGB colour filter
+// (every sample the same value), the DNG version, colour matrix and neutral, and, when given, a JPEG
+// preview referenced from IFD1, where cameras put their thumbnails.
+inline QByteArray dng(int w, int h, uint16_t sample, const QByteArray &preview = {})
+{
+    struct Entry { uint16_t tag, type; uint32_t count; QByteArray data; };
+    auto le16 = [](uint32_t v) { return QByteArray().append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    auto le32 = [&](uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); };
+    auto shorts = [&](std::initializer_list<uint32_t> v) { QByteArray b; for (uint32_t x : v) b += le16(x); return b; };
+    auto longs = [&](std::initializer_list<uint32_t> v) { QByteArray b; for (uint32_t x : v) b += le32(x); return b; };
+    auto text = [](const char *t) { return QByteArray(t, qsizetype(std::strlen(t) + 1)); };
+    const uint32_t pixelBytes = uint32_t(w * h * 2);
+    std::vector<Entry> e = {
+        {254, 4, 1, longs({0})}, {256, 4, 1, longs({uint32_t(w)})}, {257, 4, 1, longs({uint32_t(h)})},
+        {258, 3, 1, shorts({16})}, {259, 3, 1, shorts({1})}, {262, 3, 1, shorts({32803})},
+        {271, 2, 8, text("Dovrane")}, {272, 2, 5, text("Test")}, {273, 4, 1, {}}, {277, 3, 1, shorts({1})},
+        {278, 4, 1, longs({uint32_t(h)})}, {279, 4, 1, longs({pixelBytes})}, {284, 3, 1, shorts({1})},
+    };
+    const QByteArray matrix = longs({10000, 10000, 0, 10000, 0, 10000, 0, 10000, 10000, 10000, 0, 10000, 0, 10000, 0, 10000, 10000, 10000});
+    const std::vector<Entry> dngTags = {
+        {33421, 3, 2, shorts({2, 2})}, {33422, 1, 4, QByteArray("\0\1\1\2", 4)}, {50706, 1, 4, QByteArray("\1\4\0\0", 4)},
+        {50707, 1, 4, QByteArray("\1\1\0\0", 4)}, {50708, 2, 13, text("Dovrane Test")}, {50721, 10, 9, matrix},
+        {50728, 5, 3, longs({1, 1, 1, 1, 1, 1})}, {50778, 3, 1, shorts({21})},
+    };
+    e.insert(e.end(), dngTags.begin(), dngTags.end());
+    // Layout: header, IFD0, IFD1 (with a preview), the out-of-line values, the samples, the preview.
+    const uint32_t ifdSize = uint32_t(2 + e.size() * 12 + 4);
+    const uint32_t ifd1Size = preview.isEmpty() ? 0 : 2 + 3 * 12 + 4;
+    uint32_t extra = 8 + ifdSize + ifd1Size;
+    uint32_t dataSize = 0;
+    for (const Entry &x : e)
+        if (x.data.size() > 4)
+            dataSize += uint32_t((x.data.size() + 1) & ~1);
+    const uint32_t pixels = extra + dataSize;
+    const uint32_t previewAt = pixels + pixelBytes;
+    QByteArray b("II*\0", 4);
+    b += le32(8);
+    b += le16(uint32_t(e.size()));
+    QByteArray outOfLine;
+    for (Entry &x : e) {
+        if (x.tag == 273)
+            x.data = longs({pixels});
+        b += le16(x.tag) + le16(x.type) + le32(x.count);
+        if (x.data.size() > 4) {
+            b += le32(extra + uint32_t(outOfLine.size()));
+            outOfLine += x.data;
+            if (outOfLine.size() % 2)
+                outOfLine += '\0';
+        } else {
+            b += x.data + QByteArray(4 - x.data.size(), '\0');
+        }
+    }
+    b += le32(ifd1Size ? 8 + ifdSize : 0);
+    if (ifd1Size) {
+        b += le16(3);
+        b += le16(259) + le16(3) + le32(1) + le16(6) + le16(0);
+        b += le16(513) + le16(4) + le32(1) + le32(previewAt);
+        b += le16(514) + le16(4) + le32(1) + le32(uint32_t(preview.size()));
+        b += le32(0);
+    }
+    b += outOfLine;
+    for (int i = 0; i < w * h; ++i)
+        b += le16(sample);
+    return b + preview;
 }
 
 } // namespace viewerfixtures
