@@ -96,8 +96,16 @@ void CXListView::InitColumns()
     const QFont font = FrameFont(FONT_TREELIST);
     setFont(font);
     const QFontMetrics fm(font);
-    // Rows 2 pixels lower than the font and icon would have them.
-    verticalHeader()->setDefaultSectionSize(std::max(CXImageList::kSize, fm.height()) + 2);
+    // The view's own row for this font, a small icon beside a line of text, made 2 pixels lower.
+    QStyleOptionViewItem item;
+    initViewItemOption(&item);
+    item.font = font;
+    item.fontMetrics = fm;
+    item.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    item.decorationSize = QSize(CXImageList::kSize, CXImageList::kSize);
+    item.text = QStringLiteral("Ag");
+    const int ownHeight = style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), this).height();
+    verticalHeader()->setDefaultSectionSize(std::max(1, ownHeight - 2));
     m_nAvgCharWidth = std::max(1, fm.horizontalAdvance(QStringLiteral("aeiou01234")) / 10);
     const int w = m_nAvgCharWidth;
     const int width = viewport()->width();
