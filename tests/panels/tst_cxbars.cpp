@@ -54,7 +54,9 @@ private slots:
         QCOMPARE(bar->Button(0)->geometry().topLeft(), QPoint(1, 1));
         QCOMPARE(bar->Button(1)->geometry().left(), bar->Button(0)->geometry().right() + 1);
         QCOMPARE(bar->Button(0)->height(), 30);
-        QVERIFY(bar->Button(0)->width() >= 40);
+        // 40 wide whatever the caption: a longer one is shortened on the button.
+        QCOMPARE(bar->Button(0)->width(), 40);
+        QCOMPARE(bar->Button(2)->geometry().left(), 81);
         QCOMPARE(bar->Button(0)->toolTip(), path("one/") + u'\n');
         // A volume whose query fails is there, but cannot be chosen.
         QVERIFY(bar->Button(0)->isEnabled());
