@@ -24,7 +24,8 @@ CXButton *CXToolBar::AddButton(int id, const QString &caption)
 {
     auto *button = new CXButton(caption, id, this);
     // Every button is 40 pixels wide, as a drive letter needs. A volume's caption is a folder name,
-    // often longer: it shows shortened with an ellipsis, and the tooltip names the volume in full.
+    // often longer: it shows without the icon, shortened with an ellipsis when it must be, and the
+    // tooltip names the volume in full.
     button->SetElideCaption(true);
     button->setGeometry(m_nNextX, m_rcArea.top() + 1, kButtonWidth, kButtonHeight);
     m_nNextX += kButtonWidth;

@@ -167,6 +167,13 @@ public:
             if (!question || question == this)
                 return;
             *faults << faultsOf(this, QStringLiteral("progress")) << faultsOf(question, QStringLiteral("question"));
+            // The question covers the dialog it asks for.
+            const QPoint off = question->geometry().center() - geometry().center();
+            if (std::abs(off.x()) > 2 || std::abs(off.y()) > 2)
+                *faults << QStringLiteral("question: %1 sits %2, %3 off the progress dialog's centre")
+                               .arg(question->windowTitle())
+                               .arg(off.x())
+                               .arg(off.y());
             for (const QLabel *l : question->findChildren<QLabel *>())
                 seen << l->text();
             const int id = qobject_cast<CFileError *>(question) ? int(ID_ERROR_IGNORE) : answer;
