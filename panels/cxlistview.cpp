@@ -82,10 +82,12 @@ void CXListView::OnInitialUpdate()
     if (m_bInitialised)
         return;
     m_bInitialised = true;
-    QPalette p = palette();
+    // The settings' colours are the rows' own; the header and the scroll bars keep the desktop's,
+    // whose texts go with their backgrounds.
+    QPalette p = viewport()->palette();
     p.setColor(QPalette::Base, PanelBackColor());
     p.setColor(QPalette::Text, PanelForeColor());
-    setPalette(p);
+    viewport()->setPalette(p);
     m_strNameToSelect.clear();
     m_pWatcher = std::make_unique<platform::FolderWatcher>();
     m_Timer.start();
@@ -340,6 +342,15 @@ void CXListView::SelectAll()
         return;
     selectionModel()->select(QItemSelection(m_pModel->index(1, 0), m_pModel->index(n - 1, CXListModel::COL_COUNT - 1)),
                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void CXListView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    // A marked row's frame reaches one pixel into the row above: that line changes with it.
+    for (const QItemSelection *change : {&selected, &deselected})
+        for (const QItemSelectionRange &range : *change)
+            viewport()->update(QRect(0, rowViewportPosition(range.top()) - 1, viewport()->width(), 1));
 }
 
 void CXListView::SetRowDropHilited(int row, bool on)

@@ -81,6 +81,7 @@ public:
     void keyboardSearch(const QString &search) override;
 
 protected:
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void OnSize();
     void OnLButtonDown(QMouseEvent *event);
     void OnRButtonDown(QMouseEvent *event);

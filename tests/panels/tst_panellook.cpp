@@ -48,9 +48,8 @@ private:
 private slots:
     void initTestCase()
     {
-        // The look is pinned here, not in the program: a known style and a dark palette, whose
-        // highlighted text is not white.
-        QApplication::setStyle(QStringLiteral("Fusion"));
+        // The look is pinned by the test, not the program: the style by the environment, and a dark
+        // palette whose highlighted text is not white.
         QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x30, 0x30, 0x30));
         dark.setColor(QPalette::Highlight, QColor(0xe0, 0xa0, 0x20));
         dark.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0x40));
