@@ -8,7 +8,8 @@
 #include <QPushButton>
 
 const QString g_ProductText = QStringLiteral("Dovrane64");
-const QString g_VersionText = QStringLiteral("Version 0.95");
+// The one version of the program: the build's project version.
+const QString g_VersionText = QStringLiteral("Version " DOVRANE_VERSION);
 const QString g_CopyrightText = QStringLiteral("Copyright (C) 2026 Brenwick");
 
 CAboutDlg::CAboutDlg(QWidget *parent)

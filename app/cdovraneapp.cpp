@@ -3,10 +3,12 @@
 #include "app/caboutdlg.h"
 #include "app/cmainframe.h"
 #include "core/settings.h"
+#include "platform/registry.h"
 #include "platform/singleinstance.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
 #include <QWindow>
 
 QPointer<CMainFrame> g_MainFrame;
@@ -14,6 +16,15 @@ QPointer<CMainFrame> g_MainFrame;
 CDovraneApp::CDovraneApp() = default;
 
 CDovraneApp::~CDovraneApp() = default;
+
+void CDovraneApp::SetIdentity()
+{
+    QApplication::setOrganizationName(QLatin1String(platform::kProfileCompany));
+    QApplication::setApplicationName(QLatin1String(platform::kProfileApplication));
+    QApplication::setApplicationVersion(QStringLiteral(DOVRANE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("dovrane"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/dovrane.svg")));
+}
 
 bool CDovraneApp::FirstInstance()
 {

@@ -21,6 +21,11 @@ public:
     CDovraneApp();
     ~CDovraneApp() override;
 
+    // The names the desktop and the profile know the program by: the organisation and application
+    // names of the registry profile, the version the About box shows, the desktop entry's file name
+    // (so that Wayland and the task bar match windows to dovrane.desktop), and the window icon.
+    static void SetIdentity();
+
     // The start-up steps; false ends the program at once (another instance runs).
     bool InitInstance();
     // The exit steps; returns the program's exit code, the one the event loop gave.

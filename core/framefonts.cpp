@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <mutex>
 
 namespace {
 
@@ -36,6 +37,20 @@ int settingFor(int index)
 
 } // namespace
 
+void UseFaceSubstitutes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The Windows faces that the templates and the settings name are not on a Debian desktop, and
+        // fontconfig's own pick for an unknown name is a much wider face. These packaged faces come
+        // closest in width: Open Sans is the humanist face that the open Segoe UI clone was drawn from,
+        // with the same dialog base width at 9 point; Liberation Mono has Lucida Console's advance of
+        // 1229/2048 em for every character.
+        QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("Open Sans"));
+        QFont::insertSubstitution(QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"));
+    });
+}
+
 int MulDiv(int a, int b, int c)
 {
     if (c == 0)
@@ -57,6 +72,7 @@ int MulDiv(int a, int b, int c)
 
 QFont MakePointFont(int tenthsOfPoint)
 {
+    UseFaceSubstitutes();
     QFont font(g_SettingsFontFace.left(31));
     // A height of 0 asks for the default size (the desktop's) and a weight of 0 for the normal
     // weight, as the fonts of the program's first system make them; a size too small to show rounds
@@ -78,6 +94,7 @@ QFont MakePointFont(int tenthsOfPoint)
 
 QFont TemplateFont()
 {
+    UseFaceSubstitutes();
     QFont font(QStringLiteral("Segoe UI"));
     font.setPixelSize(std::max(1, MulDiv(logicalDpiY(), 90, 720)));
     return font;

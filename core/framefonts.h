@@ -18,6 +18,10 @@ enum FrameFontIndex : int {
 // 64-bit intermediate; -1 when c is 0; saturates at the 32-bit limits.
 int MulDiv(int a, int b, int c);
 
+// Makes Qt ask fontconfig for the packaged faces chosen in place of "Segoe UI" and "Lucida Console".
+// Runs once; the font makers below call it, so every font of the program gets it.
+void UseFaceSubstitutes();
+
 // A font of the settings' face (its first 31 characters) and weight, with the pixel height
 // MulDiv(logical DPI, tenths, 720).
 QFont MakePointFont(int tenthsOfPoint);

@@ -17,6 +17,12 @@ CConflictDlg::CConflictDlg(QWidget *parent, const QString &caption, int cx, int 
 int CConflictDlg::DoModal()
 {
     OnInitDialog();
+    // A question is centred over the progress dialog it asks for, so that it covers it, whatever
+    // frames the desktop's window manager draws or leaves out.
+    if (const QWidget *owner = parentWidget()) {
+        const QPoint centre = owner->geometry().center();
+        move(centre.x() - width() / 2, centre.y() - height() / 2);
+    }
     return exec();
 }
 

@@ -100,7 +100,8 @@ void CPanelCommands::Run(int action, int index)
     // Every start is a program and its argument list: no name or path is ever read by a shell.
     switch (action) {
     case MENU_ACTION_OPEN:
-        platform::openWithDefaultApp(m_strTarget);
+        // In the folder the command acts from: the item's parent in folder mode, none for a root.
+        platform::openWithDefaultApp(m_strTarget, m_strFolder);
         break;
     case MENU_ACTION_PROPERTIES:
         CPropertySheet::Show(m_strTarget, FrameWindow());

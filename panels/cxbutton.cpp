@@ -1,6 +1,8 @@
 #include "panels/cxbutton.h"
 
 #include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 CXButton::CXButton(const QString &caption, int id, QWidget *bar)
     : QToolButton(bar)
@@ -20,6 +22,31 @@ void CXButton::SetTextColors(const QColor &normal, const QColor &hover)
 {
     setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 0px; } QToolButton:hover, QToolButton:pressed { color: %2; }")
                       .arg(normal.name(), hover.name()));
+}
+
+void CXButton::paintEvent(QPaintEvent *event)
+{
+    if (!m_bElide) {
+        QToolButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    // What the style leaves for the text: the button less its margins, and less the icon and its gap
+    // while the icon is shown. A caption that does not fit beside the icon is shown alone, and
+    // shortened with an ellipsis when even that is too wide.
+    const QSize content = style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), this);
+    int room = width() - content.width();
+    const int textWidth = fontMetrics().horizontalAdvance(option.text);
+    if (!option.icon.isNull() && textWidth > room - option.iconSize.width() - 4) {
+        option.icon = QIcon();
+        option.toolButtonStyle = Qt::ToolButtonTextOnly;
+    } else if (!option.icon.isNull()) {
+        room -= option.iconSize.width() + 4;
+    }
+    option.text = fontMetrics().elidedText(option.text, Qt::ElideRight, std::max(0, room));
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }
 
 void CXButton::SetTooltipText(const QString &text)

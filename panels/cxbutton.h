@@ -18,9 +18,16 @@ public:
     // Text colours of the normal state and of the state under the mouse or pressed.
     void SetTextColors(const QColor &normal, const QColor &hover);
     void SetTooltipText(const QString &text);
+    // A caption too wide to show beside the icon is shown without it, and one wider than the button
+    // is shortened with an ellipsis instead of being cut; the button's text stays the whole caption.
+    void SetElideCaption(bool on) { m_bElide = on; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_nId;
+    bool m_bElide = false;
 };
 
 // The index of the button under a screen point, or -1.

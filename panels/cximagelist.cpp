@@ -1,17 +1,19 @@
 #include "panels/cximagelist.h"
 
-#include <QBitmap>
+#include <QHash>
 #include <QImage>
+#include <QImageReader>
+
+#include <cmath>
 
 namespace {
 
-QList<QPixmap> Cut()
+QList<QPixmap> Cut(const QImage &source, int size, qreal ratio)
 {
     QList<QPixmap> images;
-    QImage strip(QStringLiteral(":/bitmap131.xpm"));
-    if (strip.isNull())
+    if (source.isNull())
         return images;
-    strip = strip.convertToFormat(QImage::Format_ARGB32);
+    QImage strip = source.convertToFormat(QImage::Format_ARGB32);
     // Pure green is the mask colour: it becomes transparent.
     for (int y = 0; y < strip.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(strip.scanLine(y));
@@ -20,18 +22,38 @@ QList<QPixmap> Cut()
                 line[x] = 0;
     }
     // 239 pixels give 14 whole images; the 15 left over at the right are not used.
-    for (int i = 0; i < CXImageList::IMG_COUNT && (i + 1) * CXImageList::kSize <= strip.width(); ++i)
-        images.append(QPixmap::fromImage(strip.copy(i * CXImageList::kSize, 0, CXImageList::kSize, CXImageList::kSize)));
+    for (int i = 0; i < CXImageList::IMG_COUNT && (i + 1) * size <= strip.width(); ++i) {
+        QPixmap pix = QPixmap::fromImage(strip.copy(i * size, 0, size, size));
+        pix.setDevicePixelRatio(ratio);
+        images.append(pix);
+    }
     return images;
+}
+
+// The same pictures drawn as shapes, rendered for a screen of this many device pixels a pixel.
+QList<QPixmap> Render(qreal ratio)
+{
+    const int size = int(std::ceil(CXImageList::kSize * ratio));
+    QImageReader reader(QStringLiteral(":/bitmap131.svg"));
+    reader.setScaledSize(QSize(size * CXImageList::IMG_COUNT, size));
+    return Cut(reader.read(), size, ratio);
 }
 
 } // namespace
 
-const QPixmap &CXImageList::Get(int index)
+const QPixmap &CXImageList::Get(int index, qreal devicePixelRatio)
 {
-    static const QList<QPixmap> images = Cut();
+    static const QList<QPixmap> strip = Cut(QImage(QStringLiteral(":/bitmap131.xpm")), kSize, 1.0);
+    static QHash<int, QList<QPixmap>> rendered; // by device pixel ratio in hundredths
     static const QPixmap none;
-    if (index < 0 || index >= images.size())
+    if (index < 0 || index >= strip.size())
         return none;
-    return images[index];
+    if (devicePixelRatio <= 1.0)
+        return strip[index];
+    const int key = qRound(devicePixelRatio * 100);
+    auto it = rendered.find(key);
+    if (it == rendered.end())
+        it = rendered.insert(key, Render(key / 100.0));
+    // Without the shapes (no SVG reader) the strip still shows, only coarser.
+    return index < it->size() ? (*it)[index] : strip[index];
 }

@@ -1,5 +1,6 @@
 // CXImageList: the pictures of the file list and the folder tree, cut from bitmap 131 (a strip of
-// 16 x 16 images, pure green transparent).
+// 16 x 16 images, pure green transparent). Screens of more than one device pixel a pixel get the same
+// pictures drawn as shapes (bitmap131.svg), rendered at their density.
 #pragma once
 
 #include <QList>
@@ -27,6 +28,7 @@ public:
     };
     static constexpr int kSize = 16;
 
-    // The image at index, or a null pixmap for an index outside the strip. Made once, on first use.
-    static const QPixmap &Get(int index);
+    // The image at index, 16 x 16 pixels at the given device pixel ratio, or a null pixmap for an
+    // index outside the strip. Made once for each ratio, on first use, on the user-interface thread.
+    static const QPixmap &Get(int index, qreal devicePixelRatio = 1.0);
 };

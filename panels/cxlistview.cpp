@@ -82,10 +82,12 @@ void CXListView::OnInitialUpdate()
     if (m_bInitialised)
         return;
     m_bInitialised = true;
-    QPalette p = palette();
+    // The settings' colours are the rows' own; the header and the scroll bars keep the desktop's,
+    // whose texts go with their backgrounds.
+    QPalette p = viewport()->palette();
     p.setColor(QPalette::Base, PanelBackColor());
     p.setColor(QPalette::Text, PanelForeColor());
-    setPalette(p);
+    viewport()->setPalette(p);
     m_strNameToSelect.clear();
     m_pWatcher = std::make_unique<platform::FolderWatcher>();
     m_Timer.start();
@@ -96,8 +98,16 @@ void CXListView::InitColumns()
     const QFont font = FrameFont(FONT_TREELIST);
     setFont(font);
     const QFontMetrics fm(font);
-    // Rows 2 pixels lower than the font and icon would have them.
-    verticalHeader()->setDefaultSectionSize(std::max(CXImageList::kSize, fm.height()) + 2);
+    // The view's own row for this font, a small icon beside a line of text, made 2 pixels lower.
+    QStyleOptionViewItem item;
+    initViewItemOption(&item);
+    item.font = font;
+    item.fontMetrics = fm;
+    item.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    item.decorationSize = QSize(CXImageList::kSize, CXImageList::kSize);
+    item.text = QStringLiteral("Ag");
+    const int ownHeight = style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), this).height();
+    verticalHeader()->setDefaultSectionSize(std::max(1, ownHeight - 2));
     m_nAvgCharWidth = std::max(1, fm.horizontalAdvance(QStringLiteral("aeiou01234")) / 10);
     const int w = m_nAvgCharWidth;
     const int width = viewport()->width();
@@ -336,6 +346,15 @@ void CXListView::SelectAll()
         return;
     selectionModel()->select(QItemSelection(m_pModel->index(1, 0), m_pModel->index(n - 1, CXListModel::COL_COUNT - 1)),
                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void CXListView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    // A marked row's frame reaches one pixel into the row above: that line changes with it.
+    for (const QItemSelection *change : {&selected, &deselected})
+        for (const QItemSelectionRange &range : *change)
+            viewport()->update(QRect(0, rowViewportPosition(range.top()) - 1, viewport()->width(), 1));
 }
 
 void CXListView::SetRowDropHilited(int row, bool on)

@@ -85,6 +85,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void OnSize();
     void OnLButtonDown(QMouseEvent *event);
     void OnRButtonDown(QMouseEvent *event);

@@ -2,7 +2,6 @@
 
 #include "panels/cxbutton.h"
 
-#include <QFontMetrics>
 
 CXToolBar::CXToolBar(QWidget *parent)
     : QWidget(parent)
@@ -24,12 +23,12 @@ int CXToolBar::OnCreate()
 CXButton *CXToolBar::AddButton(int id, const QString &caption)
 {
     auto *button = new CXButton(caption, id, this);
-    // A volume's caption is a folder name, often longer than a drive letter: such a button grows to
-    // show it whole, and the next one starts where it ends.
-    const int textWidth = QFontMetrics(button->font()).horizontalAdvance(caption);
-    const int width = std::max(kButtonWidth, textWidth + 16 + 14);
-    button->setGeometry(m_nNextX, m_rcArea.top() + 1, width, kButtonHeight);
-    m_nNextX += width;
+    // Every button is 40 pixels wide, as a drive letter needs. A volume's caption is a folder name,
+    // often longer: it shows without the icon, shortened with an ellipsis when it must be, and the
+    // tooltip names the volume in full.
+    button->SetElideCaption(true);
+    button->setGeometry(m_nNextX, m_rcArea.top() + 1, kButtonWidth, kButtonHeight);
+    m_nNextX += kButtonWidth;
     connect(button, &CXButton::clicked, this, [this, id] { OnButton(id); });
     m_Buttons.append(button);
     ++m_nButtons;

@@ -32,19 +32,22 @@ void CXTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     const int left = option.rect.left() + kIconSpace;
     const int right = std::min(option.rect.right() + 1, left + 2 + fm.horizontalAdvance(text) + 4);
     const QRect r(left, option.rect.top(), right - left, option.rect.height());
-    const QPixmap &pix = CXImageList::Get(image);
-    const int iconTop = r.top() + (r.height() - CXImageList::kSize) / 2;
+    const QPixmap &pix = CXImageList::Get(image, painter->device()->devicePixelRatioF());
 
     painter->save();
     painter->setFont(option.font);
     QColor textColour = PanelForeColor();
+    int iconTop = r.top() + (r.height() - CXImageList::kSize) / 2;
     if (marked) {
         // A one-pixel blue frame around the icon and the text.
         painter->fillRect(QRect(QPoint(r.left() - 20, r.top()), QPoint(r.right(), r.bottom())), PanelFrameColor());
         const QColor fill = focused ? option.palette.color(QPalette::Active, QPalette::Highlight) : PanelBackColor();
         painter->fillRect(QRect(QPoint(r.left() - 19, r.top() + 1), QPoint(r.right() - 1, r.bottom() - 1)), fill);
+        // The system's highlight, with the text colour that goes with it.
         if (focused)
-            textColour = Qt::white;
+            textColour = option.palette.color(QPalette::Active, QPalette::HighlightedText);
+        // Painted over, the icon sits at the top of the item.
+        iconTop = r.top();
     }
     painter->drawPixmap(r.left() - 19, iconTop, pix);
     painter->setPen(textColour);

@@ -159,17 +159,21 @@ void startDetached(const QString &program, const QStringList &arguments, const Q
 
 void openWithDefaultApp(const QString &path)
 {
-    const QByteArray native = toNativeName(path);
-    if (isExecutableFile(native)) {
-        const qsizetype slash = path.lastIndexOf(u'/');
-        startDetached(path, {}, slash > 0 ? path.left(slash) : QStringLiteral("/"));
-        return;
-    }
     // The handler starts in the file's folder, as a program started from the list would.
     const qsizetype slash = path.lastIndexOf(u'/');
+    openWithDefaultApp(path, slash > 0 ? path.left(slash) : QStringLiteral("/"));
+}
+
+void openWithDefaultApp(const QString &path, const QString &workingDir)
+{
+    const QByteArray native = toNativeName(path);
+    if (isExecutableFile(native)) {
+        startDetached(path, {}, workingDir);
+        return;
+    }
     GPtr<GFile> file(g_file_new_for_path(native.constData()));
     GPtr<GAppInfo> app(g_file_query_default_handler(file.p, nullptr, nullptr));
-    launchHandler(app.p, file.p, nullptr, slash > 0 ? path.left(slash) : QStringLiteral("/"));
+    launchHandler(app.p, file.p, nullptr, workingDir);
 }
 
 void openFolder(const QString &folder)

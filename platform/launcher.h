@@ -17,6 +17,8 @@ void startDetached(const QString &program, const QStringList &arguments, const Q
 // Opens a file with the default application for its type; an executable file is run itself, in its
 // own folder.
 void openWithDefaultApp(const QString &path);
+// The same, started in workingDir (the program's current folder when empty).
+void openWithDefaultApp(const QString &path, const QString &workingDir);
 // Shows a folder in the desktop's file manager (the default handler for inode/directory).
 void openFolder(const QString &folder);
 // Shows the desktop's network browser (the network:/// location); nothing when none is installed.

@@ -9,7 +9,8 @@ namespace platform {
 
 QString profilePath()
 {
-    return configHome() + QStringLiteral("Brenwick/Dovrane.conf");
+    return configHome() + QLatin1String(kProfileCompany) + u'/' + QLatin1String(kProfileApplication) +
+           QStringLiteral(".conf");
 }
 
 namespace {

@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// The profile's key names, which are also the application's organisation and application names.
+inline constexpr char kProfileCompany[] = "Brenwick";
+inline constexpr char kProfileApplication[] = "Dovrane";
+
 // The profile file, $XDG_CONFIG_HOME/Brenwick/Dovrane.conf (~/.config when XDG_CONFIG_HOME is unset or
 // not absolute). Nothing is created until a value is written.
 QString profilePath();

@@ -6,7 +6,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
   libexiv2-dev liblcms2-dev libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
   libopenjp2-7-dev libgif-dev libraw-dev libssl-dev libglib2.0-dev libxcb1-dev
-  fonts-dejavu-core
+  # The faces drawn in place of "Segoe UI" (Open Sans) and "Lucida Console" (Liberation Mono), and DejaVu.
+  fonts-dejavu-core fonts-open-sans fonts-liberation2
 )
 if [ "${1:-}" = "--test" ]; then
   # Tests add a real X server, a key driver, the reference tools of the benchmarks and clang for fuzzing.

@@ -1,5 +1,6 @@
 #include "app/cdovraneapp.h"
 
+#include "app/caboutdlg.h"
 #include "app/cmainframe.h"
 #include "platform/messagebox.h"
 #include "platform/registry.h"
@@ -8,6 +9,7 @@
 #include "common/testutil.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,16 @@ private slots:
         QDir::setCurrent(m_dir.path());
         // The missing settings file is reported; nobody is there to press OK.
         platform::setMessageBoxHook([](const QString &, unsigned) { return int(platform::IDOK); });
+    }
+
+    void identityMatchesTheProfileTheDesktopEntryAndTheAboutBox()
+    {
+        CDovraneApp::SetIdentity();
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("dovrane")); // res/dovrane.desktop
+        QVERIFY(platform::profilePath().endsWith(u'/' + QCoreApplication::organizationName() + u'/' +
+                                                 QCoreApplication::applicationName() + QStringLiteral(".conf")));
+        QCOMPARE(QStringLiteral("Version ") + QCoreApplication::applicationVersion(), g_VersionText);
+        QVERIFY(!QGuiApplication::windowIcon().isNull());
     }
 
     void startRunsAsOneInstanceAndExitSaves()

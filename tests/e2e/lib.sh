@@ -9,6 +9,8 @@ E2E_ART=${2:?usage: $0 DOVRANE_BINARY ARTIFACTS_DIR}
 E2E_NAME=$(basename "$0" .sh)
 E2E_GRAB=${DOVRANE_GRABSCREEN:-$(dirname "$E2E_BIN")/tests/grabscreen}
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+# The X screen; a scenario run at a scale factor above 1 needs a larger one.
+E2E_SCREEN=${E2E_SCREEN:-1280x1024x24}
 mkdir -p "$E2E_ART"
 E2E_ART=$(realpath "$E2E_ART")
 
@@ -73,7 +75,7 @@ e2e_start_x() {
     local n
     for n in $(seq 90 189); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 "$E2E_SCREEN" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
         E2E_XVFB_PID=$!
         local i
         for i in $(seq 1 100); do

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -141,6 +142,25 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // GIO reads these once per process: a desktop of our own whose file manager is a stub, so that
+        // a start on a folder always has a handler to report.
+        const QString share = m_tmp.path() + QStringLiteral("/share/");
+        QVERIFY(QDir().mkpath(share + QStringLiteral("applications")));
+        qputenv("XDG_DATA_HOME", share.toUtf8());
+        qputenv("XDG_DATA_DIRS", (m_tmp.path() + QStringLiteral("/nothing")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", share.toUtf8());
+        qputenv("XDG_CONFIG_DIRS", (m_tmp.path() + QStringLiteral("/nothing")).toUtf8());
+        QFile entry(share + QStringLiteral("applications/stubfm.desktop"));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Stub\nExec=/bin/true %U\nMimeType=inode/directory;\n");
+        entry.close();
+        QFile apps(share + QStringLiteral("mimeapps.list"));
+        QVERIFY(apps.open(QIODevice::WriteOnly));
+        apps.write("[Default Applications]\ninode/directory=stubfm.desktop\n");
+    }
+
     void init()
     {
         m_data = m_tmp.path() + QStringLiteral("/Data%1/").arg(QString::number(nextCase()));
@@ -247,6 +267,30 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), u'[' + m_data + nasty + u']');
         QVERIFY(!QFile::exists(m_data + QStringLiteral("pwned")));
+    }
+
+    void openStartsInTheFolderOfTheCommand()
+    {
+        // Folder mode: the current folder is opened from its parent; a volume root from nowhere.
+        m_left.treeFocus = true;
+        run(MENU_ACTION_OPEN);
+        m_left.parentPath.clear();
+        run(MENU_ACTION_OPEN);
+        QCOMPARE(m_started.size(), 2);
+        QCOMPARE(m_started[0].arguments.join(u' '), QUrl::fromLocalFile(m_data.chopped(1)).toString());
+        QCOMPARE(m_started[0].workingDir, m_tmp.path() + u'/');
+        QCOMPARE(m_started[1].workingDir, QString());
+        // List mode: the selected file's folder, the current one.
+        m_left.treeFocus = false;
+        const QString tool = m_data + QStringLiteral("tool.sh");
+        touch(tool);
+        QVERIFY(QFile::setPermissions(tool, QFile::permissions(tool) | QFileDevice::ExeOwner));
+        m_left.setRows({QStringLiteral("tool.sh")});
+        m_left.select({1});
+        run(MENU_ACTION_OPEN);
+        QCOMPARE(m_started.size(), 3);
+        QCOMPARE(m_started[2].program, tool);
+        QCOMPARE(m_started[2].workingDir, m_data);
     }
 
     void explorerOpensFolderOrSelectedFolder()

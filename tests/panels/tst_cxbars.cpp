@@ -61,7 +61,9 @@ private slots:
         QCOMPARE(bar->Button(0)->geometry().topLeft(), QPoint(1, 1));
         QCOMPARE(bar->Button(1)->geometry().left(), bar->Button(0)->geometry().right() + 1);
         QCOMPARE(bar->Button(0)->height(), 30);
-        QVERIFY(bar->Button(0)->width() >= 40);
+        // 40 wide whatever the caption: a longer one is shortened on the button.
+        QCOMPARE(bar->Button(0)->width(), 40);
+        QCOMPARE(bar->Button(2)->geometry().left(), 81);
         // A plain folder is named by its caption and has the file system of the mount that holds it.
         const QString fsType = platform::volumes().value(0).fsType;
         QVERIFY(!fsType.isEmpty());

@@ -1,25 +1,201 @@
-// Two panels side by side, drawn offscreen and saved as a picture to look at.
+// How the panels draw: the rows and items painted over for a selection or a drop, the pictures on
+// dense screens, and two panels side by side saved as a picture to look at.
 #include "panelfixture.h"
 
+#include "panels/cximagelist.h"
+#include "panels/cxlistmodel.h"
 #include "panels/cxstatusbar.h"
+#include "panels/panelcolors.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QTest>
+
+namespace {
+
+// The mean difference of two 16 x 16 pictures, over colour and coverage.
+double difference(const QImage &a, const QImage &b)
+{
+    double sum = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            sum += std::abs(p.alpha() - q.alpha()) + std::abs(p.red() * p.alphaF() - q.red() * q.alphaF()) +
+                   std::abs(p.green() * p.alphaF() - q.green() * q.alphaF()) + std::abs(p.blue() * p.alphaF() - q.blue() * q.alphaF());
+        }
+    return sum / 256;
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+}
+
+} // namespace
 
 class tst_PanelLook : public QObject
 {
     Q_OBJECT
+private:
+    fixture::TempTree m_Tree;
+    QWidget *m_pFrame = nullptr;
+    CxxDialog *m_pPanel = nullptr;
+
 private slots:
+    void initTestCase()
+    {
+        // The look is pinned by the test, not the program: the style by the environment, and a dark
+        // palette whose highlighted text is not white.
+        QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::Highlight, QColor(0xe0, 0xa0, 0x20));
+        dark.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0x40));
+        QApplication::setPalette(dark);
+        QVERIFY(fixture::makeDir(m_Tree.path("vol1")));
+        for (const char *d : {"vol1/Alpha", "vol1/beta", "vol1/Gamma", "vol1/beta/inner"})
+            QVERIFY(fixture::makeDir(m_Tree.path(QString::fromLatin1(d))));
+        for (const char *f : {"vol1/readme.txt", "vol1/SETUP.EXE", "vol1/Photo.JPG"})
+            QVERIFY(fixture::writeFile(m_Tree.path(QString::fromLatin1(f)), QByteArray(2560, 'x')));
+        QVERIFY(fixture::writeFile(m_Tree.path("vol1/a name far too long for the name column of a narrow list.txt"), "x"));
+        panelfixture::useVolumes({m_Tree.path("vol1")});
+        m_pFrame = new QWidget;
+        m_pFrame->resize(700, 400);
+        m_pPanel = new CxxDialog(m_pFrame);
+        m_pPanel->setGeometry(0, 0, 700, 400);
+        g_LeftPanel = m_pPanel;
+        m_pFrame->show();
+        m_pPanel->SetRoot(m_Tree.path("vol1/"));
+        QTRY_COMPARE(m_pPanel->m_pListView->RowCount(), 8);
+    }
+    void cleanupTestCase()
+    {
+        g_LeftPanel = nullptr;
+        delete m_pFrame;
+    }
+
+    void rowsAreTwoPixelsLowerThanTheViewMakesThem()
+    {
+        CXListView *list = m_pPanel->m_pListView;
+        QStyleOptionViewItem item;
+        item.initFrom(list);
+        item.font = list->font();
+        item.fontMetrics = QFontMetrics(list->font());
+        item.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+        item.decorationSize = QSize(16, 16);
+        item.text = QStringLiteral("Ag");
+        const int own = list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), list).height();
+        QCOMPARE(list->verticalHeader()->defaultSectionSize(), own - 2);
+    }
+
+    void markedRowsArePaintedOverWhole()
+    {
+        CXListView *list = m_pPanel->m_pListView;
+        // A narrow name column, and a long name selected in it while the list has the focus.
+        list->horizontalHeader()->resizeSection(CXListModel::COL_NAME, 120);
+        int longRow = -1, dropRow = -1;
+        for (int r = 1; r < list->RowCount(); ++r) {
+            if (list->RowText(r).startsWith(u"a name"))
+                longRow = r;
+            if (list->RowText(r) == u"readme.txt")
+                dropRow = r;
+        }
+        QVERIFY(longRow > 1 && dropRow > 0 && std::abs(dropRow - longRow) > 1);
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        list->selectRow(longRow);
+        list->SetRowDropHilited(dropRow, true);
+        QApplication::processEvents();
+        const QImage shot = list->viewport()->grab().toImage();
+        const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor highlighted = list->palette().color(QPalette::Active, QPalette::HighlightedText);
+
+        const QRect row = list->visualRect(list->model()->index(longRow, 0));
+        const int right = list->visualRect(list->model()->index(longRow, CXListModel::COL_COUNT - 1)).right() + 1;
+        // The frame starts 3 pixels in and one pixel above the row, and ends at its right and bottom;
+        // left of it the row stays as the view drew it.
+        QCOMPARE(shot.pixelColor(row.left() + 3, row.center().y()), highlight);
+        QCOMPARE(shot.pixelColor(row.left() + 10, row.top() - 1), highlight);
+        QCOMPARE(shot.pixelColor(right - 1, row.center().y()), highlight);
+        QCOMPARE(shot.pixelColor(row.left() + 10, row.bottom()), highlight);
+        // The name runs on past its column in the text colour of the highlight, not cut short with dots.
+        int textPixels = 0;
+        for (int x = 125; x < 220; ++x)
+            for (int y = row.top() + 1; y < row.bottom(); ++y)
+                textPixels += shot.pixelColor(x, y) != highlight;
+        QVERIFY2(textPixels > 20, "the selected name stops at its column");
+        bool textColour = false;
+        for (int x = row.left() + 22; x < 220 && !textColour; ++x)
+            for (int y = row.top() + 1; y < row.bottom() && !textColour; ++y)
+                textColour = near(shot.pixelColor(x, y), highlighted);
+        QVERIFY(textColour);
+        // The list's icon 1 pixel inside the frame, at the row's top.
+        const QImage icon = CXImageList::Get(CXImageList::IMG_FILE).toImage();
+        for (int y = 0; y < 16; ++y)
+            if (icon.pixelColor(2, y).alpha() == 255)
+                QCOMPARE(shot.pixelColor(row.left() + 4 + 2, row.top() + y), icon.pixelColor(2, y));
+
+        // A drop target: the blue frame around the list's own colours.
+        const QRect drop = list->visualRect(list->model()->index(dropRow, 0));
+        QCOMPARE(shot.pixelColor(drop.left() + 2, drop.center().y()), PanelBackColor());
+        QCOMPARE(shot.pixelColor(drop.left() + 3, drop.center().y()), PanelFrameColor());
+        QCOMPARE(shot.pixelColor(drop.left() + 10, drop.top() - 1), PanelFrameColor());
+        QCOMPARE(shot.pixelColor(drop.left() + 60, drop.top()), PanelBackColor());
+        list->SetRowDropHilited(dropRow, false);
+        list->clearSelection();
+    }
+
+    void treeItemIsFramedWithItsIconAtTheTop()
+    {
+        CXTreeView *tree = m_pPanel->m_pTreeView;
+        m_pPanel->FocusTree();
+        QTRY_VERIFY(tree->hasFocus());
+        QTreeWidgetItem *caret = tree->CaretItem();
+        QVERIFY(caret);
+        QApplication::processEvents();
+        const QImage shot = tree->viewport()->grab().toImage();
+        const QRect item = tree->visualItemRect(caret);
+        const QColor highlight = tree->palette().color(QPalette::Active, QPalette::Highlight);
+        // The item's text starts 20 pixels in; the frame 20 pixels before it, the fill one inside.
+        const int textLeft = item.left() + 20;
+        QCOMPARE(shot.pixelColor(textLeft - 20, item.center().y()), PanelFrameColor());
+        QCOMPARE(shot.pixelColor(textLeft + 4, item.top()), PanelFrameColor());
+        QCOMPARE(shot.pixelColor(textLeft + 4, item.top() + 1), highlight);
+        const QImage icon = CXImageList::Get(CXImageList::IMG_DRIVE).toImage();
+        for (int y = 0; y < 16; ++y)
+            if (icon.pixelColor(3, y).alpha() == 255)
+                QCOMPARE(shot.pixelColor(textLeft - 19 + 3, item.top() + y), icon.pixelColor(3, y));
+    }
+
+    void picturesForDenseScreens()
+    {
+        // Each picture at twice the density is the same picture: nearer to its own 16-pixel form
+        // than to any other.
+        QList<QImage> small, dense;
+        for (int i = 0; i < CXImageList::IMG_COUNT; ++i) {
+            const QPixmap &p = CXImageList::Get(i, 2.0);
+            QCOMPARE(p.size(), QSize(32, 32));
+            QCOMPARE(p.deviceIndependentSize(), QSizeF(16, 16));
+            small << CXImageList::Get(i).toImage().convertToFormat(QImage::Format_ARGB32);
+            dense << p.toImage().scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+        }
+        for (int i = 0; i < CXImageList::IMG_COUNT; ++i)
+            for (int j = 0; j < CXImageList::IMG_COUNT; ++j)
+                if (j != i)
+                    QVERIFY2(difference(dense[i], small[i]) < difference(dense[i], small[j]),
+                             qPrintable(QStringLiteral("picture %1 looks more like %2").arg(i).arg(j)));
+        QCOMPARE(CXImageList::Get(1, 1.5).size(), QSize(24, 24));
+        QVERIFY(CXImageList::Get(14, 2.0).isNull());
+    }
+
     void twoPanels()
     {
-        fixture::TempTree t;
-        QVERIFY(fixture::makeDir(t.path("vol1")));
-        QVERIFY(fixture::makeDir(t.path("vol2")));
-        for (const char *d : {"vol1/Alpha", "vol1/beta", "vol1/Gamma", "vol1/beta/inner", "vol2/Pictures"})
-            QVERIFY(fixture::makeDir(t.path(QString::fromLatin1(d))));
-        for (const char *f : {"vol1/readme.txt", "vol1/SETUP.EXE", "vol1/Photo.JPG", "vol2/notes.md"})
-            QVERIFY(fixture::writeFile(t.path(QString::fromLatin1(f)), QByteArray(2560, 'x')));
-        panelfixture::useVolumes({t.path("vol1"), t.path("vol2")});
+        QVERIFY(fixture::makeDir(m_Tree.path("vol2")));
+        QVERIFY(fixture::makeDir(m_Tree.path("vol2/Pictures")));
+        QVERIFY(fixture::writeFile(m_Tree.path("vol2/notes.md"), QByteArray(2560, 'x')));
+        panelfixture::useVolumes({m_Tree.path("vol1"), m_Tree.path("vol2")});
         QWidget frame;
         frame.resize(1100, 500);
         auto *left = new CxxDialog(&frame);
@@ -29,20 +205,21 @@ private slots:
         left->setGeometry(0, 0, 548, 500);
         right->setGeometry(552, 0, 548, 500);
         frame.show();
-        left->SetRoot(t.path("vol1/"));
-        right->SetRoot(t.path("vol2/"));
-        left->GoToPath(t.path("vol1/beta/"));
+        left->SetRoot(m_Tree.path("vol1/"));
+        right->SetRoot(m_Tree.path("vol2/"));
+        left->GoToPath(m_Tree.path("vol1/beta/"));
         left->FocusTree();
-        QTRY_COMPARE(left->m_pListView->Folder(), t.path("vol1/beta/"));
-        QTRY_COMPARE(right->m_pListView->Folder(), t.path("vol2/"));
-        left->GoToPath(t.path("vol1/"));
-        QTRY_COMPARE(left->m_pListView->RowCount(), 7);
+        QTRY_COMPARE(left->m_pListView->Folder(), m_Tree.path("vol1/beta/"));
+        QTRY_COMPARE(right->m_pListView->Folder(), m_Tree.path("vol2/"));
+        left->GoToPath(m_Tree.path("vol1/"));
+        QTRY_COMPARE(left->m_pListView->RowCount(), 8);
         left->m_pListView->selectRow(4);
         QTest::qWait(50); // UNAVOIDABLE: the views lay out on their own timers
         const QString out = QDir::currentPath() + QStringLiteral("/panels-look.png");
         QVERIFY(frame.grab().save(out));
         qInfo("saved %s", qPrintable(out));
-        g_LeftPanel = g_RightPanel = nullptr;
+        g_LeftPanel = m_pPanel;
+        g_RightPanel = nullptr;
     }
 };
 

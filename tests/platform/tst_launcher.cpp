@@ -172,6 +172,22 @@ private slots:
         QCOMPARE(QString::fromUtf8(f.readAll()).trimmed(), QFileInfo(folder).canonicalFilePath());
     }
 
+    void openStartsInTheFolderItIsGiven()
+    {
+        // A folder opened from the tree starts its handler in the folder's parent, or, for a volume
+        // root, where the program itself runs (an empty folder).
+        const QString parent = m_dir.filePath(QStringLiteral("docs"));
+        const QString folder = parent + QStringLiteral("/inner/");
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &dir : {parent + u'/', QString()}) {
+            record();
+            openWithDefaultApp(folder, dir);
+            QCOMPARE(m_records.size(), 1);
+            QCOMPARE(m_records[0].program, m_dir.filePath(QStringLiteral("bin/fakefm")));
+            QCOMPARE(m_records[0].workingDir, dir);
+        }
+    }
+
     void folderOpensInTheDefaultFileManager()
     {
         const QString folder = m_dir.filePath(QStringLiteral("my folder; $(x)"));

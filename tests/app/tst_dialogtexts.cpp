@@ -1,0 +1,301 @@
+// Every dialog of the program, in each state that shows other fixed texts, with every static text,
+// group heading and button caption measured in the font it is drawn with: none may be wider than its
+// control, nor than the room a label leaves before the control beside it. The dialogs are laid out
+// in dialog units of the template face, so a face wider than the one measured would cut them.
+#include "app/caboutdlg.h"
+
+#include "common/whenmodal.h"
+#include "support/filefixture.h"
+
+#include "core/framefonts.h"
+#include "core/settings.h"
+#include "fileops/cchecksum.h"
+#include "fileops/ccreatefolder.h"
+#include "fileops/cfiledelete.h"
+#include "fileops/cfileerror.h"
+#include "fileops/cprogressdlg.h"
+#include "fileops/cpromptdest.h"
+#include "fileops/crename.h"
+#include "fileops/ctotalsize.h"
+#include "fileops/fileoptypes.h"
+#include "panels/cxxdialog.h"
+#include "platform/dialogtemplate.h"
+#include "viewer/cimgdlg.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTest>
+
+using namespace fixture;
+
+namespace {
+
+QString describe(const QWidget *w)
+{
+    return w->window()->windowTitle() + u'/' + (w->objectName().isEmpty() ? QStringLiteral("(no id)") : w->objectName());
+}
+
+// Where a label's text may go: its contents, cut short by a control that starts inside it on the
+// same line (the neighbour would draw over the rest).
+QRect labelRoom(const QLabel *label)
+{
+    QRect room = label->contentsRect().translated(label->pos());
+    for (const QWidget *other : label->parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other == label || !other->isVisible() || qobject_cast<const QGroupBox *>(other))
+            continue;
+        const QRect g = other->geometry();
+        if (g.left() > room.left() && g.left() <= room.right() && g.top() < room.bottom() && g.bottom() > room.top())
+            room.setRight(g.left() - 1);
+    }
+    return room.translated(-label->pos());
+}
+
+// The faults of one label: each line, placed as the label aligns it, must lie inside the room; wrapped
+// text must fit the height.
+void checkLabel(const QLabel *label, QStringList &faults)
+{
+    QString text = label->text();
+    // A final line break starts no line that shows.
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (text.isEmpty() || !label->isVisible())
+        return;
+    const QFontMetrics fm(label->font());
+    const QRect room = labelRoom(label);
+    const QRect contents = label->contentsRect();
+    if (label->wordWrap()) {
+        // Wrapped as wide as the room lets it, the text must keep to the label's height.
+        const QRect need = fm.boundingRect(QRect(0, 0, room.width(), 10000), int(label->alignment()) | Qt::TextWordWrap, text);
+        if (need.height() > contents.height() || need.width() > room.width())
+            faults << QStringLiteral("%1: \"%2\" needs %3 x %4, has %5 x %6")
+                          .arg(describe(label), text)
+                          .arg(need.width())
+                          .arg(need.height())
+                          .arg(room.width())
+                          .arg(contents.height());
+        return;
+    }
+    const QStringList lines = text.split(u'\n');
+    const int height = fm.lineSpacing() * int(lines.size());
+    if (height > contents.height() + fm.leading())
+        faults << QStringLiteral("%1: %2 lines need %3 pixels, have %4").arg(describe(label)).arg(lines.size()).arg(height).arg(contents.height());
+    for (const QString &line : lines) {
+        if (line.isEmpty())
+            continue;
+        const QRect drawn = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                                QSize(fm.horizontalAdvance(line), fm.height()), contents);
+        if (drawn.left() < room.left() || drawn.right() > room.right())
+            faults << QStringLiteral("%1: \"%2\" is drawn from x %3 to %4, the room is %5 to %6")
+                          .arg(describe(label), line)
+                          .arg(drawn.left())
+                          .arg(drawn.right())
+                          .arg(room.left())
+                          .arg(room.right());
+    }
+}
+
+void checkButton(const QPushButton *button, QStringList &faults)
+{
+    if (button->text().isEmpty() || !button->isVisible())
+        return;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const int width = button->fontMetrics().horizontalAdvance(button->text());
+    if (width > contents.width())
+        faults << QStringLiteral("%1: \"%2\" needs %3 pixels, has %4").arg(describe(button), button->text()).arg(width).arg(contents.width());
+}
+
+void checkGroupBox(const QGroupBox *box, QStringList &faults)
+{
+    if (box->title().isEmpty() || !box->isVisible())
+        return;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    const QRect frame = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box);
+    const int width = box->fontMetrics().horizontalAdvance(box->title());
+    // The heading sits inside the frame, a few pixels in from each side.
+    if (width > frame.width() - 16)
+        faults << QStringLiteral("%1: \"%2\" needs %3 pixels, the frame is %4").arg(describe(box), box->title()).arg(width).arg(frame.width());
+}
+
+// Every text of a dialog as it is on the screen now.
+QStringList faultsOf(QWidget *dialog, const QString &state)
+{
+    QStringList faults;
+    for (const QLabel *l : dialog->findChildren<QLabel *>())
+        checkLabel(l, faults);
+    for (const QPushButton *b : dialog->findChildren<QPushButton *>())
+        checkButton(b, faults);
+    for (const QGroupBox *g : dialog->findChildren<QGroupBox *>())
+        checkGroupBox(g, faults);
+    for (QString &f : faults)
+        f = state + QStringLiteral(": ") + f;
+    return faults;
+}
+
+tagLSFILNFO item(const QString &name, int64_t size = 0)
+{
+    tagLSFILNFO r;
+    r.strName = name;
+    r.nSize = size;
+    return r;
+}
+
+// A progress dialog that measures itself and each question over it, then answers the question.
+class MeasuredProgressDlg : public CProgressDlg
+{
+public:
+    QStringList *faults = nullptr;
+    QStringList seen; // the question lines, to show the questions were asked
+    int answer = ID_CONFIRM_NO;
+
+    int OnAskUser(int askKind) override
+    {
+        QTimer::singleShot(0, this, [this] {
+            QWidget *question = QApplication::activeModalWidget();
+            if (!question || question == this)
+                return;
+            *faults << faultsOf(this, QStringLiteral("progress")) << faultsOf(question, QStringLiteral("question"));
+            // The question covers the dialog it asks for.
+            const QPoint off = question->geometry().center() - geometry().center();
+            if (std::abs(off.x()) > 2 || std::abs(off.y()) > 2)
+                *faults << QStringLiteral("question: %1 sits %2, %3 off the progress dialog's centre")
+                               .arg(question->windowTitle())
+                               .arg(off.x())
+                               .arg(off.y());
+            for (const QLabel *l : question->findChildren<QLabel *>())
+                seen << l->text();
+            const int id = qobject_cast<CFileError *>(question) ? int(ID_ERROR_IGNORE) : answer;
+            platform::findControlAs<QPushButton>(question, id)->click();
+        });
+        return CProgressDlg::OnAskUser(askKind);
+    }
+};
+
+} // namespace
+
+class tst_DialogTexts : public QObject
+{
+    Q_OBJECT
+private:
+    TempTree m_Tree;
+    QStringList m_Faults;
+    QString d(const QString &name = QString()) const { return m_Tree.path(name); }
+
+private slots:
+    void initTestCase()
+    {
+        ResetSettings();
+        g_SettingsFontFace = QStringLiteral("Lucida Console"); // the face the program starts with
+        // The faces drawn are the ones chosen for the Windows faces, not whatever fontconfig picks.
+        QCOMPARE(QFontInfo(TemplateFont()).family(), QStringLiteral("Open Sans"));
+        QCOMPARE(QFontInfo(MakePointFont(90)).family(), QStringLiteral("Liberation Mono"));
+        qputenv("DOVRANE_VOLUMES", platform::toNativeName(d().chopped(1)));
+    }
+
+    void everyDialogTextFitsItsControl()
+    {
+        {
+            CAboutDlg about(nullptr);
+            about.show();
+            m_Faults << faultsOf(&about, QStringLiteral("about"));
+        }
+        {
+            // The panel's filter label, placed in pixels by the panel's own sizing.
+            CxxDialog panel;
+            panel.resize(500, 300);
+            panel.show();
+            QTest::qWait(0);
+            m_Faults << faultsOf(&panel, QStringLiteral("panel"));
+        }
+        for (QDialog *dlg : std::initializer_list<QDialog *>{new CPromptDest, new CRename, new CCreateFolder}) {
+            dlg->show();
+            m_Faults << faultsOf(dlg, QStringLiteral("tool"));
+            delete dlg;
+        }
+
+        // Copy and move, each with a question to replace a file and one to replace a read-only file
+        // over the progress dialog; delete with its two questions; a failed copy with the error.
+        QVERIFY(makeDir(d("s")) && makeDir(d("t")) && makeDir(d("f")));
+        for (const char *f : {"s/a", "s/b", "t/a", "t/b", "f/ro"})
+            QVERIFY(writeFile(d(QString::fromLatin1(f)), "data"));
+        setMode(d("f/ro"), 0444);
+        const FileRecordArray both = {item("a", 4), item("b", 4)};
+        for (int kind : {FILEOP_COPY, FILEOP_MOVE}) {
+            setMode(d("t/b"), 0444);
+            MeasuredProgressDlg progress;
+            progress.faults = &m_Faults;
+            progress.answer = ID_CONFIRM_YES; // a read-only target is asked about once replacing it is allowed
+            progress.Run(kind, d("s/"), &both, d("t/"));
+            QVERIFY2(progress.seen.contains(QStringLiteral("Replace Read Only File?")), qPrintable(progress.seen.join(u'|')));
+        }
+        {
+            MeasuredProgressDlg progress;
+            progress.faults = &m_Faults;
+            progress.answer = ID_CONFIRM_YES;
+            const FileRecordArray ro = {item("ro", 4)};
+            progress.Run(FILEOP_DELETE, d("f/"), &ro, QString());
+            QVERIFY2(progress.seen.contains(QStringLiteral("Delete Read Only File:")), qPrintable(progress.seen.join(u'|')));
+        }
+        {
+            MeasuredProgressDlg progress;
+            progress.faults = &m_Faults;
+            const FileRecordArray gone = {item("gone")};
+            progress.Run(FILEOP_COPY, d("f/"), &gone, d("t/"));
+            QVERIFY(!progress.seen.isEmpty());
+        }
+
+        // The checksum and total-size dialogs once their work has ended.
+        QVERIFY(writeFile(d("f/sum"), "checksum me"));
+        whenModal<CChecksum>([this](CChecksum *dlg) {
+            QTRY_COMPARE(platform::findControlAs<QPushButton>(dlg, ID_CHECKSUM_OK)->text(), QStringLiteral("OK"));
+            m_Faults << faultsOf(dlg, QStringLiteral("checksum"));
+            platform::findControlAs<QPushButton>(dlg, ID_CHECKSUM_OK)->click();
+        });
+        CChecksum().Run(d("f/sum"));
+        const FileRecordArray some = {item("sum", 11)};
+        whenModal<CTotalSize>([this](CTotalSize *dlg) {
+            QTRY_COMPARE(platform::findControlAs<QPushButton>(dlg, ID_TOTALSIZE_CANCEL)->text(), QStringLiteral("OK"));
+            m_Faults << faultsOf(dlg, QStringLiteral("total size"));
+            platform::findControlAs<QPushButton>(dlg, ID_TOTALSIZE_CANCEL)->click();
+        });
+        CTotalSize().Run(d("f/"), &some);
+
+        // The viewer over a main window, its label column holding every label a photo can show.
+        QWidget frame(nullptr, Qt::FramelessWindowHint);
+        frame.setGeometry(0, 0, 1000, 800);
+        SetFrameWindow(&frame);
+        frame.show();
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QVERIFY(picture.save(d("p.png")));
+        whenModal<CImgDlg>([this](CImgDlg *dlg) {
+            auto *labels = platform::findControlAs<QLabel>(dlg, IDC_IMG_LABELS);
+            QString all;
+            for (const QString &l : g_ImgInfoLabels)
+                all += l + u'\n';
+            labels->setText(all);
+            m_Faults << faultsOf(dlg, QStringLiteral("viewer"));
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        const QString picturePath = d("p.png");
+        CImgDlg().Run([&](int) { return picturePath; });
+        SetFrameWindow(nullptr);
+
+        QVERIFY2(m_Faults.isEmpty(), qPrintable(u'\n' + m_Faults.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(tst_DialogTexts)
+#include "tst_dialogtexts.moc"
