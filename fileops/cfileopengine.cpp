@@ -1,5 +1,6 @@
 #include "fileops/cfileopengine.h"
 
+#include "fileops/ccopyahead.h"
 #include "fileops/cfileopasker.h"
 #include "fileops/fileoptypes.h"
 #include "platform/dirwalk.h"
@@ -368,7 +369,7 @@ void CFileOpEngine::DeleteFolder(const QString &folder, const platform::Folder *
     if (m_bAbort || !parent || IsKept(dir))
         return;
     for (;;) {
-        const bool cleared = (dir.mode() & 0200) == 0 && dir.setOwnReadOnly(false) == 0;
+        const bool cleared = dir.readOnly() && dir.setOwnReadOnly(false) == 0;
         const int err = parent->removeFolder(entry.nativeName, dir);
         if (err == 0) {
             NotifyPanels(WM_ITEM_REMOVED, folder);
@@ -453,7 +454,10 @@ void CFileOpEngine::DeleteOneFile(const QString &file, const platform::Folder &f
 
 void CFileOpEngine::CopyItems()
 {
+    CCopyAhead ahead(m_bAbort);
+    m_pAhead = ahead.Start() ? &ahead : nullptr;
     TransferItems(false);
+    m_pAhead = nullptr;
 }
 
 void CFileOpEngine::MoveItems()
@@ -627,19 +631,52 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
         to.open(targetFolder, true);
     if (!made)
         RemoveLeftovers(to);
-    for (const FileInfo &e : entries) {
+    // The files of a folder this copy made are in nobody's way: helpers copy them ahead of the walk,
+    // which takes each result in its turn and goes the usual way with any that failed.
+    CCopyAhead *ahead = !move && made && to.isOpen() ? m_pAhead : nullptr;
+    std::vector<uint64_t> tickets(ahead ? size_t(entries.size()) : 0, UINT64_MAX);
+    qsizetype queued = 0;
+    int waiting = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const FileInfo &e = entries.at(i);
         if (m_bAbort)
             break;
-        if (e.isDir) {
-            TransferFolder(sourceFolder + e.name + QLatin1Char('/'), targetFolder + e.name + QLatin1Char('/'), &from, e,
-                           &to, e.nativeName, move);
-        } else {
-            const Place place{from, to, e.nativeName};
-            if (move)
-                MoveOneFile(sourceFolder + e.name, targetFolder + e.name, place, e);
-            else
-                CopyOneFile(sourceFolder + e.name, targetFolder + e.name, place, e);
+        for (; ahead && queued < entries.size() && waiting < CCopyAhead::kAhead; ++queued) {
+            if (!entries.at(queued).isDir) {
+                tickets[size_t(queued)] = ahead->Queue(from, to, entries.at(queued).nativeName, entries.at(queued).nativeName);
+                ++waiting;
+            }
         }
+        const QString source = sourceFolder + e.name;
+        const QString target = targetFolder + e.name;
+        if (e.isDir) {
+            TransferFolder(source + QLatin1Char('/'), target + QLatin1Char('/'), &from, e, &to, e.nativeName, move);
+            continue;
+        }
+        if (ahead && tickets[size_t(i)] != UINT64_MAX) {
+            FileInfo found = e;
+            const int err = ahead->Take(std::exchange(tickets[size_t(i)], UINT64_MAX), found);
+            --waiting;
+            if (err == 0) {
+                SetCurrentFile(source, target, found);
+                m_nBytesDone += uint64_t(found.size);
+                continue;
+            }
+            if (err == ECANCELED && m_bAbort)
+                break;
+        }
+        const Place place{from, to, e.nativeName};
+        if (move)
+            MoveOneFile(source, target, place, e);
+        else
+            CopyOneFile(source, target, place, e);
+    }
+    // The copies still queued use this folder's names and open folders: they end (at once, when
+    // aborted) before those go. One that was made counts as done.
+    for (uint64_t ticket : tickets) {
+        FileInfo found;
+        if (ticket != UINT64_MAX && ahead->Take(ticket, found) == 0)
+            m_nBytesDone += uint64_t(found.size);
     }
     // A folder made here was for its owner alone while it filled; now it gets the source's mode
     // (without set-user-id and set-group-id, as files).

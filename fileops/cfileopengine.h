@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class CCopyAhead;
 class CFileOpAsker;
 
 class CFileOpEngine : public QObject
@@ -146,6 +147,8 @@ private:
     std::set<std::pair<uint64_t, uint64_t>> m_CleanedFolders;
     // Worker only: how many folder steps are under way, the top of a walk being 1.
     int m_nDepth = 0;
+    // Worker only: the helpers of a copy, while one runs.
+    CCopyAhead *m_pAhead = nullptr;
     // Worker only: who holds locks, read again after every question and whenever it is older than a
     // moment, instead of for every file.
     platform::LockedFiles m_Locks;

@@ -98,6 +98,7 @@ public:
     uint64_t device() const { return m_device; }
     uint64_t inode() const { return m_inode; }
     uint32_t mode() const { return m_mode; }
+    bool readOnly() const { return (m_mode & 0200) == 0; }
     // The folder is the root of a mount (a bind mount included), or of another file system than the
     // parent it was opened in.
     bool isMountRoot() const { return m_mountRoot; }

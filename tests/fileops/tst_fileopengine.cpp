@@ -29,7 +29,7 @@ tagLSFILNFO item(const QString &name, bool dir = false, int64_t size = 0)
 }
 
 // Whether this process has a file open whose path (as /proc shows it, an unnamed file included) lies
-// in the folder and already holds data: a copy into that folder is under way.
+// in the folder and already holds more than a MiB: a large copy into that folder is under way.
 bool copyUnderWay(const QString &folder)
 {
     const QByteArray prefix = native(folder);
@@ -40,7 +40,7 @@ bool copyUnderWay(const QString &folder)
         const ssize_t n = ::readlink(link.constData(), target, sizeof target);
         struct stat st;
         if (n > 0 && QByteArray(target, n).startsWith(prefix) && ::stat(link.constData(), &st) == 0
-            && S_ISREG(st.st_mode) && st.st_size > 0)
+            && S_ISREG(st.st_mode) && st.st_size > (1 << 20))
             return true;
     }
     return false;
@@ -970,6 +970,48 @@ private slots:
         QCOMPARE(readFile(dest + "f/a"), QByteArray("alpha"));
     }
 
+    // Files copied ahead of the walk change nothing the user sees: the questions come one at a time in
+    // the listing's order, and at each, every file listed before it is done and counted.
+    void copyAheadKeepsTheWalksOrder()
+    {
+        QVERIFY(makeDir(d("s")) && makeDir(d("s/f")) && makeDir(d("dst")));
+        for (int i = 0; i < 120; ++i) {
+            if (i % 37 == 5)
+                QCOMPARE(::mkfifo(native(d("s/f/p%1").arg(i)).constData(), 0644), 0);
+            else
+                QVERIFY(writeFile(d("s/f/n%1").arg(i), pattern(10 + i, quint64(i))));
+        }
+        QList<platform::FileInfo> listed;
+        QCOMPARE(platform::listFolder(d("s/f"), listed), 0);
+        QStringList pipes;
+        for (const platform::FileInfo &e : listed)
+            if (e.name.startsWith('p'))
+                pipes << "1:" + e.name;
+        QCOMPARE(pipes.size(), 4);
+        Run run;
+        run.items = {item("f", true)};
+        QStringList notDoneBefore;
+        run.asker.script = [&](int, const QString &source) {
+            quint64 bytes = 0;
+            for (const platform::FileInfo &e : listed) {
+                if (source.endsWith("/" + e.name))
+                    break;
+                if (e.name.startsWith('n')) {
+                    bytes += quint64(e.size);
+                    if (readFile(d("dst/f/") + e.name) != readFile(d("s/f/") + e.name))
+                        notDoneBefore << e.name;
+                }
+            }
+            if (run.engine.m_nBytesDone.load() != bytes)
+                notDoneBefore << "bytes before " + source;
+            return int(ANSWER_IGNORE);
+        };
+        run.go(FILEOP_COPY, d("s/"), d("dst/"));
+        QCOMPARE(run.asker.brief(), pipes);
+        QCOMPARE(notDoneBefore, QStringList());
+        QCOMPARE(entries(d("dst/f")).size(), 116);
+    }
+
     // Leftovers of killed runs (ours by name, of a process that no longer runs) go when the engine
     // next writes into their folder; anything else stays.
     void leftoverTemporaryFilesAreRemoved()
@@ -1057,18 +1099,25 @@ private slots:
     void abortCutsOffALargeFile_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("copy") << int(FILEOP_COPY);
-        QTest::newRow("move to another file system") << int(FILEOP_MOVE);
+        QTest::addColumn<bool>("inFolder");
+        QTest::newRow("copy") << int(FILEOP_COPY) << false;
+        QTest::newRow("copy within a folder it makes") << int(FILEOP_COPY) << true;
+        QTest::newRow("move to another file system") << int(FILEOP_MOVE) << false;
     }
     void abortCutsOffALargeFile()
     {
         QFETCH(int, kind);
+        QFETCH(bool, inFolder);
         Tmpfs fs("3g");
         if (kind == FILEOP_MOVE && !fs.mounted())
             QSKIP("mounting a tmpfs is not allowed here");
         const QString dest = kind == FILEOP_COPY ? d("dst/") : fs.path();
         QVERIFY(kind == FILEOP_MOVE || makeDir(d("dst")));
         QVERIFY(makeDir(d("s")));
+        // Files before and after the large one, in the folder the copy makes: those before it may be
+        // done, none is left half-made.
+        for (int i = 0; inFolder && i < 40; ++i)
+            QVERIFY(writeFile(d("s/small%1").arg(i), pattern(100, quint64(i))));
         // 2 GiB, which take a second or more to copy, with marked ends around a hole that costs no disk.
         const qint64 size = qint64(2) << 30;
         const QByteArray head = pattern(4096, 5), tail = pattern(4096, 6);
@@ -1079,7 +1128,8 @@ private slots:
             QVERIFY(f.write(tail) == tail.size());
         }
         Run run;
-        run.items = {item("big", false, size)};
+        if (!inFolder)
+            run.items = {item("big", false, size)};
         std::atomic<bool> done{false};
         bool abortedPartWay = false;
         std::thread aborter([&] {
@@ -1098,8 +1148,19 @@ private slots:
         if (!abortedPartWay)
             QSKIP("this file system copied the whole file before an abort could be taken");
         QVERIFY(run.asker.log.isEmpty());
-        QCOMPARE(entries(dest), QStringList());
-        QCOMPARE(run.engine.m_nBytesDone.load(), 0u);
+        if (inFolder) {
+            // Only whole small files, each counted as done.
+            quint64 bytes = 0;
+            for (const QString &name : entries(dest + "s")) {
+                QVERIFY(name.startsWith("small"));
+                QCOMPARE(readFile(dest + "s/" + name), pattern(100, name.mid(5).toULongLong()));
+                bytes += 100;
+            }
+            QCOMPARE(run.engine.m_nBytesDone.load(), bytes);
+        } else {
+            QCOMPARE(entries(dest), QStringList());
+            QCOMPARE(run.engine.m_nBytesDone.load(), 0u);
+        }
         QCOMPARE(QFileInfo(d("s/big")).size(), size);
         QFile f(d("s/big"));
         QVERIFY(f.open(QIODevice::ReadOnly));
