@@ -3,13 +3,13 @@
 #include "fileops/ccopyahead.h"
 #include "fileops/cfileopasker.h"
 #include "fileops/fileoptypes.h"
-#include "platform/dirwalk.h"
 #include "platform/names.h"
 #include "platform/volumes.h"
 
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <iterator>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -211,28 +211,32 @@ void CFileOpEngine::WorkerThread()
     }
 }
 
-void CFileOpEngine::CountFolders(QStringList folders)
+void CFileOpEngine::CountFolders(const QStringList &selected)
 {
     // Counting only reads, and the kernel looks up the entries of several folders at once faster
     // than one after another: a few threads share the folders out, each counting one at a time and
     // leaving the subfolders it finds to whichever thread is free.
+    std::vector<CountItem> folders;
+    for (const QString &folder : selected)
+        folders.push_back({folder, nullptr, QByteArray()});
     std::mutex lock;
     std::condition_variable changed;
     int busy = 0;
     auto count = [&] {
         std::unique_lock hold(lock);
         for (;;) {
-            changed.wait(hold, [&] { return !folders.isEmpty() || busy == 0 || m_bAbort; });
-            if (folders.isEmpty() || m_bAbort)
+            changed.wait(hold, [&] { return !folders.empty() || busy == 0 || m_bAbort; });
+            if (folders.empty() || m_bAbort)
                 break;
-            const QString folder = folders.takeLast();
+            const CountItem folder = std::move(folders.back());
+            folders.pop_back();
             ++busy;
             hold.unlock();
-            QStringList found;
+            std::vector<CountItem> found;
             CountFolder(folder, found);
             hold.lock();
             --busy;
-            folders += found;
+            std::move(found.begin(), found.end(), std::back_inserter(folders));
             changed.notify_all();
         }
         changed.notify_all();
@@ -251,22 +255,31 @@ void CFileOpEngine::CountFolders(QStringList folders)
         helper.join();
 }
 
-void CFileOpEngine::CountFolder(const QString &folder, QStringList &subfolders)
+void CFileOpEngine::CountFolder(const CountItem &folder, std::vector<CountItem> &subfolders)
 {
-    FileInfo self;
-    platform::fileInfo(folder, self);
-    if (self.isLink) {
-        // The source folder itself is a link: it is handled as one item.
-        ++m_nFilesCounted;
-        m_nBytesCounted += uint64_t(self.size);
-        return;
+    std::shared_ptr<platform::DirWalk> dir;
+    if (folder.parent) {
+        // Found on the way: opened in its parent by name, as the pass that acts on it will.
+        dir = std::make_shared<platform::DirWalk>(*folder.parent, folder.name);
+        // A delete or move leaves what is mounted inside the tree alone: it does not count.
+        if (m_nKind != FILEOP_COPY && dir->isMountRoot())
+            return;
+    } else {
+        FileInfo self;
+        platform::fileInfo(folder.path, self);
+        if (self.isLink) {
+            // The source folder itself is a link: it is handled as one item.
+            ++m_nFilesCounted;
+            m_nBytesCounted += uint64_t(self.size);
+            return;
+        }
+        dir = std::make_shared<platform::DirWalk>(folder.path);
     }
     // A folder that cannot be listed is not counted; the pass that acts on it asks about it.
-    platform::DirWalk dir(folder);
     platform::DirWalk::Entry e;
-    while (!m_bAbort && dir.next(e)) {
+    while (!m_bAbort && dir->next(e)) {
         if (e.isDir) {
-            subfolders << folder + platform::fromNativeName(e.name, e.nameLength) + QLatin1Char('/');
+            subfolders.push_back({QString(), dir, QByteArray(e.name, e.nameLength)});
         } else {
             ++m_nFilesCounted;
             m_nBytesCounted += uint64_t(e.size);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/filerecords.h"
+#include "platform/dirwalk.h"
 #include "platform/fileio.h"
 
 #include <QMutex>
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -73,9 +75,17 @@ signals:
 private:
     // The counting pass of the folders and everything in them, on up to kCountThreads threads.
     static constexpr unsigned kCountThreads = 4;
-    void CountFolders(QStringList folders);
+    // A folder still to count: a selected one by its path, one found on the way by its name in its
+    // open parent.
+    struct CountItem
+    {
+        QString path;
+        std::shared_ptr<platform::DirWalk> parent;
+        QByteArray name;
+    };
+    void CountFolders(const QStringList &selected);
     // Counts the files of one folder and adds its subfolders to those still to count.
-    void CountFolder(const QString &folder, QStringList &subfolders);
+    void CountFolder(const CountItem &folder, std::vector<CountItem> &subfolders);
     void DeleteItems();
     void CopyItems();
     void MoveItems();

@@ -865,6 +865,8 @@ private slots:
                              {ASK_FILE_ERROR, ANSWER_IGNORE}};
         run.go(kind, d("src/"), d("dst/"));
         QCOMPARE(readFile(d("src/sub/mnt/in/m.txt")), QByteArray("mounted"));
+        // Nor is it counted, where it is left.
+        QCOMPARE(run.engine.m_nFilesCounted.load(), kind == FILEOP_COPY ? 5u : 4u);
         if (kind == FILEOP_COPY) {
             QVERIFY(run.asker.log.isEmpty());
             QCOMPARE(readFile(d("dst/src/sub/mnt/in/m.txt")), QByteArray("mounted"));

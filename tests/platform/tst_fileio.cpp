@@ -1,3 +1,4 @@
+#include "platform/dirwalk.h"
 #include "platform/fileio.h"
 #include "platform/lockholders.h"
 
@@ -297,6 +298,10 @@ private slots:
         QCOMPARE(again.openIn(top, sub.nativeName, &sub), platform::kErrorFolderReplaced);
         QCOMPARE(top.removeFolder(sub.nativeName, opened), platform::kErrorFolderReplaced);
         QVERIFY(exists(d("other")));
+        // The counting walk does not follow it either.
+        const platform::DirWalk counting(d("top"));
+        QVERIFY(!platform::DirWalk(counting, sub.nativeName).isOpen());
+        QVERIFY(platform::DirWalk(platform::DirWalk(d()), "other").isOpen());
         // The folder opened before the swap is still the one it was.
         platform::FileInfo self;
         QCOMPARE(platform::fileInfo(d("away"), self), 0);
