@@ -1,7 +1,8 @@
 // Copy and delete through the progress dialog (its 50 ms polling running, every question answered
 // Yes to All, two panels told of every folder created and item removed) against cp and rm on the
 // same data, side by side: one 2 GiB file (goal: at least cp's throughput), and a tree of 20,000
-// small files (goal: at most 1.2 times cp -r and rm -r).
+// small files in 100 folders (goal: at most cp -r's time for the copy, shown beside rsync -a, which
+// also never shows a half-written file; at most 1.2 times rm -r for the delete).
 //   tst_bench_fileops [big] [tree]      (default: both)
 // DOVRANE_BENCH_DIR picks the folder (default: the system's temporary folder), DOVRANE_BENCH_RUNS the
 // number of rounds (default 3). Each round times both contenders one after the other, taking turns at
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -169,13 +171,13 @@ int main(int argc, char **argv)
     }
 
     if (cases.contains(QStringLiteral("tree"))) {
-        // 20,000 small files in 200 folders.
+        // 20,000 small files in 100 folders.
         const QString tree = root + QStringLiteral("tree/");
         QByteArray small(2000, 'x');
-        for (int d = 0; d < 200; ++d) {
+        for (int d = 0; d < 100; ++d) {
             const QString folder = tree + QStringLiteral("d%1/").arg(d);
             QDir().mkpath(folder);
-            for (int i = 0; i < 100; ++i) {
+            for (int i = 0; i < 200; ++i) {
                 QFile f(folder + QStringLiteral("f%1.txt").arg(i));
                 if (!f.open(QIODevice::WriteOnly))
                     return 1;
@@ -184,16 +186,26 @@ int main(int argc, char **argv)
             }
         }
         const QString cpTree = root + QStringLiteral("cp-tree");
-        Pair copy, remove;
+        const QString rsyncTree = root + QStringLiteral("rsync-tree");
+        const bool rsync = !QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty();
+        Pair copy, remove, copyRsync;
         for (int round = 0; round < runs; ++round) {
             timeBoth(round, copy, [&] { return timeOperation(FILEOP_COPY, tree, {}, ours); },
                      [&] { return timeProcess(QStringLiteral("cp"), {QStringLiteral("-r"), tree, cpTree}); });
+            if (rsync) {
+                // Our copy of this round against rsync's; ours is removed by the delete below.
+                copyRsync.ours.push_back(copy.ours.back());
+                copyRsync.theirs.push_back(timeProcess(QStringLiteral("rsync"), {QStringLiteral("-a"), tree, rsyncTree}));
+                QDir(rsyncTree).removeRecursively();
+            }
             timeBoth(round, remove, [&] { return timeOperation(FILEOP_DELETE, ours + QStringLiteral("tree/"), {}, QString()); },
                      [&] { return timeProcess(QStringLiteral("rm"), {QStringLiteral("-r"), cpTree}); });
             if (QFileInfo::exists(cpTree) || QFileInfo::exists(ours + QStringLiteral("tree")))
                 std::fprintf(stderr, "a copy was not deleted\n");
         }
         copy.report("copy 20,000 small files", "cp -r");
+        if (rsync)
+            copyRsync.report("copy 20,000 small files", "rsync");
         remove.report("delete 20,000 small files", "rm -r");
     }
     return 0;

@@ -1,13 +1,15 @@
 #include "fileops/cfileopengine.h"
 
+#include "fileops/ccopyahead.h"
 #include "fileops/cfileopasker.h"
 #include "fileops/fileoptypes.h"
-#include "platform/dirwalk.h"
 #include "platform/names.h"
+#include "platform/volumes.h"
 
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <iterator>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -39,6 +41,16 @@ QString ParentFolder(const QString &path)
     const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : p.left(slash + 1);
 }
+
+// Counts the folder steps under way for as long as one runs: 1 is the top of a walk.
+struct Depth
+{
+    explicit Depth(int &depth) : m_depth(depth) { ++m_depth; }
+    ~Depth() { --m_depth; }
+    Depth(const Depth &) = delete;
+    Depth &operator=(const Depth &) = delete;
+    int &m_depth;
+};
 
 } // namespace
 
@@ -162,6 +174,14 @@ void CFileOpEngine::WorkerThread()
     // A delete or move asks who holds each file: the first reading of the table runs beside the count.
     if (m_nKind == FILEOP_DELETE || m_nKind == FILEOP_MOVE)
         m_Locks.prepare();
+    m_VolumeRoots.clear();
+    m_CleanedFolders.clear();
+    for (const platform::Volume &volume : platform::volumes()) {
+        FileInfo root;
+        // A remote server that does not answer must not hang the run: its roots are mount points.
+        if (!volume.remote && platform::fileInfo(volume.root, root) == 0 && root.isDir)
+            m_VolumeRoots.emplace_back(root.device, root.inode);
+    }
     QStringList folders;
     if (items.isEmpty()) {
         folders << m_strSourceFolder;
@@ -191,28 +211,32 @@ void CFileOpEngine::WorkerThread()
     }
 }
 
-void CFileOpEngine::CountFolders(QStringList folders)
+void CFileOpEngine::CountFolders(const QStringList &selected)
 {
     // Counting only reads, and the kernel looks up the entries of several folders at once faster
     // than one after another: a few threads share the folders out, each counting one at a time and
     // leaving the subfolders it finds to whichever thread is free.
+    std::vector<CountItem> folders;
+    for (const QString &folder : selected)
+        folders.push_back({folder, nullptr, QByteArray()});
     std::mutex lock;
     std::condition_variable changed;
     int busy = 0;
     auto count = [&] {
         std::unique_lock hold(lock);
         for (;;) {
-            changed.wait(hold, [&] { return !folders.isEmpty() || busy == 0 || m_bAbort; });
-            if (folders.isEmpty() || m_bAbort)
+            changed.wait(hold, [&] { return !folders.empty() || busy == 0 || m_bAbort; });
+            if (folders.empty() || m_bAbort)
                 break;
-            const QString folder = folders.takeLast();
+            const CountItem folder = std::move(folders.back());
+            folders.pop_back();
             ++busy;
             hold.unlock();
-            QStringList found;
+            std::vector<CountItem> found;
             CountFolder(folder, found);
             hold.lock();
             --busy;
-            folders += found;
+            std::move(found.begin(), found.end(), std::back_inserter(folders));
             changed.notify_all();
         }
         changed.notify_all();
@@ -231,22 +255,31 @@ void CFileOpEngine::CountFolders(QStringList folders)
         helper.join();
 }
 
-void CFileOpEngine::CountFolder(const QString &folder, QStringList &subfolders)
+void CFileOpEngine::CountFolder(const CountItem &folder, std::vector<CountItem> &subfolders)
 {
-    FileInfo self;
-    platform::fileInfo(folder, self);
-    if (self.isLink) {
-        // The source folder itself is a link: it is handled as one item.
-        ++m_nFilesCounted;
-        m_nBytesCounted += uint64_t(self.size);
-        return;
+    std::shared_ptr<platform::DirWalk> dir;
+    if (folder.parent) {
+        // Found on the way: opened in its parent by name, as the pass that acts on it will.
+        dir = std::make_shared<platform::DirWalk>(*folder.parent, folder.name);
+        // A delete or move leaves what is mounted inside the tree alone: it does not count.
+        if (m_nKind != FILEOP_COPY && dir->isMountRoot())
+            return;
+    } else {
+        FileInfo self;
+        platform::fileInfo(folder.path, self);
+        if (self.isLink) {
+            // The source folder itself is a link: it is handled as one item.
+            ++m_nFilesCounted;
+            m_nBytesCounted += uint64_t(self.size);
+            return;
+        }
+        dir = std::make_shared<platform::DirWalk>(folder.path);
     }
     // A folder that cannot be listed is not counted; the pass that acts on it asks about it.
-    platform::DirWalk dir(folder);
     platform::DirWalk::Entry e;
-    while (!m_bAbort && dir.next(e)) {
+    while (!m_bAbort && dir->next(e)) {
         if (e.isDir) {
-            subfolders << folder + platform::fromNativeName(e.name, e.nameLength) + QLatin1Char('/');
+            subfolders.push_back({QString(), dir, QByteArray(e.name, e.nameLength)});
         } else {
             ++m_nFilesCounted;
             m_nBytesCounted += uint64_t(e.size);
@@ -254,18 +287,39 @@ void CFileOpEngine::CountFolder(const QString &folder, QStringList &subfolders)
     }
 }
 
-bool CFileOpEngine::ListFolder(const QString &folder, const QString &target, platform::Folder &dir,
-                               QList<FileInfo> &entries, bool kindsOnly)
+bool CFileOpEngine::IsVolumeRoot(uint64_t device, uint64_t inode) const
+{
+    return std::find(m_VolumeRoots.begin(), m_VolumeRoots.end(), std::make_pair(device, inode)) != m_VolumeRoots.end();
+}
+
+bool CFileOpEngine::IsKept(const platform::Folder &dir) const
+{
+    return dir.isMountRoot() || IsVolumeRoot(dir.device(), dir.inode());
+}
+
+void CFileOpEngine::RemoveLeftovers(const platform::Folder &dir)
+{
+    if (dir.isOpen() && m_CleanedFolders.emplace(dir.device(), dir.inode()).second)
+        dir.removeLeftovers();
+}
+
+bool CFileOpEngine::OpenFolder(const QString &folder, const QString &target, const platform::Folder *parent,
+                               const FileInfo &entry, platform::Folder &dir, QList<FileInfo> &entries, bool kindsOnly,
+                               bool ownFileSystem)
 {
     for (;;) {
         if (m_bAbort)
             return false;
-        // The walk's folders are real folders: a link put in the place of one is not followed.
-        int err = dir.open(folder, false);
+        int err = parent ? dir.openIn(*parent, entry.nativeName, &entry) : dir.open(folder, false);
+        // What is mounted inside the tree is not the tree's: a delete or move leaves it whole. The
+        // top of the walk, the folder the user chose, may be a mount point itself.
+        if (err == 0 && ownFileSystem && m_nDepth > 1 && dir.isMountRoot())
+            err = platform::kErrorOtherFileSystem;
         if (err == 0)
             err = dir.list(entries, kindsOnly);
         if (err == 0)
             return true;
+        dir.close();
         if (m_bIgnoreAll)
             return false;
         SetCurrentPaths(folder, target);
@@ -281,14 +335,15 @@ void CFileOpEngine::DeleteItems()
             return;
         FileInfo self;
         platform::fileInfo(m_strSourceFolder, self);
+        platform::Folder parent;
+        if (m_strSourceFolder != QLatin1String("/"))
+            parent.open(ParentFolder(m_strSourceFolder), true);
         if (self.isLink) {
             // A current folder reached through a link: the link goes, never what it points at.
-            platform::Folder parent;
-            parent.open(ParentFolder(m_strSourceFolder), true);
             DeleteOneFile(StripSlashes(m_strSourceFolder), parent, self);
             return;
         }
-        DeleteFolder(m_strSourceFolder);
+        DeleteFolder(m_strSourceFolder, m_strSourceFolder == QLatin1String("/") ? nullptr : &parent, self);
         return;
     }
     // The panel's folder, as the panel reached it.
@@ -299,43 +354,42 @@ void CFileOpEngine::DeleteItems()
             return;
         const QString path = m_strSourceFolder + item.strName;
         FileInfo info;
-        platform::fileInfo(path, info);
+        source.info(platform::toNativeName(item.strName), info);
         if (info.isDir || (!info.exists && item.bIsDir))
-            DeleteFolder(path + QLatin1Char('/'));
+            DeleteFolder(path + QLatin1Char('/'), &source, info);
         else
             DeleteOneFile(path, source, info);
     }
 }
 
-void CFileOpEngine::DeleteFolder(const QString &folder)
+void CFileOpEngine::DeleteFolder(const QString &folder, const platform::Folder *parent, const FileInfo &entry)
 {
+    const Depth depth(m_nDepth);
     platform::Folder dir;
     QList<FileInfo> entries;
     // Each file's facts are read by its step, right before it acts.
-    if (!ListFolder(folder, QString(), dir, entries, true))
+    if (!OpenFolder(folder, QString(), parent, entry, dir, entries, true, true))
         return;
     for (const FileInfo &e : entries) {
         if (m_bAbort)
             return;
         if (e.isDir)
-            DeleteFolder(folder + e.name + QLatin1Char('/'));
+            DeleteFolder(folder + e.name + QLatin1Char('/'), &dir, e);
         else
             DeleteOneFile(folder + e.name, dir, e);
     }
     // A volume root or a mount point is emptied as asked but never removed itself.
-    if (m_bAbort || platform::isMountPoint(folder))
+    if (m_bAbort || !parent || IsKept(dir))
         return;
     for (;;) {
-        FileInfo self;
-        platform::fileInfo(folder, self);
-        const bool cleared = self.readOnly && platform::setReadOnly(folder, false) == 0;
-        const int err = platform::removeFolder(folder);
+        const bool cleared = dir.readOnly() && dir.setOwnReadOnly(false) == 0;
+        const int err = parent->removeFolder(entry.nativeName, dir);
         if (err == 0) {
             NotifyPanels(WM_ITEM_REMOVED, folder);
             return;
         }
         if (cleared)
-            platform::setReadOnly(folder, true);
+            dir.setOwnReadOnly(true);
         if (m_bIgnoreAll)
             return;
         SetCurrentSource(folder);
@@ -413,7 +467,10 @@ void CFileOpEngine::DeleteOneFile(const QString &file, const platform::Folder &f
 
 void CFileOpEngine::CopyItems()
 {
+    CCopyAhead ahead(m_bAbort);
+    m_pAhead = ahead.Start() ? &ahead : nullptr;
     TransferItems(false);
+    m_pAhead = nullptr;
 }
 
 void CFileOpEngine::MoveItems()
@@ -451,9 +508,10 @@ void CFileOpEngine::TransferItems(bool move)
         // The source folder itself: into an absolute destination under its own name (a volume
         // root's content into the destination itself), or beside itself under a relative name.
         const QString self = StripSlashes(source);
-        const QString name = LastComponent(source);
         FileInfo info;
         platform::fileInfo(self, info);
+        const bool root = info.isDir && (self == QLatin1String("/") || IsVolumeRoot(info.device, info.inode));
+        const QString name = root ? QString() : LastComponent(source);
         const QString target = absolute ? dest + name : ParentFolder(source) + dest;
         if (info.isLink || (!absolute && move)) {
             // A link is copied or moved as itself; a rename in place moves the folder as a whole.
@@ -461,8 +519,13 @@ void CFileOpEngine::TransferItems(bool move)
             return;
         }
         const QString targetFolder = platform::withTrailingSlash(target);
-        if (CheckNotInside(source, targetFolder))
-            TransferFolder(source, targetFolder, move);
+        if (!CheckNotInside(source, targetFolder))
+            return;
+        platform::Folder parent;
+        if (self != QLatin1String("/"))
+            parent.open(ParentFolder(source), true);
+        TransferFolder(source, targetFolder, self == QLatin1String("/") ? nullptr : &parent, info, nullptr,
+                       QByteArray(), move);
         return;
     }
 
@@ -471,20 +534,23 @@ void CFileOpEngine::TransferItems(bool move)
         base = source + dest + QLatin1Char('/');
         platform::createFolder(base);
     }
+    // The panel's folder, as the panel reached it.
+    platform::Folder from;
+    from.open(source, true);
     for (const tagLSFILNFO &item : *m_pItems) {
         if (m_bAbort)
             return;
         const QString path = source + item.strName;
         const QString target = (!absolute && m_pItems->size() == 1) ? source + dest : base + item.strName;
         FileInfo info;
-        platform::fileInfo(path, info);
+        from.info(platform::toNativeName(item.strName), info);
         const bool folder = info.isDir || (!info.exists && item.bIsDir);
         // A relative move renames a folder as a whole; every other folder is walked.
         if (folder && (absolute || !move)) {
             const QString sourceFolder = path + QLatin1Char('/');
             const QString targetFolder = platform::withTrailingSlash(target);
             if (CheckNotInside(sourceFolder, targetFolder))
-                TransferFolder(sourceFolder, targetFolder, move);
+                TransferFolder(sourceFolder, targetFolder, &from, info, nullptr, QByteArray(), move);
         } else {
             TransferOneItem(path, target, info, move);
         }
@@ -492,37 +558,66 @@ void CFileOpEngine::TransferItems(bool move)
 }
 
 // A selected item (or the source folder itself) that goes to the single-file step: its own folder and
-// the target's are opened for it.
+// the target's are opened for it, the paths as the user gave them: links on the way are followed, as
+// the panels followed them.
 void CFileOpEngine::TransferOneItem(const QString &source, const QString &target, const FileInfo &info, bool move)
 {
-    if (move) {
-        MoveOneFile(source, target, info);
-        return;
-    }
-    // Paths as the user gave them: links on the way are followed, as the panels followed them.
     platform::Folder from, to;
     from.open(ParentFolder(source), true);
     to.open(ParentFolder(target), true);
-    CopyOneFile(source, target, from, to, platform::toNativeName(LastComponent(target)), info);
+    RemoveLeftovers(to);
+    const QByteArray targetName = platform::toNativeName(LastComponent(target));
+    const Place place{from, to, targetName};
+    if (move)
+        MoveOneFile(source, target, place, info);
+    else
+        CopyOneFile(source, target, place, info);
 }
 
-void CFileOpEngine::CopyFolder(const QString &sourceFolder, const QString &targetFolder)
+void CFileOpEngine::CopyFolder(const QString &sourceFolder, const QString &targetFolder,
+                               const platform::Folder *fromParent, const FileInfo &entry, platform::Folder *toParent,
+                               const QByteArray &targetName)
 {
-    TransferFolder(sourceFolder, targetFolder, false);
+    TransferFolder(sourceFolder, targetFolder, fromParent, entry, toParent, targetName, false);
 }
 
-void CFileOpEngine::MoveFolder(const QString &sourceFolder, const QString &targetFolder)
+void CFileOpEngine::MoveFolder(const QString &sourceFolder, const QString &targetFolder,
+                               const platform::Folder *fromParent, const FileInfo &entry, platform::Folder *toParent,
+                               const QByteArray &targetName)
 {
-    TransferFolder(sourceFolder, targetFolder, true);
+    TransferFolder(sourceFolder, targetFolder, fromParent, entry, toParent, targetName, true);
 }
 
-void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &targetFolder, bool move)
+void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &targetFolder,
+                                   const platform::Folder *fromParent, const FileInfo &entry,
+                                   platform::Folder *toParent, const QByteArray &targetName, bool move)
 {
     if (m_bAbort)
         return;
-    for (;;) {
-        const int err = platform::createFolder(targetFolder);
+    const Depth depth(m_nDepth);
+    platform::Folder from;
+    QList<FileInfo> entries;
+    // A copy reads each file's facts as it copies it; a move goes by those of the listing. A move
+    // takes nothing out of another file system mounted inside the tree.
+    if (!OpenFolder(sourceFolder, targetFolder, fromParent, entry, from, entries, !move, move))
+        return;
+
+    // The top target is made in the folder its path names (a destination may be reached through links),
+    // the ones below it in their open parent.
+    platform::Folder topParent;
+    const bool top = toParent == nullptr;
+    const QByteArray name = top ? platform::toNativeName(LastComponent(targetFolder)) : targetName;
+    auto openTopParent = [&] {
+        if (top && !name.isEmpty())
+            topParent.open(ParentFolder(targetFolder), true);
+    };
+    openTopParent();
+    platform::Folder &parent = top ? topParent : *toParent;
+    bool made = false;
+    while (!name.isEmpty()) {
+        const int err = parent.createFolder(name);
         if (err == 0) {
+            made = true;
             NotifyPanels(WM_FOLDER_CREATED, targetFolder);
             break;
         }
@@ -532,71 +627,120 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
             break;
         SetCurrentSource(targetFolder);
         const int answer = AskFileError(err);
-        if (answer == ANSWER_RETRY)
+        if (answer == ANSWER_RETRY) {
+            openTopParent();
             continue;
+        }
         if (answer == ANSWER_ABORT)
             return;
         break;
     }
-    platform::Folder from;
-    QList<FileInfo> entries;
-    // A copy reads each file's facts as it copies it; a move goes by those of the listing.
-    if (!ListFolder(sourceFolder, targetFolder, from, entries, !move))
-        return;
     // The target as named: an existing folder in its place that is a link is written through, as a
-    // merge into it always was. When it cannot be opened, each copy reports why.
+    // merge into it always was. When it cannot be opened, each step reports why.
     platform::Folder to;
-    if (!move)
+    if (made)
+        to.openIn(parent, name);
+    else
         to.open(targetFolder, true);
-    for (const FileInfo &e : entries) {
+    if (!made)
+        RemoveLeftovers(to);
+    // The files of a folder this copy made are in nobody's way: helpers copy them ahead of the walk,
+    // which takes each result in its turn and goes the usual way with any that failed.
+    CCopyAhead *ahead = !move && made && to.isOpen() ? m_pAhead : nullptr;
+    std::vector<uint64_t> tickets(ahead ? size_t(entries.size()) : 0, UINT64_MAX);
+    qsizetype queued = 0;
+    int waiting = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const FileInfo &e = entries.at(i);
         if (m_bAbort)
-            return;
-        if (e.isDir)
-            TransferFolder(sourceFolder + e.name + QLatin1Char('/'), targetFolder + e.name + QLatin1Char('/'), move);
-        else if (move)
-            MoveOneFile(sourceFolder + e.name, targetFolder + e.name, e);
+            break;
+        for (; ahead && queued < entries.size() && waiting < CCopyAhead::kAhead; ++queued) {
+            if (!entries.at(queued).isDir) {
+                tickets[size_t(queued)] = ahead->Queue(from, to, entries.at(queued).nativeName, entries.at(queued).nativeName);
+                ++waiting;
+            }
+        }
+        const QString source = sourceFolder + e.name;
+        const QString target = targetFolder + e.name;
+        if (e.isDir) {
+            TransferFolder(source + QLatin1Char('/'), target + QLatin1Char('/'), &from, e, &to, e.nativeName, move);
+            continue;
+        }
+        if (ahead && tickets[size_t(i)] != UINT64_MAX) {
+            FileInfo found = e;
+            const int err = ahead->Take(std::exchange(tickets[size_t(i)], UINT64_MAX), found);
+            --waiting;
+            if (err == 0) {
+                SetCurrentFile(source, target, found);
+                m_nBytesDone += uint64_t(found.size);
+                continue;
+            }
+            if (err == ECANCELED && m_bAbort)
+                break;
+        }
+        const Place place{from, to, e.nativeName};
+        if (move)
+            MoveOneFile(source, target, place, e);
         else
-            CopyOneFile(sourceFolder + e.name, targetFolder + e.name, from, to, e.nativeName, e);
+            CopyOneFile(source, target, place, e);
     }
-    // The emptied source goes quietly; a skipped file, a read-only folder or a mount point keeps it.
-    if (!move || m_bAbort || platform::isMountPoint(sourceFolder))
+    // The copies still queued use this folder's names and open folders: they end (at once, when
+    // aborted) before those go. One that was made counts as done.
+    for (uint64_t ticket : tickets) {
+        FileInfo found;
+        if (ticket != UINT64_MAX && ahead->Take(ticket, found) == 0)
+            m_nBytesDone += uint64_t(found.size);
+    }
+    // A folder made here was for its owner alone while it filled; now it gets the source's mode
+    // (without set-user-id and set-group-id, as files).
+    if (made)
+        to.setPermissions(from.mode());
+    // The emptied source goes quietly; a skipped file, a read-only folder, a volume root or a mount
+    // point keeps it.
+    if (!move || m_bAbort || !fromParent || IsKept(from))
         return;
-    if (platform::removeFolder(sourceFolder) == 0)
+    if (fromParent->removeFolder(entry.nativeName, from) == 0)
         NotifyPanels(WM_ITEM_REMOVED, sourceFolder);
 }
 
-void CFileOpEngine::CopyOneFile(const QString &source, const QString &target, const platform::Folder &from,
-                                platform::Folder &to, const QByteArray &targetName, const FileInfo &find)
+void CFileOpEngine::CopyOneFile(const QString &source, const QString &target, const Place &place, const FileInfo &find)
 {
-    const CopyPlace place{from, to, targetName};
-    TransferOneFile(source, target, find, &place);
+    TransferOneFile(source, target, find, place, false);
 }
 
-void CFileOpEngine::MoveOneFile(const QString &source, const QString &target, const FileInfo &find)
+void CFileOpEngine::MoveOneFile(const QString &source, const QString &target, const Place &place, const FileInfo &find)
 {
-    TransferOneFile(source, target, find, nullptr);
+    TransferOneFile(source, target, find, place, true);
 }
 
 void CFileOpEngine::TransferOneFile(const QString &source, const QString &target, const FileInfo &find,
-                                    const CopyPlace *copy)
+                                    const Place &place, bool move)
 {
     SetCurrentFile(source, target, find);
     bool failIfExists = !m_bOverwriteAll;
     // A copy reads the source's facts as it goes (an entry listed without them gets them here).
     FileInfo current = find;
+    // A volume root is never renamed, whatever its kind of folder.
+    const bool volumeRoot = move && find.isDir && IsVolumeRoot(find.device, find.inode);
     auto attempt = [&] {
-        return copy ? copy->from.copyFile(find.nativeName, copy->to, copy->targetName, failIfExists, &m_Locks, &current)
-                    : platform::moveFile(source, target, !failIfExists, &m_Locks);
+        if (volumeRoot)
+            return EBUSY;
+        return move ? place.from.moveFile(find.nativeName, place.to, place.targetName, !failIfExists, &m_Locks, &m_bAbort)
+                    : place.from.copyFile(find.nativeName, place.to, place.targetName, failIfExists, &m_Locks, &current,
+                                          &m_bAbort);
     };
     for (;;) {
         int err = attempt();
         if (err == 0)
             break;
+        // Cut off by Abort: nothing of the file was left, and it is not done.
+        if (err == ECANCELED && m_bAbort)
+            return;
         // The questions show the facts the try went by.
         if (find.kindOnly)
             SetCurrentFile(source, target, current);
         FileInfo existing;
-        platform::fileInfo(target, existing);
+        place.to.info(place.targetName, existing);
         SetTargetFind(existing);
         if (err == EEXIST) {
             const int answer = Ask(ASK_REPLACE);
@@ -610,7 +754,8 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
                 m_bAbort = true;
             return;
         }
-        if (existing.exists && existing.readOnly) {
+        // A copy that was made while its source changed is not in the way: the question says why.
+        if (existing.exists && existing.readOnly && err != platform::kErrorChangedWhileCopied) {
             if (!m_bReadOnlyAll) {
                 const int answer = Ask(ASK_REPLACE_READ_ONLY);
                 if (answer == ANSWER_YES_TO_ALL)
@@ -621,21 +766,26 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
                     return;
                 }
             }
-            const bool cleared = platform::setReadOnly(target, false) == 0;
+            const bool cleared = place.to.setReadOnly(place.targetName, false) == 0;
             err = attempt();
             if (err == 0)
                 break;
+            if (err == ECANCELED && m_bAbort) {
+                if (cleared)
+                    place.to.setReadOnly(place.targetName, true);
+                return;
+            }
             // The old target is still there (a copy or move replaces it only when complete).
             if (cleared)
-                platform::setReadOnly(target, true);
+                place.to.setReadOnly(place.targetName, true);
         }
         if (m_bIgnoreAll)
             break;
         const int answer = AskFileError(err);
         if (answer == ANSWER_RETRY) {
             // The user may have made the missing target folder meanwhile.
-            if (copy && !copy->to.isOpen())
-                copy->to.open(ParentFolder(target), true);
+            if (!place.to.isOpen())
+                place.to.open(ParentFolder(target), true);
             continue;
         }
         if (answer == ANSWER_ABORT)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/filerecords.h"
+#include "platform/dirwalk.h"
 #include "platform/fileio.h"
 
 #include <QMutex>
@@ -14,7 +15,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
+class CCopyAhead;
 class CFileOpAsker;
 
 class CFileOpEngine : public QObject
@@ -69,38 +75,60 @@ signals:
 private:
     // The counting pass of the folders and everything in them, on up to kCountThreads threads.
     static constexpr unsigned kCountThreads = 4;
-    void CountFolders(QStringList folders);
+    // A folder still to count: a selected one by its path, one found on the way by its name in its
+    // open parent.
+    struct CountItem
+    {
+        QString path;
+        std::shared_ptr<platform::DirWalk> parent;
+        QByteArray name;
+    };
+    void CountFolders(const QStringList &selected);
     // Counts the files of one folder and adds its subfolders to those still to count.
-    void CountFolder(const QString &folder, QStringList &subfolders);
+    void CountFolder(const CountItem &folder, std::vector<CountItem> &subfolders);
     void DeleteItems();
     void CopyItems();
     void MoveItems();
     void TransferItems(bool move);
-    void DeleteFolder(const QString &folder);
-    void CopyFolder(const QString &sourceFolder, const QString &targetFolder);
-    void MoveFolder(const QString &sourceFolder, const QString &targetFolder);
-    void TransferFolder(const QString &sourceFolder, const QString &targetFolder, bool move);
+    // The folder steps walk by open folders: each folder is opened in its parent's by name, never
+    // through a link, and must be the one its parent listed (`entry`); the top of a walk has no parent
+    // when it is "/". The target side of a copy or move is made in `toParent` under targetName.
+    void DeleteFolder(const QString &folder, const platform::Folder *parent, const platform::FileInfo &entry);
+    void CopyFolder(const QString &sourceFolder, const QString &targetFolder, const platform::Folder *fromParent,
+                    const platform::FileInfo &entry, platform::Folder *toParent, const QByteArray &targetName);
+    void MoveFolder(const QString &sourceFolder, const QString &targetFolder, const platform::Folder *fromParent,
+                    const platform::FileInfo &entry, platform::Folder *toParent, const QByteArray &targetName);
+    void TransferFolder(const QString &sourceFolder, const QString &targetFolder, const platform::Folder *fromParent,
+                        const platform::FileInfo &entry, platform::Folder *toParent, const QByteArray &targetName,
+                        bool move);
     // The single-file steps get the entry as the walk found it (the source find data) and the open
     // folders it lies in and goes to, so that each call resolves one name only.
     void DeleteOneFile(const QString &file, const platform::Folder &folder, const platform::FileInfo &entry);
-    // A copy's target name is relative to `to`; a move works on the whole paths.
-    void CopyOneFile(const QString &source, const QString &target, const platform::Folder &from,
-                     platform::Folder &to, const QByteArray &targetName, const platform::FileInfo &find);
-    void MoveOneFile(const QString &source, const QString &target, const platform::FileInfo &find);
-    // Where a copy reads and writes; a move passes none.
-    struct CopyPlace
+    // Where a copy or move reads and writes: the file's folder, its target's (opened again for a retry
+    // when it could not be opened before) and the name there.
+    struct Place
     {
         const platform::Folder &from;
-        platform::Folder &to; // opened again for a retry when it could not be opened before
+        platform::Folder &to;
         const QByteArray &targetName;
     };
+    void CopyOneFile(const QString &source, const QString &target, const Place &place, const platform::FileInfo &find);
+    void MoveOneFile(const QString &source, const QString &target, const Place &place, const platform::FileInfo &find);
     void TransferOneFile(const QString &source, const QString &target, const platform::FileInfo &find,
-                         const CopyPlace *copy);
+                         const Place &place, bool move);
     void TransferOneItem(const QString &source, const QString &target, const platform::FileInfo &info, bool move);
 
-    // Opens and lists a walk's folder, asking about failures; kindsOnly as Folder::list.
-    bool ListFolder(const QString &folder, const QString &target, platform::Folder &dir,
-                    QList<platform::FileInfo> &entries, bool kindsOnly);
+    // Opens a walk's folder (in `parent` when given, else by its path) and lists it, asking about
+    // failures; kindsOnly as Folder::list. With ownFileSystem (a delete, or a move's removal half) a
+    // folder below the top of the walk on which another file system is mounted is not entered.
+    bool OpenFolder(const QString &folder, const QString &target, const platform::Folder *parent,
+                    const platform::FileInfo &entry, platform::Folder &dir, QList<platform::FileInfo> &entries,
+                    bool kindsOnly, bool ownFileSystem);
+    // Volume roots and mount points are emptied, never removed or renamed.
+    bool IsVolumeRoot(uint64_t device, uint64_t inode) const;
+    bool IsKept(const platform::Folder &dir) const;
+    // Removes the leftovers of killed runs from a target folder, once per folder and operation.
+    void RemoveLeftovers(const platform::Folder &dir);
     bool CheckNotInside(const QString &sourceFolder, const QString &targetFolder);
     int AskFileError(int error);
     int Ask(int askKind);
@@ -123,6 +151,14 @@ private:
     bool m_bIgnoreAll = false;
     bool m_bOverwriteAll = false;
     bool m_bDeleteAll = false;
+    // Worker only: (device, inode) of each volume root, read at the start of the run, and of each
+    // target folder already rid of leftovers.
+    std::vector<std::pair<uint64_t, uint64_t>> m_VolumeRoots;
+    std::set<std::pair<uint64_t, uint64_t>> m_CleanedFolders;
+    // Worker only: how many folder steps are under way, the top of a walk being 1.
+    int m_nDepth = 0;
+    // Worker only: the helpers of a copy, while one runs.
+    CCopyAhead *m_pAhead = nullptr;
     // Worker only: who holds locks, read again after every question and whenever it is older than a
     // moment, instead of for every file.
     platform::LockedFiles m_Locks;

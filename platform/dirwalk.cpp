@@ -20,7 +20,30 @@ DirWalk::DirWalk(const QString &folder, bool followLink)
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     if (!followLink)
         flags |= O_NOFOLLOW;
-    const int fd = ::open(path.constData(), flags);
+    open(::open(path.constData(), flags));
+}
+
+DirWalk::DirWalk(const DirWalk &parent, const QByteArray &name)
+{
+    if (!parent.m_dir) {
+        m_error = parent.m_error;
+        return;
+    }
+    const int up = dirfd(static_cast<DIR *>(parent.m_dir));
+    open(::openat(up, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (!m_dir)
+        return;
+    struct statx sx;
+    struct stat here, there;
+    const int fd = dirfd(static_cast<DIR *>(m_dir));
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE, &sx) == 0 && (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+        m_mountRoot = (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    else if (::fstat(fd, &here) == 0 && ::fstat(up, &there) == 0)
+        m_mountRoot = here.st_dev != there.st_dev;
+}
+
+void DirWalk::open(int fd)
+{
     if (fd < 0) {
         m_error = errno;
         return;

@@ -24,20 +24,28 @@ public:
     // Opens the folder. With followLink false, a folder path whose last component is a link is refused
     // (as not a folder), so a walk that reaches a link never enters it.
     explicit DirWalk(const QString &folder, bool followLink = false);
+    // Opens the folder `name` of an open walk's folder by that name, never through a link, so that a
+    // walk cannot be led out of its tree by a name changed behind it.
+    DirWalk(const DirWalk &parent, const QByteArray &name);
     ~DirWalk();
     DirWalk(const DirWalk &) = delete;
     DirWalk &operator=(const DirWalk &) = delete;
 
     bool isOpen() const { return m_dir != nullptr; }
     int error() const { return m_error; } // errno of a failed open
+    // A folder opened in its parent's that is the root of a mount (a bind mount included), or of
+    // another file system than its parent's.
+    bool isMountRoot() const { return m_mountRoot; }
 
     // The next entry, "." and ".." left out; false at the end. An entry that vanished between the
     // listing and its lstat is skipped.
     bool next(Entry &entry);
 
 private:
+    void open(int fd);
     void *m_dir = nullptr; // DIR*
     int m_error = 0;
+    bool m_mountRoot = false;
 };
 
 } // namespace platform

@@ -1,11 +1,23 @@
 #include "platform/errors.h"
 
+#include "platform/fileio.h"
+
 #include <cstring>
 
 namespace platform {
 
 QString systemErrorText(int code)
 {
+    switch (code) {
+    case kErrorOtherFileSystem:
+        return QStringLiteral("Another file system is mounted on this folder; it is left as it is");
+    case kErrorChangedWhileCopied:
+        return QStringLiteral("The file changed while it was copied; the original is kept beside the copy");
+    case kErrorFolderReplaced:
+        return QStringLiteral("The folder was replaced while it was being worked on; it is left as it is");
+    default:
+        break;
+    }
     // strerrordesc_np is the untranslated text and, unlike strerror, gives no "Unknown error N"
     // filler for codes it does not know.
     const char *text = strerrordesc_np(code);

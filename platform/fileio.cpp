@@ -93,13 +93,96 @@ int busyAsInUse(int e)
 // The calls below take a folder descriptor and a name in it, or AT_FDCWD and a whole path: the same
 // code serves the walk's open folders and the path forms.
 
+// The start time of a process in clock ticks after boot (field 22 of its stat), or -1 when it does
+// not run: with the process id it names a process once, whatever ids are used again later.
+long long processStart(long pid)
+{
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[1024];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return -1;
+    text[n] = '\0';
+    // The name in parentheses may hold blanks and parentheses itself: the fields follow the last ')'.
+    const char *p = std::strrchr(text, ')');
+    if (!p)
+        return -1;
+    for (int field = 2; field < 22 && *p; ++p)
+        if (*p == ' ')
+            ++field;
+    return *p ? std::atoll(p) : -1;
+}
+
+// Temporary files are named ".dovrane-PID-START-N.tmp": hidden, plainly the program's, and telling
+// which run of the program made them, so that a later run can tell a leftover from a file in the
+// making (see removeLeftoversAt).
+constexpr char kTempPrefix[] = ".dovrane-";
+constexpr char kTempSuffix[] = ".tmp";
+
 // A name in the target's folder that no one else uses, for a file being built.
 QByteArray tempNameBeside(const QByteArray &target)
 {
     static std::atomic<unsigned> counter{0};
+    static const long long start = processStart(long(getpid()));
     const QByteArray folder = parentOf(target);
-    return folder + (folder.endsWith('/') ? "" : "/") + ".dovrane-" + QByteArray::number(getpid()) + '-'
-        + QByteArray::number(counter.fetch_add(1)) + ".tmp";
+    return folder + (folder.endsWith('/') ? "" : "/") + kTempPrefix + QByteArray::number(getpid()) + '-'
+        + QByteArray::number(start) + '-' + QByteArray::number(counter.fetch_add(1)) + kTempSuffix;
+}
+
+// Whether a name is one of our temporary files whose process no longer runs. Names of the older form
+// ".dovrane-PID-N.tmp" carry no start time: they are left while any process has that id.
+bool isLeftoverName(const char *name)
+{
+    const size_t length = std::strlen(name);
+    const size_t prefix = sizeof kTempPrefix - 1, suffix = sizeof kTempSuffix - 1;
+    if (length <= prefix + suffix || std::strncmp(name, kTempPrefix, prefix) != 0
+        || std::strcmp(name + length - suffix, kTempSuffix) != 0)
+        return false;
+    long long numbers[3];
+    int count = 0;
+    const char *p = name + prefix;
+    const char *end = name + length - suffix;
+    while (p < end && count < 3) {
+        if (*p < '0' || *p > '9')
+            return false;
+        long long v = 0;
+        while (p < end && *p >= '0' && *p <= '9' && v < (1LL << 50))
+            v = v * 10 + (*p++ - '0');
+        numbers[count++] = v;
+        if (p < end && *p++ != '-')
+            return false;
+    }
+    if (p != end || count < 2)
+        return false;
+    const long long start = processStart(long(numbers[0]));
+    return start < 0 || (count == 3 && start != numbers[1]);
+}
+
+// Removes the leftovers of runs that were killed while they wrote into the folder open as fd.
+void removeLeftoversAt(int fd)
+{
+    const int dup = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dup < 0)
+        return;
+    DIR *dir = ::fdopendir(dup);
+    if (!dir) {
+        ::close(dup);
+        return;
+    }
+    while (const struct dirent *e = ::readdir(dir)) {
+        if (e->d_name[0] != '.' || !isLeftoverName(e->d_name))
+            continue;
+        struct stat st;
+        // Only files and links are ever made under such a name.
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            ::unlinkat(fd, e->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 // Renames a finished temporary file into place, atomically refusing an existing target when asked.
@@ -141,20 +224,32 @@ int linkUnnamed(int fd, int dfd, const char *target)
     return 0;
 }
 
+// The most that one call copies, so that an abort is taken between two calls within a moment.
+constexpr size_t kCopyStep = size_t(32) << 20;
+
 // Copies from in to out until the end, or until `size` bytes (the size the file had when opened, when
 // not 0) have been copied: a copy is of the file as it was then, and a small file needs no call that
-// only finds the end.
-int copyData(int in, int out, off_t size)
+// only finds the end. Between steps it looks at `abort` and gives ECANCELED once it is set.
+int copyData(int in, int out, off_t size, const std::atomic<bool> *abort)
 {
     bool kernelCopy = true;
     bool any = false;
     off_t copied = 0;
+    static thread_local std::vector<char> buffer(size_t(1) << 20);
+    size_t sinceLook = 0;
     for (;;) {
+        if (abort && sinceLook >= kCopyStep) {
+            if (abort->load(std::memory_order_relaxed))
+                return ECANCELED;
+            sinceLook = 0;
+        }
         if (kernelCopy) {
-            const ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            const size_t step = size > copied ? std::min(kCopyStep, size_t(size - copied)) : kCopyStep;
+            const ssize_t n = copy_file_range(in, nullptr, out, nullptr, step, 0);
             if (n > 0) {
                 any = true;
                 copied += n;
+                sinceLook = kCopyStep;
                 if (copied == size)
                     return 0;
                 continue;
@@ -172,7 +267,6 @@ int copyData(int in, int out, off_t size)
             }
             return errno;
         }
-        static thread_local std::vector<char> buffer(size_t(1) << 20);
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n == 0)
             return 0;
@@ -181,6 +275,7 @@ int copyData(int in, int out, off_t size)
                 continue;
             return errno;
         }
+        sinceLook += size_t(n);
         for (ssize_t off = 0; off < n;) {
             const ssize_t w = ::write(out, buffer.data() + off, size_t(n - off));
             if (w < 0) {
@@ -249,9 +344,21 @@ constexpr off_t kLookBeforeCopy = off_t(1) << 20;
 // Files at least this large are announced as read from start to end, so the kernel reads ahead further.
 constexpr off_t kSequentialHint = off_t(1) << 20;
 
+// Whether the file open as fd is still as `before` described it: same size, data and status times.
+bool unchanged(int fd, const struct stat &before)
+{
+    struct stat now;
+    return fstat(fd, &now) == 0 && now.st_size == before.st_size && now.st_mtim.tv_sec == before.st_mtim.tv_sec
+        && now.st_mtim.tv_nsec == before.st_mtim.tv_nsec && now.st_ctim.tv_sec == before.st_ctim.tv_sec
+        && now.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
+}
+
 // `durable`: the data reach the disk before the copy gets its name, for a caller that removes the
-// original next.
-int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, bool durable)
+// original next; such a caller also learns (kErrorChangedWhileCopied, the copy then named as it was
+// made) when the source changed while it was copied, so that it keeps the source. `opened` gets the
+// source's facts as the copy opened it.
+int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, bool durable,
+                const std::atomic<bool> *abort, struct stat *opened)
 {
     // Not blocking: a fifo put in the file's place must not hang the open.
     Fd in(::openat(sdfd, source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -262,6 +369,8 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
         return errno;
     if (!S_ISREG(st.st_mode))
         return EOPNOTSUPP; // fifos, sockets and devices are not copied: reading a fifo would never end
+    if (opened)
+        *opened = st;
     if (st.st_size >= kSequentialHint)
         posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
@@ -287,7 +396,7 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
         return e;
     };
 
-    int e = copyData(in.get(), out.get(), st.st_size);
+    int e = copyData(in.get(), out.get(), st.st_size, abort);
     if (e != 0)
         return fail(e);
     // The umask (or a default ACL) may have taken bits away from the mode asked for.
@@ -301,10 +410,16 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     if (durable && ::fdatasync(out.get()) != 0)
         return fail(errno);
 
+    auto named = [&] { return durable && !unchanged(in.get(), st) ? kErrorChangedWhileCopied : 0; };
     if (temp.isEmpty()) {
         // A link fails atomically on an existing target.
         if (failIfExists)
-            return linkUnnamed(out.get(), tdfd, target);
+            {
+            const int le = linkUnnamed(out.get(), tdfd, target);
+            return le != 0 ? le : named();
+        }
+        // No call links an unnamed file over a name: it gets a temporary name and is renamed at once,
+        // the one moment a kill leaves a named temporary file (removed by a later run).
         temp = tempNameBeside(target);
         if (const int le = linkUnnamed(out.get(), tdfd, temp.constData())) {
             temp.clear();
@@ -312,7 +427,7 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
         }
         if (::renameat(tdfd, temp.constData(), tdfd, target) != 0)
             return fail(errno);
-        return 0;
+        return named();
     }
     // Errors of close surface late write failures on some file systems (NFS), before the rename.
     if ((e = out.closeNow()) != 0)
@@ -320,17 +435,19 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     e = renameIntoPlace(tdfd, temp, target, failIfExists);
     if (e != 0)
         return fail(e);
-    return 0;
+    return named();
 }
 
 int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, LockedFiles *locks,
-           FileInfo *found, bool durable = false)
+           FileInfo *found, const std::atomic<bool> *abort, bool durable = false, struct stat *opened = nullptr)
 {
     struct stat ss;
     if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (found)
         fillInfo(*found, ss);
+    if (opened)
+        *opened = ss;
     if (S_ISDIR(ss.st_mode))
         return EISDIR;
     if (!S_ISREG(ss.st_mode) && !S_ISLNK(ss.st_mode))
@@ -348,12 +465,97 @@ int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool fail
             return e;
     }
     const int e = S_ISLNK(ss.st_mode) ? copyLink(sdfd, source, ss, tdfd, target, failIfExists)
-                                      : busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists, durable));
+                                      : busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists, durable, abort, opened));
     // Onto itself is its own error, whichever way the name was found taken.
     if (e == EEXIST && !look && ::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0 && ts.st_dev == ss.st_dev
         && ts.st_ino == ss.st_ino)
         return EINVAL;
     return e;
+}
+
+// Whether the folder `name` in dfd (with st its lstat) is the root of a mount, bind mounts included.
+bool mountRootAt(int dfd, const char *name, const struct stat &st)
+{
+    if (!S_ISDIR(st.st_mode))
+        return false;
+    // The kernel says so directly where it can, without the steps below.
+    struct statx sx;
+    if (::statx(dfd, name, AT_SYMLINK_NOFOLLOW | (*name ? 0 : AT_EMPTY_PATH), STATX_TYPE, &sx) == 0
+        && (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+        return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    char path[64];
+    if (dfd == AT_FDCWD)
+        return isMountPoint(fromNativeName(QByteArray(name)));
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", dfd);
+    char *resolved = ::realpath(path, nullptr);
+    if (!resolved)
+        return false;
+    QByteArray whole(resolved);
+    std::free(resolved);
+    if (*name)
+        whole += (whole.endsWith('/') ? "" : "/") + QByteArray(name);
+    return isMountPoint(fromNativeName(whole));
+}
+
+// Flushes the entries of the folder that holds `name` in dfd to the disk.
+int syncFolderOf(int dfd, const char *name)
+{
+    const QByteArray folder = parentOf(QByteArray(name));
+    Fd fd(::openat(dfd, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+        return errno;
+    return 0;
+}
+
+int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool replace, LockedFiles *locks,
+           const std::atomic<bool> *abort)
+{
+    struct stat ss;
+    if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (mountRootAt(sdfd, source, ss))
+        return EBUSY;
+    if (!S_ISDIR(ss.st_mode) && !S_ISLNK(ss.st_mode) && lockedByOthers(ss.st_dev, ss.st_ino, locks))
+        return kErrorInUse;
+    struct stat ts;
+    if (::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino)
+            return EINVAL;
+        if (!replace)
+            return EEXIST;
+        if (S_ISDIR(ss.st_mode))
+            return EISDIR; // a folder never replaces anything
+        if (const int e = replaceBlocker(ts, locks))
+            return e;
+    }
+    if (renameat2(sdfd, source, tdfd, target, replace ? 0 : RENAME_NOREPLACE) == 0)
+        return 0;
+    int e = errno;
+    if (e == EINVAL && !replace && ::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) != 0) {
+        // No RENAME_NOREPLACE on this file system (a folder moved into itself also lands here, and
+        // fails the plain rename with EINVAL again).
+        if (::renameat(sdfd, source, tdfd, target) == 0)
+            return 0;
+        e = errno;
+    }
+    if (e != EXDEV)
+        return busyAsInUse(e);
+    if (S_ISDIR(ss.st_mode))
+        return EXDEV;
+    // Another file system: the source goes only once its copy is complete and on the disk, so that a
+    // power cut right after the move can lose neither, and only when it did not change meanwhile.
+    struct stat opened;
+    e = copyAt(sdfd, source, tdfd, target, !replace, locks, nullptr, abort, true, &opened);
+    if (e == 0)
+        e = syncFolderOf(tdfd, target);
+    if (e != 0)
+        return e;
+    // The name may have been given to another file since the copy opened it.
+    if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (ss.st_dev != opened.st_dev || ss.st_ino != opened.st_ino)
+        return kErrorChangedWhileCopied;
+    return ::unlinkat(sdfd, source, 0) == 0 ? 0 : busyAsInUse(errno);
 }
 
 int deleteAt(int dfd, const char *name, LockedFiles *locks, FileInfo *found)
@@ -403,7 +605,8 @@ int listAt(int fd, QList<FileInfo> &entries, bool kindsOnly)
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
             FileInfo info;
-            if (kindsOnly && e->d_type != DT_UNKNOWN) {
+            // A folder always comes with its facts: a walk compares them with the folder it opens.
+            if (kindsOnly && e->d_type != DT_UNKNOWN && e->d_type != DT_DIR) {
                 info.exists = true;
                 info.isDir = e->d_type == DT_DIR;
                 info.isLink = e->d_type == DT_LNK;
@@ -601,18 +804,81 @@ Folder::~Folder()
         ::close(m_fd);
 }
 
-int Folder::open(const QString &path, bool followLink)
+void Folder::close()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+    m_fd = -1;
+    m_device = m_inode = 0;
+    m_mode = 0;
+    m_mountRoot = false;
+}
+
+int Folder::opened(int fd, int error)
+{
+    m_fd = fd;
+    m_openError = fd >= 0 ? 0 : error;
+    if (fd < 0)
+        return m_openError;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        m_openError = errno;
+        close();
+        return m_openError;
+    }
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+    m_mode = st.st_mode;
+    return 0;
+}
+
+int Folder::open(const QString &path, bool followLink)
+{
+    close();
     const QByteArray p = nativePath(path);
     const int flags = O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    m_fd = ::open(p.constData(), O_RDONLY | flags);
+    int fd = ::open(p.constData(), O_RDONLY | flags);
     // A folder that may be searched but not read still has its entries acted on by name.
-    if (m_fd < 0 && errno == EACCES)
-        m_fd = ::open(p.constData(), O_PATH | flags);
-    m_openError = m_fd >= 0 ? 0 : errno;
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(p.constData(), O_PATH | flags);
+    if (opened(fd, errno) == 0) {
+        struct stat st;
+        ::fstat(m_fd, &st);
+        m_mountRoot = mountRootAt(m_fd, "", st);
+    }
     return m_openError;
+}
+
+int Folder::openIn(const Folder &parent, const QByteArray &name, const FileInfo *expected)
+{
+    close();
+    if (parent.m_fd < 0) {
+        m_openError = parent.m_openError;
+        return m_openError;
+    }
+    const int flags = O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::openat(parent.m_fd, name.constData(), O_RDONLY | flags);
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(parent.m_fd, name.constData(), O_PATH | flags);
+    const int error = errno;
+    const bool listedAsFolder = expected && expected->exists && expected->isDir;
+    if (fd < 0 && listedAsFolder && (error == ELOOP || error == ENOTDIR)) {
+        // A link or a file has taken the place of the folder the walk listed.
+        m_openError = kErrorFolderReplaced;
+        return m_openError;
+    }
+    if (opened(fd, error) != 0)
+        return m_openError;
+    if (expected && expected->exists && !expected->kindOnly
+        && (expected->device != m_device || expected->inode != m_inode)) {
+        close();
+        m_openError = kErrorFolderReplaced;
+        return m_openError;
+    }
+    struct stat st;
+    ::fstat(m_fd, &st);
+    m_mountRoot = st.st_dev != parent.m_device || mountRootAt(m_fd, "", st);
+    return 0;
 }
 
 int Folder::list(QList<FileInfo> &entries, bool kindsOnly) const
@@ -640,13 +906,68 @@ int Folder::setReadOnly(const QByteArray &name, bool readOnly) const
     return m_fd < 0 ? m_openError : setReadOnlyAt(m_fd, name.constData(), readOnly);
 }
 
+int Folder::setPermissions(uint32_t mode)
+{
+    if (m_fd < 0)
+        return m_openError;
+    // A folder open for searching only (O_PATH) is changed through its entry in /proc.
+    int r = ::fchmod(m_fd, mode_t(mode & 0777));
+    if (r != 0 && errno == EBADF) {
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
+        r = ::chmod(self, mode_t(mode & 0777));
+    }
+    if (r != 0)
+        return errno;
+    m_mode = (m_mode & ~07777u) | (mode & 0777);
+    return 0;
+}
+
+int Folder::setOwnReadOnly(bool readOnly)
+{
+    if (m_fd < 0)
+        return m_openError;
+    // Only the owner's write bit, so that clearing and setting again gives back the mode exactly.
+    const mode_t mode = mode_t(readOnly ? (m_mode & ~uint32_t(S_IWUSR)) : (m_mode | S_IWUSR)) & 07777;
+    if (::fchmod(m_fd, mode) != 0)
+        return errno;
+    m_mode = (m_mode & ~07777u) | mode;
+    return 0;
+}
+
+int Folder::createFolder(const QByteArray &name) const
+{
+    if (m_fd < 0)
+        return m_openError;
+    // Made for its owner alone; the copy's own mode comes once its content is in.
+    return ::mkdirat(m_fd, name.constData(), 0700) == 0 ? 0 : errno;
+}
+
+int Folder::removeFolder(const QByteArray &name, const Folder &folder) const
+{
+    if (m_fd < 0)
+        return m_openError;
+    struct stat st;
+    if (::fstatat(m_fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return S_ISLNK(st.st_mode) && folder.isOpen() ? kErrorFolderReplaced : ENOTDIR;
+    if (folder.isOpen() && (st.st_dev != folder.m_device || st.st_ino != folder.m_inode))
+        return kErrorFolderReplaced;
+    if (folder.m_mountRoot || mountRootAt(m_fd, name.constData(), st))
+        return EBUSY;
+    if ((st.st_mode & S_IWUSR) == 0)
+        return EACCES;
+    return ::unlinkat(m_fd, name.constData(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
 int Folder::deleteFile(const QByteArray &name, LockedFiles *locks, FileInfo *found) const
 {
     return m_fd < 0 ? m_openError : deleteAt(m_fd, name.constData(), locks, found);
 }
 
 int Folder::copyFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool failIfExists,
-                     LockedFiles *locks, FileInfo *found) const
+                     LockedFiles *locks, FileInfo *found, const std::atomic<bool> *abort) const
 {
     if (m_fd < 0)
         return m_openError;
@@ -658,7 +979,23 @@ int Folder::copyFile(const QByteArray &name, const Folder &target, const QByteAr
             fillInfo(*found, ss);
         return target.m_openError;
     }
-    return copyAt(m_fd, name.constData(), target.m_fd, targetName.constData(), failIfExists, locks, found);
+    return copyAt(m_fd, name.constData(), target.m_fd, targetName.constData(), failIfExists, locks, found, abort);
+}
+
+int Folder::moveFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool replace,
+                     LockedFiles *locks, const std::atomic<bool> *abort) const
+{
+    if (m_fd < 0)
+        return m_openError;
+    if (target.m_fd < 0)
+        return target.m_openError;
+    return moveAt(m_fd, name.constData(), target.m_fd, targetName.constData(), replace, locks, abort);
+}
+
+void Folder::removeLeftovers() const
+{
+    if (m_fd >= 0)
+        removeLeftoversAt(m_fd);
 }
 
 int fileInfo(const QString &path, FileInfo &info)
@@ -720,65 +1057,16 @@ int createFolder(const QString &path)
     return ::mkdir(nativePath(path).constData(), 0777) == 0 ? 0 : errno;
 }
 
-// Flushes the folder's entry for path to the disk.
-static int syncEntry(const QByteArray &path)
-{
-    Fd folder(::open(parentOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0 || ::fsync(folder.get()) != 0)
-        return errno;
-    return 0;
-}
-
 int copyFile(const QString &source, const QString &target, bool failIfExists)
 {
     return copyAt(AT_FDCWD, nativePath(source).constData(), AT_FDCWD, nativePath(target).constData(), failIfExists,
-                  nullptr, nullptr);
+                  nullptr, nullptr, nullptr);
 }
 
 int moveFile(const QString &source, const QString &target, bool replace, LockedFiles *locks)
 {
-    const QByteArray s = nativePath(source);
-    const QByteArray t = nativePath(target);
-    struct stat ss;
-    if (::lstat(s.constData(), &ss) != 0)
-        return errno;
-    if (S_ISDIR(ss.st_mode) && isMountPoint(source))
-        return EBUSY;
-    if (!S_ISDIR(ss.st_mode) && !S_ISLNK(ss.st_mode) && lockedByOthers(ss.st_dev, ss.st_ino, locks))
-        return kErrorInUse;
-    struct stat ts;
-    if (::lstat(t.constData(), &ts) == 0) {
-        if (ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino)
-            return EINVAL;
-        if (!replace)
-            return EEXIST;
-        if (S_ISDIR(ss.st_mode))
-            return EISDIR; // a folder never replaces anything
-        if (const int e = replaceBlocker(ts, locks))
-            return e;
-    }
-    if (renameat2(AT_FDCWD, s.constData(), AT_FDCWD, t.constData(), replace ? 0 : RENAME_NOREPLACE) == 0)
-        return 0;
-    int e = errno;
-    if (e == EINVAL && !replace && ::lstat(t.constData(), &ts) != 0) {
-        // No RENAME_NOREPLACE on this file system (a folder moved into itself also lands here, and
-        // fails the plain rename with EINVAL again).
-        if (::rename(s.constData(), t.constData()) == 0)
-            return 0;
-        e = errno;
-    }
-    if (e != EXDEV)
-        return busyAsInUse(e);
-    if (S_ISDIR(ss.st_mode))
-        return EXDEV;
-    // Another file system: the source goes only once its copy is complete and on the disk, so that a
-    // power cut right after the move can lose neither.
-    e = copyAt(AT_FDCWD, s.constData(), AT_FDCWD, t.constData(), !replace, locks, nullptr, true);
-    if (e == 0)
-        e = syncEntry(t);
-    if (e != 0)
-        return e;
-    return ::unlink(s.constData()) == 0 ? 0 : busyAsInUse(errno);
+    return moveAt(AT_FDCWD, nativePath(source).constData(), AT_FDCWD, nativePath(target).constData(), replace, locks,
+                  nullptr);
 }
 
 bool isLockedByOthers(const FileInfo &info)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,13 @@ namespace platform {
 // The error of a file that another process holds locked or that the kernel reports busy. The engine
 // and its error dialog test for it to name the holders.
 inline constexpr int kErrorInUse = EBUSY;
+// Errors of our own, beyond the errno values (platform/errors.cpp gives their texts): a folder met
+// inside a delete or move is the root of another mount, and is left whole; a file changed while it was
+// copied for a move, so its source stays; a folder that a walk listed is no longer the one under its
+// name.
+inline constexpr int kErrorOtherFileSystem = 0x20001;
+inline constexpr int kErrorChangedWhileCopied = 0x20002;
+inline constexpr int kErrorFolderReplaced = 0x20003;
 
 // One directory entry as lstat sees it: a link is itself, never what it points at.
 struct FileInfo
@@ -34,6 +42,7 @@ struct FileInfo
     bool isLink = false;
     bool readOnly = false;  // the owner's write bit is clear (never for a link)
     bool kindOnly = false;  // listed without its facts: only the names, exists, isDir and isLink hold
+                            // (a folder is always listed with them)
 };
 
 // The files that other processes hold a lock on (flock, POSIX or OFD, as /proc/locks lists). A walk
@@ -79,7 +88,20 @@ public:
     // folders are never links, a destination the user named may be one. Until a successful open,
     // every call below fails with the error of the last one.
     int open(const QString &path, bool followLink);
+    // Opens the folder `name` of the open folder `parent`, never through a link, so that a walk cannot
+    // be led out of the tree it was given by a name changed behind it. With `expected` (the entry as
+    // listed, or as looked at before), the folder must be that one: kErrorFolderReplaced otherwise.
+    int openIn(const Folder &parent, const QByteArray &name, const FileInfo *expected = nullptr);
     bool isOpen() const { return m_fd >= 0; }
+    void close();
+    // Of the open folder, as it was opened.
+    uint64_t device() const { return m_device; }
+    uint64_t inode() const { return m_inode; }
+    uint32_t mode() const { return m_mode; }
+    bool readOnly() const { return (m_mode & 0200) == 0; }
+    // The folder is the root of a mount (a bind mount included), or of another file system than the
+    // parent it was opened in.
+    bool isMountRoot() const { return m_mountRoot; }
 
     // As listFolder and fileInfo below, for this folder and one of its entries. With kindsOnly the
     // entries are kindOnly where the folder tells the kinds itself: for a walk whose steps read each
@@ -88,15 +110,39 @@ public:
     int info(const QByteArray &name, FileInfo &info) const;
     // As setReadOnly, deleteFile and copyFile below; the copy goes to targetName in target. `found`,
     // when given, gets the facts of the file (the source of a copy) that the call went by, also when
-    // it failed; it is left as it was when the file could not be read.
+    // it failed; it is left as it was when the file could not be read. A copy looks at `abort`
+    // between its steps and gives ECANCELED, leaving nothing behind, once it is set.
     int setReadOnly(const QByteArray &name, bool readOnly) const;
     int deleteFile(const QByteArray &name, LockedFiles *locks, FileInfo *found = nullptr) const;
     int copyFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool failIfExists,
-                 LockedFiles *locks, FileInfo *found = nullptr) const;
+                 LockedFiles *locks, FileInfo *found = nullptr, const std::atomic<bool> *abort = nullptr) const;
+    // As moveFile below, from this folder to targetName in target. Across file systems the source is
+    // removed only when its copy is whole and it did not change meanwhile (kErrorChangedWhileCopied:
+    // both stay).
+    int moveFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool replace,
+                 LockedFiles *locks, const std::atomic<bool> *abort = nullptr) const;
+    // Makes the folder `name` here, for its owner alone until setPermissions gives it its own mode.
+    int createFolder(const QByteArray &name) const;
+    // The permission bits (set-user-id, set-group-id and sticky left out) or the read-only mark of the
+    // open folder itself.
+    int setPermissions(uint32_t mode);
+    int setOwnReadOnly(bool readOnly);
+    // Removes the empty folder `name` here, which must still be `folder` (the one the walk emptied,
+    // when open): kErrorFolderReplaced otherwise. Fails as removeFolder below.
+    int removeFolder(const QByteArray &name, const Folder &folder) const;
+    // Removes the temporary files that runs of the program killed while they wrote here left behind
+    // (only ours: hidden, in our own naming, of a process that no longer runs).
+    void removeLeftovers() const;
 
+private:
+    int opened(int fd, int error);
 private:
     int m_fd = -1;
     int m_openError = EBADF;
+    uint64_t m_device = 0;
+    uint64_t m_inode = 0;
+    uint32_t m_mode = 0;
+    bool m_mountRoot = false;
 };
 
 // lstat of a path; the result's exists is false (and the errno returned) when it cannot be read.

@@ -11,7 +11,7 @@ packages=(
 )
 if [ "${1:-}" = "--test" ]; then
   # Tests add a real X server, a key driver, the reference tools of the benchmarks and clang for fuzzing.
-  packages+=(xvfb xauth xdotool x11-utils libjpeg-turbo-progs clang libclang-rt-14-dev llvm)
+  packages+=(xvfb xauth xdotool x11-utils libjpeg-turbo-progs rsync clang libclang-rt-14-dev llvm)
 fi
 missing=()
 for p in "${packages[@]}"; do

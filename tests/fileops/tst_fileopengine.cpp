@@ -5,10 +5,15 @@
 #include "fileops/scriptedasker.h"
 #include "support/filefixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace fixture;
 
@@ -21,6 +26,24 @@ tagLSFILNFO item(const QString &name, bool dir = false, int64_t size = 0)
     r.bIsDir = dir;
     r.nSize = size;
     return r;
+}
+
+// Whether this process has a file open whose path (as /proc shows it, an unnamed file included) lies
+// in the folder and already holds more than a MiB: a large copy into that folder is under way.
+bool copyUnderWay(const QString &folder)
+{
+    const QByteArray prefix = native(folder);
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray link = native(fds.filePath(fd));
+        char target[4096];
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+        struct stat st;
+        if (n > 0 && QByteArray(target, n).startsWith(prefix) && ::stat(link.constData(), &st) == 0
+            && S_ISREG(st.st_mode) && st.st_size > (1 << 20))
+            return true;
+    }
+    return false;
 }
 
 // One operation on a fixture tree, with its questions and notices recorded.
@@ -774,6 +797,378 @@ private slots:
             QCOMPARE(readFile(d("s/big2")), pattern(700 << 10, 2));
             QCOMPARE(entries(d("s")), kind == FILEOP_MOVE ? QStringList({"big2"}) : QStringList({"big1", "big2"}));
         }
+    }
+
+    // A folder swapped for a link to another tree while the engine waits on a question: the walk goes
+    // on in the folders it opened and never follows the link, whatever the operation.
+    void swappedFolderNeverLeadsOutside_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("delete") << int(FILEOP_DELETE);
+        QTest::newRow("copy") << int(FILEOP_COPY);
+        QTest::newRow("move") << int(FILEOP_MOVE);
+    }
+    void swappedFolderNeverLeadsOutside()
+    {
+        QFETCH(int, kind);
+        QVERIFY(makeDir(d("p")) && makeDir(d("p/src")) && makeDir(d("p/src/sub")) && makeDir(d("dst")));
+        QVERIFY(writeFile(d("p/src/f.txt"), "first") && writeFile(d("p/src/sub/c.txt"), "inside"));
+        QVERIFY(makeDir(d("outside")) && makeDir(d("outside/sub")));
+        QVERIFY(writeFile(d("outside/sub/c.txt"), "outside"));
+        // f.txt is asked about first: on delete as always, on copy and move as it is in the way.
+        QVERIFY(writeFile(d("dst/f.txt"), "old"));
+        Run run;
+        run.items = {item("f.txt"), item("sub", true)};
+        bool swapped = false;
+        run.asker.script = [&](int asked, const QString &) {
+            if (!swapped) {
+                swapped = true;
+                ::rename(native(d("p/src")).constData(), native(d("p/away")).constData());
+                makeLink(d("outside"), d("p/src"));
+            }
+            return asked == ASK_FILE_ERROR ? int(ANSWER_IGNORE) : int(ANSWER_YES_TO_ALL);
+        };
+        run.go(kind, d("p/src/"), d("dst/"));
+        QVERIFY(swapped);
+        QCOMPARE(readFile(d("outside/sub/c.txt")), QByteArray("outside"));
+        if (kind != FILEOP_DELETE)
+            QCOMPARE(readFile(d("dst/sub/c.txt")), QByteArray("inside"));
+        QCOMPARE(exists(d("p/away/sub/c.txt")), kind == FILEOP_COPY);
+    }
+
+    // A delete, and a move's removal half, leave a file system mounted inside the tree whole and say
+    // why; a copy copies what it sees.
+    void mountInsideTheTreeIsLeftWhole_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("bind");
+        for (bool bind : {false, true}) {
+            const char *how = bind ? "bind mount" : "tmpfs";
+            QTest::addRow("delete, %s", how) << int(FILEOP_DELETE) << bind;
+            QTest::addRow("move, %s", how) << int(FILEOP_MOVE) << bind;
+            QTest::addRow("copy, %s", how) << int(FILEOP_COPY) << bind;
+        }
+    }
+    void mountInsideTheTreeIsLeftWhole()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, bind);
+        makeSource();
+        QVERIFY(makeDir(d("src/sub/mnt")) && makeDir(d("other")) && makeDir(d("dst")));
+        MountAt mount(d("src/sub/mnt"), bind ? d("other") : QString());
+        if (!mount.mounted())
+            QSKIP("mounting is not allowed here");
+        QVERIFY(makeDir(d("src/sub/mnt/in")));
+        QVERIFY(writeFile(d("src/sub/mnt/in/m.txt"), "mounted"));
+        Run run;
+        run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}, {ASK_DELETE_READ_ONLY, ANSWER_YES_TO_ALL},
+                             {ASK_FILE_ERROR, ANSWER_IGNORE}};
+        run.go(kind, d("src/"), d("dst/"));
+        QCOMPARE(readFile(d("src/sub/mnt/in/m.txt")), QByteArray("mounted"));
+        // Nor is it counted, where it is left.
+        QCOMPARE(run.engine.m_nFilesCounted.load(), kind == FILEOP_COPY ? 5u : 4u);
+        if (kind == FILEOP_COPY) {
+            QVERIFY(run.asker.log.isEmpty());
+            QCOMPARE(readFile(d("dst/src/sub/mnt/in/m.txt")), QByteArray("mounted"));
+            return;
+        }
+        QList<ScriptedAsker::Question> errors;
+        for (const auto &q : run.asker.log)
+            if (q.kind == ASK_FILE_ERROR)
+                errors << q;
+        // A delete then fails to remove the folders that hold the mount, as for any file kept.
+        QCOMPARE(errors.size(), kind == FILEOP_DELETE ? 3 : 1);
+        QCOMPARE(errors.at(0).error, platform::kErrorOtherFileSystem);
+        QCOMPARE(errors.at(0).source, d("src/sub/mnt/"));
+        // Everything else went as asked; the folders that hold the mount stay.
+        QCOMPARE(entries(d("src")), QStringList({"sub"}));
+        QCOMPARE(entries(d("src/sub")), QStringList({"mnt"}));
+        QVERIFY(!exists(d("dst/src/sub/mnt/in")));
+        if (kind == FILEOP_MOVE)
+            QCOMPARE(readFile(d("dst/src/sub/deep/c.txt")), QByteArray("charlie"));
+    }
+
+    // A move to another file system keeps a source that was written to while it was copied, asks,
+    // and leaves the copy beside it.
+    void moveKeepsSourceChangedDuringCopy()
+    {
+        Tmpfs fs("256m");
+        if (!fs.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        QVERIFY(makeDir(d("s")));
+        const QByteArray data = pattern(qsizetype(64) << 20, 3);
+        QVERIFY(writeFile(d("s/log"), data));
+        std::atomic<bool> stop{false};
+        std::atomic<qint64> appended{0};
+        std::thread writer([&] {
+            const int fd = ::open(native(d("s/log")).constData(), O_WRONLY | O_APPEND);
+            while (!stop && fd >= 0) {
+                if (::write(fd, "more", 4) == 4)
+                    appended += 4;
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            ::close(fd);
+        });
+        Run run;
+        run.items = {item("log", false, data.size())};
+        run.asker.script = [&](int, const QString &) {
+            stop = true;
+            return int(ANSWER_IGNORE);
+        };
+        run.go(FILEOP_MOVE, d("s/"), fs.path());
+        stop = true;
+        writer.join();
+        QCOMPARE(run.asker.brief(), QStringList({"1:log"}));
+        QCOMPARE(run.asker.log.at(0).error, platform::kErrorChangedWhileCopied);
+        const QByteArray kept = readFile(d("s/log"));
+        QCOMPARE(kept.size(), data.size() + appended.load());
+        QVERIFY(kept.startsWith(data));
+        QVERIFY(readFile(fs.path() + "log").startsWith(data));
+    }
+
+    // Copied folders, and folders moved to another file system, keep their permission bits (without
+    // set-group-id); while they fill they are their owner's alone.
+    void folderModesAreCarried_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("carried");
+        for (int kind : {FILEOP_COPY, FILEOP_MOVE}) {
+            const char *k = kind == FILEOP_COPY ? "copy" : "move";
+            QTest::addRow("%s 0700", k) << kind << 0700 << 0700;
+            QTest::addRow("%s 0750", k) << kind << 0750 << 0750;
+            QTest::addRow("%s 0555", k) << kind << 0555 << 0555;
+            QTest::addRow("%s set-group-id 02775", k) << kind << 02775 << 0775;
+        }
+    }
+    void folderModesAreCarried()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, mode);
+        QFETCH(int, carried);
+        Tmpfs fs;
+        if (kind == FILEOP_MOVE && !fs.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        QVERIFY(makeDir(d("s")) && makeDir(d("s/f")));
+        QVERIFY(writeFile(d("s/f/a"), "alpha"));
+        // A fifo is refused: its question comes while the new folder fills.
+        QCOMPARE(::mkfifo(native(d("s/f/pipe")).constData(), 0644), 0);
+        setMode(d("s/f"), mode_t(mode));
+        const QString dest = kind == FILEOP_COPY ? d("dst/") : fs.path();
+        QVERIFY(kind == FILEOP_MOVE || makeDir(d("dst")));
+        const mode_t umask = ::umask(022);
+        Run run;
+        run.items = {item("f", true)};
+        mode_t whileFilling = 0;
+        run.asker.script = [&](int, const QString &) {
+            whileFilling = modeOf(dest + "f");
+            return int(ANSWER_IGNORE);
+        };
+        run.go(kind, d("s/"), dest);
+        ::umask(umask);
+        QCOMPARE(run.asker.brief(), QStringList({"1:pipe"}));
+        QCOMPARE(whileFilling, mode_t(0700));
+        QCOMPARE(modeOf(dest + "f"), mode_t(carried));
+        QCOMPARE(readFile(dest + "f/a"), QByteArray("alpha"));
+    }
+
+    // Files copied ahead of the walk change nothing the user sees: the questions come one at a time in
+    // the listing's order, and at each, every file listed before it is done and counted.
+    void copyAheadKeepsTheWalksOrder()
+    {
+        QVERIFY(makeDir(d("s")) && makeDir(d("s/f")) && makeDir(d("dst")));
+        for (int i = 0; i < 120; ++i) {
+            if (i % 37 == 5)
+                QCOMPARE(::mkfifo(native(d("s/f/p%1").arg(i)).constData(), 0644), 0);
+            else
+                QVERIFY(writeFile(d("s/f/n%1").arg(i), pattern(10 + i, quint64(i))));
+        }
+        QList<platform::FileInfo> listed;
+        QCOMPARE(platform::listFolder(d("s/f"), listed), 0);
+        QStringList pipes;
+        for (const platform::FileInfo &e : listed)
+            if (e.name.startsWith('p'))
+                pipes << "1:" + e.name;
+        QCOMPARE(pipes.size(), 4);
+        Run run;
+        run.items = {item("f", true)};
+        QStringList notDoneBefore;
+        run.asker.script = [&](int, const QString &source) {
+            quint64 bytes = 0;
+            for (const platform::FileInfo &e : listed) {
+                if (source.endsWith("/" + e.name))
+                    break;
+                if (e.name.startsWith('n')) {
+                    bytes += quint64(e.size);
+                    if (readFile(d("dst/f/") + e.name) != readFile(d("s/f/") + e.name))
+                        notDoneBefore << e.name;
+                }
+            }
+            if (run.engine.m_nBytesDone.load() != bytes)
+                notDoneBefore << "bytes before " + source;
+            return int(ANSWER_IGNORE);
+        };
+        run.go(FILEOP_COPY, d("s/"), d("dst/"));
+        QCOMPARE(run.asker.brief(), pipes);
+        QCOMPARE(notDoneBefore, QStringList());
+        QCOMPARE(entries(d("dst/f")).size(), 116);
+    }
+
+    // Leftovers of killed runs (ours by name, of a process that no longer runs) go when the engine
+    // next writes into their folder; anything else stays.
+    void leftoverTemporaryFilesAreRemoved()
+    {
+        QVERIFY(makeDir(d("s")) && makeDir(d("dst")));
+        QVERIFY(writeFile(d("s/a"), "alpha"));
+        const QByteArray ended = QByteArray::number(endedProcessId());
+        LockHolder living(d("s/a"), "dovliving");
+        QVERIFY(living.ok());
+        const QByteArray alive = QByteArray::number(living.pid());
+        const QStringList gone = {".dovrane-" + ended + "-7.tmp", ".dovrane-" + ended + "-4242-7.tmp",
+                                  // the id is used again by a process started at another time
+                                  ".dovrane-" + alive + "-1-0.tmp"};
+        const QStringList kept = {".dovrane-" + alive + "-3.tmp", ".dovrane-notes.tmp", "dovrane-" + ended + "-7.tmp",
+                                  ".dovrane-" + ended + "-7.txt", "mine.tmp"};
+        for (const QString &name : gone + kept)
+            QVERIFY(writeFile(d("dst/") + name, "partial"));
+        QVERIFY(makeDir(d("dst/.dovrane-" + ended + "-8.tmp")));
+        QVERIFY(makeLink(d("s/a"), d("dst/.dovrane-" + ended + "-9.tmp")));
+        Run run;
+        run.items = {item("a", false, 5)};
+        run.go(FILEOP_COPY, d("s/"), d("dst/"));
+        QStringList left = kept;
+        left << "a" << ".dovrane-" + ended + "-8.tmp";
+        left.sort();
+        QCOMPARE(entries(d("dst")), left);
+        QCOMPARE(readFile(d("s/a")), QByteArray("alpha"));
+    }
+
+    // A volume root that is a plain folder (as DOVRANE_VOLUMES gives them) is emptied by a delete and
+    // a move, never removed or renamed; with nothing selected its content goes into the destination
+    // itself.
+    void volumeRootIsNeverRemovedOrRenamed_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<QString>("landed");
+        QTest::newRow("delete the root itself") << int(FILEOP_DELETE) << false << QString() << QString();
+        QTest::newRow("delete it selected") << int(FILEOP_DELETE) << true << QString() << QString();
+        QTest::newRow("copy the root itself") << int(FILEOP_COPY) << false << "dst/" << "dst/";
+        QTest::newRow("move the root itself") << int(FILEOP_MOVE) << false << "dst/" << "dst/";
+        QTest::newRow("move it selected") << int(FILEOP_MOVE) << true << "dst/" << "dst/vol/";
+        QTest::newRow("rename the root itself") << int(FILEOP_MOVE) << false << "renamed" << QString();
+        QTest::newRow("rename it selected") << int(FILEOP_MOVE) << true << "renamed" << QString();
+    }
+    void volumeRootIsNeverRemovedOrRenamed()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, selected);
+        QFETCH(QString, dest);
+        QFETCH(QString, landed);
+        QVERIFY(makeDir(d("vol")) && makeDir(d("vol/sub")) && makeDir(d("dst")));
+        QVERIFY(writeFile(d("vol/a"), "alpha") && writeFile(d("vol/sub/b"), "bravo"));
+        const QByteArray before = qgetenv("DOVRANE_VOLUMES");
+        qputenv("DOVRANE_VOLUMES", native(d("vol")));
+        Run run;
+        if (selected)
+            run.items = {item("vol", true)};
+        run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}, {ASK_FILE_ERROR, ANSWER_IGNORE}};
+        const bool absolute = dest.startsWith("dst");
+        run.go(kind, selected ? d() : d("vol/"), absolute ? d(dest) : dest);
+        qputenv("DOVRANE_VOLUMES", before);
+        QVERIFY(QFileInfo(d("vol")).isDir());
+        QVERIFY(!run.notices.contains("removed " + d("vol/")));
+        if (!landed.isEmpty()) {
+            QCOMPARE(readFile(d(landed + "sub/b")), QByteArray("bravo"));
+            QCOMPARE(readFile(d(landed + "a")), QByteArray("alpha"));
+        }
+        if (kind == FILEOP_COPY)
+            QCOMPARE(entries(d("vol")), QStringList({"a", "sub"}));
+        else if (!landed.isEmpty() || kind == FILEOP_DELETE)
+            QCOMPARE(entries(d("vol")), QStringList());
+        if (!absolute && kind == FILEOP_MOVE) {
+            // The rename is refused and says so; nothing moved.
+            QCOMPARE(run.asker.brief(), QStringList({"1:vol"}));
+            QCOMPARE(run.asker.log.at(0).error, EBUSY);
+            QCOMPARE(entries(d("vol")), QStringList({"a", "sub"}));
+            QVERIFY(!exists(d("renamed")));
+        }
+    }
+
+    // Abort during one large file is taken within the file: the copy is dropped, the original stays,
+    // and a move keeps its source.
+    void abortCutsOffALargeFile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("inFolder");
+        QTest::newRow("copy") << int(FILEOP_COPY) << false;
+        QTest::newRow("copy within a folder it makes") << int(FILEOP_COPY) << true;
+        QTest::newRow("move to another file system") << int(FILEOP_MOVE) << false;
+    }
+    void abortCutsOffALargeFile()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, inFolder);
+        Tmpfs fs("3g");
+        if (kind == FILEOP_MOVE && !fs.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        const QString dest = kind == FILEOP_COPY ? d("dst/") : fs.path();
+        QVERIFY(kind == FILEOP_MOVE || makeDir(d("dst")));
+        QVERIFY(makeDir(d("s")));
+        // Files before and after the large one, in the folder the copy makes: those before it may be
+        // done, none is left half-made.
+        for (int i = 0; inFolder && i < 40; ++i)
+            QVERIFY(writeFile(d("s/small%1").arg(i), pattern(100, quint64(i))));
+        // 2 GiB, which take a second or more to copy, with marked ends around a hole that costs no disk.
+        const qint64 size = qint64(2) << 30;
+        const QByteArray head = pattern(4096, 5), tail = pattern(4096, 6);
+        {
+            QFile f(d("s/big"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(head) == head.size() && f.resize(size - tail.size()) && f.seek(size - tail.size()));
+            QVERIFY(f.write(tail) == tail.size());
+        }
+        Run run;
+        if (!inFolder)
+            run.items = {item("big", false, size)};
+        std::atomic<bool> done{false};
+        bool abortedPartWay = false;
+        std::thread aborter([&] {
+            while (!done) {
+                if (copyUnderWay(dest)) {
+                    abortedPartWay = true;
+                    run.engine.Abort();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        run.go(kind, d("s/"), dest);
+        done = true;
+        aborter.join();
+        if (!abortedPartWay)
+            QSKIP("this file system copied the whole file before an abort could be taken");
+        QVERIFY(run.asker.log.isEmpty());
+        if (inFolder) {
+            // Only whole small files, each counted as done.
+            quint64 bytes = 0;
+            for (const QString &name : entries(dest + "s")) {
+                QVERIFY(name.startsWith("small"));
+                QCOMPARE(readFile(dest + "s/" + name), pattern(100, name.mid(5).toULongLong()));
+                bytes += 100;
+            }
+            QCOMPARE(run.engine.m_nBytesDone.load(), bytes);
+        } else {
+            QCOMPARE(entries(dest), QStringList());
+            QCOMPARE(run.engine.m_nBytesDone.load(), 0u);
+        }
+        QCOMPARE(QFileInfo(d("s/big")).size(), size);
+        QFile f(d("s/big"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(head.size()), head);
+        QVERIFY(f.seek(size - tail.size()));
+        QCOMPARE(f.read(tail.size()), tail);
     }
 
     void sameDriveIsAnExactPrefix()

@@ -1,3 +1,4 @@
+#include "platform/dirwalk.h"
 #include "platform/fileio.h"
 #include "platform/lockholders.h"
 
@@ -267,6 +268,44 @@ private slots:
         QCOMPARE(WEXITSTATUS(status), 0);
         QCOMPARE(readFile(d("t")), QByteArray("old"));
         QCOMPARE(entries(d()), QStringList({"big", "t"}));
+    }
+
+    // A walk's folder is opened in its parent by name, never through a link, and only as the folder
+    // the parent listed; a folder is removed only while its name still holds the one emptied.
+    void walkFoldersAreTheListedOnes()
+    {
+        QVERIFY(makeDir(d("top")) && makeDir(d("top/sub")) && makeDir(d("other")));
+        platform::Folder top;
+        QCOMPARE(top.open(d("top"), false), 0);
+        QList<platform::FileInfo> listed;
+        QCOMPARE(top.list(listed, true), 0);
+        QCOMPARE(listed.size(), 1);
+        const platform::FileInfo sub = listed.at(0);
+        QVERIFY(sub.isDir && !sub.kindOnly);
+
+        platform::Folder opened;
+        QCOMPARE(opened.openIn(top, sub.nativeName, &sub), 0);
+        QVERIFY(!opened.isMountRoot());
+        // Another folder under the name, then a link to it.
+        QCOMPARE(::rename(native(d("top/sub")).constData(), native(d("away")).constData()), 0);
+        QCOMPARE(::rename(native(d("other")).constData(), native(d("top/sub")).constData()), 0);
+        platform::Folder again;
+        QCOMPARE(again.openIn(top, sub.nativeName, &sub), platform::kErrorFolderReplaced);
+        QCOMPARE(top.removeFolder(sub.nativeName, opened), platform::kErrorFolderReplaced);
+        QVERIFY(exists(d("top/sub")));
+        QCOMPARE(::rename(native(d("top/sub")).constData(), native(d("other")).constData()), 0);
+        QVERIFY(makeLink(d("other"), d("top/sub")));
+        QCOMPARE(again.openIn(top, sub.nativeName, &sub), platform::kErrorFolderReplaced);
+        QCOMPARE(top.removeFolder(sub.nativeName, opened), platform::kErrorFolderReplaced);
+        QVERIFY(exists(d("other")));
+        // The counting walk does not follow it either.
+        const platform::DirWalk counting(d("top"));
+        QVERIFY(!platform::DirWalk(counting, sub.nativeName).isOpen());
+        QVERIFY(platform::DirWalk(platform::DirWalk(d()), "other").isOpen());
+        // The folder opened before the swap is still the one it was.
+        platform::FileInfo self;
+        QCOMPARE(platform::fileInfo(d("away"), self), 0);
+        QCOMPARE(opened.inode(), self.inode);
     }
 
     void killedCopyAndMoveLeaveNoPartialFile_data()

@@ -142,6 +142,41 @@ private:
     bool m_mounted = false;
 };
 
+// A file system mounted on an existing folder for the life of the object: a tmpfs, or with `bindFrom`
+// that folder bound there (the same file system seen twice). mounted() is false where mounting is not
+// allowed.
+class MountAt
+{
+public:
+    explicit MountAt(const QString &folder, const QString &bindFrom = QString())
+        : m_point(native(folder))
+    {
+        m_mounted = bindFrom.isEmpty()
+            ? ::mount("tmpfs", m_point.constData(), "tmpfs", 0, "size=16m") == 0
+            : ::mount(native(bindFrom).constData(), m_point.constData(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~MountAt()
+    {
+        if (m_mounted)
+            ::umount2(m_point.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_point;
+    bool m_mounted = false;
+};
+
+// The id of a process that has ended (and been reaped), for names that must belong to no process.
+inline pid_t endedProcessId()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
 // A child process named `name` that opens the file and holds a lock on it (flock, or a POSIX lock)
 // until the object dies.
 class LockHolder
@@ -186,6 +221,7 @@ public:
         }
     }
     bool ok() const { return m_ok; }
+    pid_t pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

@@ -1,0 +1,92 @@
+#include "fileops/ccopyahead.h"
+
+#include <system_error>
+
+CCopyAhead::CCopyAhead(const std::atomic<bool> &abort)
+    : m_abort(abort)
+{
+}
+
+CCopyAhead::~CCopyAhead()
+{
+    {
+        std::lock_guard hold(m_lock);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    for (std::thread &helper : m_helpers)
+        helper.join();
+}
+
+bool CCopyAhead::Start()
+{
+    if (!m_helpers.empty())
+        return true;
+    for (unsigned i = 0; i < kHelpers; ++i) {
+        try {
+            m_helpers.emplace_back([this] { Helper(); });
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    return !m_helpers.empty();
+}
+
+uint64_t CCopyAhead::Queue(const platform::Folder &from, const platform::Folder &to, const QByteArray &name,
+                           const QByteArray &targetName)
+{
+    uint64_t ticket;
+    {
+        std::lock_guard hold(m_lock);
+        ticket = m_first + m_jobs.size();
+        Job &job = m_jobs.emplace_back();
+        job.from = &from;
+        job.to = &to;
+        job.name = &name;
+        job.targetName = &targetName;
+    }
+    m_changed.notify_all();
+    return ticket;
+}
+
+int CCopyAhead::Take(uint64_t ticket, platform::FileInfo &found)
+{
+    std::unique_lock hold(m_lock);
+    m_changed.wait(hold, [&] { return m_jobs[size_t(ticket - m_first)].done; });
+    Job &job = m_jobs[size_t(ticket - m_first)];
+    found = std::move(job.found);
+    const int result = job.result;
+    job.taken = true;
+    // A walk takes the tickets of a folder in order, but those of a subfolder before the rest of its
+    // parent's: the front goes once it is taken.
+    while (!m_jobs.empty() && m_jobs.front().taken) {
+        m_jobs.pop_front();
+        ++m_first;
+    }
+    return result;
+}
+
+void CCopyAhead::Helper()
+{
+    std::unique_lock hold(m_lock);
+    for (;;) {
+        m_changed.wait(hold, [&] { return m_stop || m_next < m_first + m_jobs.size(); });
+        if (m_stop)
+            return;
+        if (m_next < m_first)
+            m_next = m_first;
+        Job &job = m_jobs[size_t(m_next - m_first)];
+        ++m_next;
+        // The deque only grows at the back and loses taken jobs at the front: this one stays.
+        hold.unlock();
+        platform::FileInfo found;
+        const int result = m_abort ? ECANCELED
+                                   : job.from->copyFile(*job.name, *job.to, *job.targetName, true, nullptr, &found,
+                                                        &m_abort);
+        hold.lock();
+        job.found = std::move(found);
+        job.result = result;
+        job.done = true;
+        m_changed.notify_all();
+    }
+}
