@@ -18,12 +18,22 @@ unsigned char *BlockRing::nextFree()
 {
     const uint32_t produced = m_produced.value.load(std::memory_order_relaxed);
     for (unsigned c = 0; c < m_consumers; ++c) {
+        Counter &counter = m_taken[c];
+        if (produced - counter.value.load(std::memory_order_acquire) < m_slots)
+            continue;
+        // Full: wait until this consumer has freed half the ring. The flag and the count are read in
+        // opposite orders on the two sides (all sequentially consistent), so either the consumer
+        // sees the flag and wakes this thread, or this thread sees the count reached.
+        const uint32_t target = produced - m_slots + (m_slots + 1) / 2;
+        counter.wanted.store(target, std::memory_order_seq_cst);
+        counter.waiting.store(true, std::memory_order_seq_cst);
         for (;;) {
-            const uint32_t taken = m_taken[c].value.load(std::memory_order_acquire);
-            if (produced - taken < m_slots)
+            const uint32_t taken = counter.value.load(std::memory_order_seq_cst);
+            if (int32_t(taken - target) >= 0)
                 break;
-            m_taken[c].value.wait(taken, std::memory_order_acquire);
+            counter.value.wait(taken, std::memory_order_seq_cst);
         }
+        counter.waiting.store(false, std::memory_order_relaxed);
     }
     return m_ring[produced % m_slots].data;
 }
@@ -65,8 +75,10 @@ bool BlockRing::nextBlock(unsigned c, const unsigned char *&data, size_t &length
 
 void BlockRing::release(unsigned c)
 {
-    m_taken[c].value.fetch_add(1, std::memory_order_release);
-    m_taken[c].value.notify_one();
+    Counter &counter = m_taken[c];
+    const uint32_t taken = counter.value.fetch_add(1, std::memory_order_seq_cst) + 1;
+    if (counter.waiting.load(std::memory_order_seq_cst) && taken == counter.wanted.load(std::memory_order_relaxed))
+        counter.value.notify_one();
 }
 
 } // namespace platform

@@ -36,6 +36,11 @@ private:
     struct alignas(64) Counter
     {
         std::atomic<uint32_t> value{0};
+        // For the consumer counters: the producer waits for the count to reach wanted. It waits for
+        // half the ring at a time, and only the release that reaches it wakes the producer: a wake-up
+        // per block would cost the slowest consumer a system call each time.
+        std::atomic<uint32_t> wanted{0};
+        std::atomic<bool> waiting{false};
     };
     struct Slot
     {
