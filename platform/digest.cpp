@@ -92,15 +92,19 @@ FileDigests digestFile(const QString &path, std::atomic<int64_t> &size, std::ato
     // This thread reads; MD5 and SHA-1 each hash on a thread of their own, from the same blocks. So
     // the time is that of the slower digest alone, not the sum of both.
     BlockRing ring(kDigestRingSlots, kDigestBlockSize, 2);
-    // Written only by its hashing thread, read here after the join.
+    // Written only by its hashing thread, read here after the join. OpenSSL's error queue is per
+    // thread, so a failure's code is taken where it happened.
     bool updated[2] = {true, true};
+    unsigned long updateError[2] = {0, 0};
     EVP_MD_CTX *const contexts[2] = {md5Ctx.get(), sha1Ctx.get()};
     const auto hash = [&](unsigned c) {
         const unsigned char *data;
         size_t length;
         while (ring.nextBlock(c, data, length)) {
-            if (updated[c] && !EVP_DigestUpdate(contexts[c], data, length))
+            if (updated[c] && !EVP_DigestUpdate(contexts[c], data, length)) {
                 updated[c] = false;
+                updateError[c] = ERR_get_error();
+            }
             ring.release(c);
         }
     };
@@ -143,7 +147,7 @@ FileDigests digestFile(const QString &path, std::atomic<int64_t> &size, std::ato
     if (outcome == FileDigests::Cancelled || cancel.load(std::memory_order_relaxed))
         return failed(FileDigests::Cancelled, 0);
     if (!updated[0] || !updated[1])
-        return failed(FileDigests::SetupFailed, ERR_get_error());
+        return failed(FileDigests::SetupFailed, updated[0] ? updateError[1] : updateError[0]);
 
     unsigned char md5Value[EVP_MAX_MD_SIZE];
     unsigned char sha1Value[EVP_MAX_MD_SIZE];
