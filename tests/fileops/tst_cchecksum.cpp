@@ -254,8 +254,9 @@ private slots:
         // The reader holds after the first block until the test lets it go on.
         std::atomic<bool> go{false};
         dlg.SetReadFunction([&go, calls = 0](int fd, void *buffer, size_t size) mutable -> ssize_t {
-            while (++calls > 1 && !go)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (++calls > 1)
+                while (!go)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return ::read(fd, buffer, size);
         });
         auto *copy = control<QPushButton>(&dlg, ID_CHECKSUM_COPY_CLIP);
