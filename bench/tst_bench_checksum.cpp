@@ -1,6 +1,8 @@
-// MD5 and SHA-1 of a 2 GiB file against md5sum then sha1sum on the same file (goal: at most 1.0 times
-// the two tools together), and the total size of a 100,000-file tree against du -sb (goal: at most
-// 1.2 times). The data is made in a temporary folder and is in the page cache for every contender.
+// MD5 and SHA-1 of a 2 GiB file, one read feeding both digests on threads of their own, against the
+// slower of md5sum and sha1sum alone on the same file (goal: at most 1.05 times), and the total size
+// of a 100,000-file tree against du -sb (goal: at most 1.2 times). The data is made in a temporary
+// folder and is in the page cache for every contender. Each figure is the median of interleaved
+// rounds, so a passing disturbance of the machine weighs on all contenders alike.
 #include "fileops/ctotalsize.h"
 #include "platform/digest.h"
 #include "platform/names.h"
@@ -20,7 +22,14 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 double toolMs(const QString &program, const QStringList &args, QByteArray *output = nullptr)
 {
@@ -92,25 +101,28 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot write %s\n", qPrintable(bigPath));
         return 1;
     }
-    double ours = 1e18, md5 = 1e18, sha1 = 1e18;
+    std::vector<double> ours, md5, sha1, slower;
     QString ourMd5, ourSha1;
     QByteArray toolMd5, toolSha1;
+    toolMs(QStringLiteral("md5sum"), {bigPath}); // the whole file into the page cache
     for (int run = 0; run < kRuns; ++run) {
         std::atomic<int64_t> size{0}, done{0};
         std::atomic<bool> cancel{false};
         QElapsedTimer t;
         t.start();
         const platform::FileDigests r = platform::digestFile(bigPath, size, done, cancel);
-        ours = std::min(ours, double(t.nsecsElapsed()) / 1e6);
+        ours.push_back(double(t.nsecsElapsed()) / 1e6);
         ourMd5 = r.md5;
         ourSha1 = r.sha1;
-        md5 = std::min(md5, toolMs(QStringLiteral("md5sum"), {bigPath}, &toolMd5));
-        sha1 = std::min(sha1, toolMs(QStringLiteral("sha1sum"), {bigPath}, &toolSha1));
+        md5.push_back(toolMs(QStringLiteral("md5sum"), {bigPath}, &toolMd5));
+        sha1.push_back(toolMs(QStringLiteral("sha1sum"), {bigPath}, &toolSha1));
+        slower.push_back(std::max(md5.back(), sha1.back()));
     }
     const bool same = toolMd5.left(32).toUpper() == ourMd5.toLatin1() && toolSha1.left(40).toUpper() == ourSha1.toLatin1();
     QFile::remove(bigPath);
-    std::printf("MD5 + SHA-1 of 2 GiB      ours %8.1f ms   md5sum %8.1f ms + sha1sum %8.1f ms   ratio %.2f (goal <= 1.00)   same digests: %s\n",
-                ours, md5, sha1, ours / (md5 + sha1), same ? "yes" : "no");
+    const double oursMs = median(ours), slowerMs = median(slower);
+    std::printf("MD5 + SHA-1 of 2 GiB      ours %8.1f ms   md5sum %8.1f ms   sha1sum %8.1f ms   ratio to the slower %.2f (goal <= 1.05)   same digests: %s\n",
+                oursMs, median(md5), median(sha1), oursMs / slowerMs, same ? "yes" : "no");
 
     // Total size.
     const QString treeRoot = dir.filePath(QStringLiteral("tree"));
@@ -120,16 +132,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     toolMs(QStringLiteral("du"), {QStringLiteral("-sb"), treeRoot}); // the tree's metadata into the cache
-    double scan = 1e18, du = 1e18;
+    std::vector<double> scan, du;
     for (int run = 0; run < kRuns; ++run) {
         CTotalSize dlg;
         QElapsedTimer t;
         t.start();
         dlg.ScanFolder(treeRoot + QLatin1Char('/'));
-        scan = std::min(scan, double(t.nsecsElapsed()) / 1e6);
-        du = std::min(du, toolMs(QStringLiteral("du"), {QStringLiteral("-sb"), treeRoot}));
+        scan.push_back(double(t.nsecsElapsed()) / 1e6);
+        du.push_back(toolMs(QStringLiteral("du"), {QStringLiteral("-sb"), treeRoot}));
     }
-    std::printf("total size of 100,000 files   ours %8.1f ms   du -sb %8.1f ms   ratio %.2f (goal <= 1.20)\n", scan, du,
-                scan / du);
+    std::printf("total size of 100,000 files   ours %8.1f ms   du -sb %8.1f ms   ratio %.2f (goal <= 1.20)\n", median(scan),
+                median(du), median(scan) / median(du));
     return 0;
 }

@@ -1,15 +1,25 @@
-// Sorting a million file records in each of the six orders with SortFileRecords, beside std::sort on
-// the same records and the same comparison. Prints one row per order; the ratio should stay at or
-// under 1.5.
+// Sorting 100,000 file records by name, as a column click does, against LC_ALL=C sort -f
+// --parallel=1 on the same names (goal: at most 1.0 times the tool's time), and a check that every
+// one of the six orders is exactly the one the plain algorithm gives (record swaps, the record
+// comparison). Each time is the median of interleaved rounds.
 #include "core/filerecords.h"
+#include "core/referencesort.h" // from tests/
+#include "platform/names.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace {
+
+constexpr int kCount = 100000;
+constexpr int kRounds = 9;
 
 // Names like a large photo or build folder: mixed case, shared prefixes, numbers; many equal sizes
 // and times so that the name tie-break is exercised.
@@ -33,40 +43,86 @@ FileRecordArray makeRecords(int count)
     return records;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 bool sameOrder(const FileRecordArray &a, const FileRecordArray &b)
 {
     for (qsizetype i = 0; i < a.size(); ++i)
-        if (a[i].strName != b[i].strName)
+        if (a[i].strName != b[i].strName || a[i].nSize != b[i].nSize || a[i].tLastWrite != b[i].tLastWrite)
             return false;
     return true;
+}
+
+double sortMs(const FileRecordArray &input, int mode, FileRecordArray *out = nullptr)
+{
+    FileRecordArray records = input;
+    records.detach();
+    QElapsedTimer t;
+    t.start();
+    SortFileRecords(records, 0, records.size() - 1, mode);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (out)
+        *out = std::move(records);
+    return ms;
+}
+
+double toolMs(const QString &namesFile)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("sort"), {QStringLiteral("-f"), QStringLiteral("--parallel=1"), namesFile});
+    p.waitForFinished(-1);
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
 
 int main()
 {
-    const int count = 1000000;
-    const FileRecordArray input = makeRecords(count);
-    static const char *const names[] = {"", "name", "size", "time", "name desc", "size desc", "time desc"};
-    std::printf("sorting %d records          SortFileRecords   std::sort   ratio   same order\n", count);
-    double worst = 0;
-    for (int mode = SORT_NAME; mode <= SORT_TIME_DESC; ++mode) {
-        FileRecordArray ours = input;
-        QElapsedTimer t;
-        t.start();
-        SortFileRecords(ours, 0, ours.size() - 1, mode);
-        const double oursMs = double(t.nsecsElapsed()) / 1e6;
-
-        FileRecordArray theirs = input;
-        t.restart();
-        std::sort(theirs.begin(), theirs.end(),
-                  [mode](const tagLSFILNFO &a, const tagLSFILNFO &b) { return CompareFileRecords(a, b, mode) == 1; });
-        const double stdMs = double(t.nsecsElapsed()) / 1e6;
-        const double ratio = oursMs / stdMs;
-        worst = std::max(worst, ratio);
-        std::printf("  %-10s               %10.1f ms %8.1f ms   %5.2f   %s\n", names[mode], oursMs, stdMs, ratio,
-                    sameOrder(ours, theirs) ? "yes" : "no");
+    const FileRecordArray input = makeRecords(kCount);
+    QTemporaryDir dir;
+    const QString namesFile = dir.filePath(QStringLiteral("names"));
+    {
+        QFile f(namesFile);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        for (const tagLSFILNFO &r : input)
+            f.write(platform::toNativeName(r.strName) + '\n');
     }
-    std::printf("worst ratio %.2f (goal <= 1.50)\n", worst);
-    return 0;
+
+    std::vector<double> ours, tool;
+    toolMs(namesFile); // the tool and its input into the cache
+    for (int round = 0; round < kRounds; ++round) {
+        ours.push_back(sortMs(input, SORT_NAME));
+        tool.push_back(toolMs(namesFile));
+    }
+    const double oursMs = median(ours), toolMedian = median(tool);
+
+    static const char *const names[] = {"", "name", "size", "time", "name desc", "size desc", "time desc"};
+    bool allSame = true;
+    std::printf("sorting %d records    ours (median)   same order as the plain algorithm\n", kCount);
+    for (int mode = SORT_NAME; mode <= SORT_TIME_DESC; ++mode) {
+        std::vector<double> times;
+        FileRecordArray sorted;
+        for (int round = 0; round < 3; ++round)
+            times.push_back(sortMs(input, mode, &sorted));
+        FileRecordArray plain = input;
+        referenceSortFileRecords(plain, 0, plain.size() - 1, mode);
+        const bool same = sameOrder(sorted, plain);
+        allSame = allSame && same;
+        std::printf("  %-10s             %8.1f ms     %s\n", names[mode], median(times), same ? "yes" : "NO");
+    }
+    std::printf("sort 100,000 records by name   ours %8.1f ms   LC_ALL=C sort -f --parallel=1 %8.1f ms   ratio %.2f (goal <= 1.00)   same order: %s\n",
+                oursMs, toolMedian, oursMs / toolMedian, allSame ? "yes" : "NO");
+    return allSame ? 0 : 1;
 }

@@ -44,8 +44,9 @@ CChecksum::CChecksum(QWidget *parent)
     m_pProgress->setRange(0, 100);
     m_pProgress->setValue(0);
     m_pProgress->setTextVisible(false);
+    // A push button with the focus takes Enter for itself (auto-default), as OK does while it has it;
+    // from the edits Enter goes to the default OK.
     auto *copy = t.place(new QPushButton(QStringLiteral("CopyClip"), this), ID_CHECKSUM_COPY_CLIP, 6, 156, 50, 14);
-    copy->setAutoDefault(false);
     // Tab order is the template's order.
     setTabOrder(m_pOk, m_pFilename);
     setTabOrder(m_pFilename, m_pMD5);
@@ -180,8 +181,13 @@ void CChecksum::OnWorkerDone()
     QString status, md5, sha1;
     {
         QMutexLocker lock(&m_ResultLock);
-        if (m_bCancel)
+        if (m_bCancel) {
+            // Also a cancel that came after the last block: the cancel line never stands beside
+            // digests.
             m_strStatus = QStringLiteral("Checksum Cancelled");
+            m_strMD5.clear();
+            m_strSHA1.clear();
+        }
         status = m_strStatus;
         md5 = m_strMD5;
         sha1 = m_strSHA1;

@@ -22,8 +22,8 @@ CTotalSize::CTotalSize(QWidget *parent)
     platform::DialogTemplate t(this, TemplateFont());
     t.setClientSize(320, 169);
     m_pButton = t.place(new QPushButton(QStringLiteral("Cancel"), this), ID_TOTALSIZE_CANCEL, 262, 147, 50, 14);
-    // The dialog has no default button: Enter does nothing.
-    m_pButton->setAutoDefault(false);
+    // Enter on the focused button presses it (auto-default), except while the scan runs, when the
+    // dialog's keys are not handled: see SetState.
     m_pHeading = t.place(new QGroupBox(QStringLiteral("Scanning:"), this), ID_TOTALSIZE_HEADING, 8, 8, 304, 38);
     t.place(new QGroupBox(QStringLiteral("Statistics:"), this), -1, 8, 55, 304, 87);
     const auto text = [&](const QString &s, int id, int x, int y, int cx, int cy, Qt::Alignment align) {
@@ -53,7 +53,7 @@ int CTotalSize::Run(QString folder, const FileRecordArray *items)
 void CTotalSize::OnInitDialog()
 {
     m_bStarted = false;
-    m_nState = STATE_NOT_STARTED;
+    SetState(STATE_NOT_STARTED);
     m_nFolders = 0;
     m_nFiles = 0;
     m_nBytes = 0;
@@ -72,6 +72,17 @@ void CTotalSize::showEvent(QShowEvent *event)
     }
 }
 
+void CTotalSize::SetState(int state)
+{
+    m_nState = state;
+    // The scan lets events run as they come, without the dialog's key handling: Enter on the button
+    // (like Esc) does nothing then, while a click still aborts. Otherwise Enter presses the button.
+    const bool keys = state != STATE_SCANNING;
+    m_pButton->setAutoDefault(keys);
+    if (!keys)
+        m_pButton->setDefault(false); // it may have become the default when it took the focus
+}
+
 void CTotalSize::ShowCounts()
 {
     m_pFolders->setText(FormatInt(m_nFolders));
@@ -82,7 +93,7 @@ void CTotalSize::ShowCounts()
 void CTotalSize::OnStartWork()
 {
     m_pHeading->setTitle(QStringLiteral("Scanning") + QStringLiteral(":"));
-    m_nState = STATE_SCANNING;
+    SetState(STATE_SCANNING);
     const bool selection = m_pItems && !m_pItems->isEmpty();
     if (!selection) {
         m_nFolders += 1;
@@ -106,7 +117,7 @@ void CTotalSize::OnStartWork()
     m_pHeading->setTitle((m_nState == STATE_ABORTED ? QStringLiteral("Aborted") : QStringLiteral("Completed"))
                          + (selection ? QStringLiteral(" selected items in:") : QStringLiteral(":")));
     m_pScanPath->setText(m_strFolder);
-    m_nState = STATE_FINISHED;
+    SetState(STATE_FINISHED);
     ShowCounts();
     m_pButton->setText(QStringLiteral("OK"));
 }
@@ -144,7 +155,7 @@ bool CTotalSize::ScanFolder(const QString &path, bool followLink)
 void CTotalSize::OnCancelButton()
 {
     if (m_nState == STATE_SCANNING)
-        m_nState = STATE_ABORTED;
+        SetState(STATE_ABORTED);
     else
         QDialog::reject();
 }

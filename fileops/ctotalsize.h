@@ -57,6 +57,7 @@ private:
     void OnInitDialog();
     void OnStartWork();
     void OnCancelButton();
+    void SetState(int state);
     void ShowCounts();
     bool ScanFolder(const QString &path, bool followLink);
 

@@ -1,5 +1,6 @@
 #include "platform/digest.h"
 
+#include "platform/blockring.h"
 #include "platform/names.h"
 
 #include <openssl/err.h>
@@ -9,6 +10,8 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -86,20 +89,65 @@ FileDigests digestFile(const QString &path, std::atomic<int64_t> &size, std::ato
         return failed(FileDigests::OpenFailed, EISDIR);
     size.store(int64_t(st.st_size), std::memory_order_relaxed);
 
-    const DigestReadFunction &reader = read ? read : DigestReadFunction(readRetrying);
-    unsigned char buffer[kDigestBlockSize];
-    for (;;) {
-        const ssize_t n = reader(fd.get(), buffer, sizeof buffer);
-        if (n < 0)
-            return failed(FileDigests::ReadFailed, unsigned(errno));
-        if (n == 0)
-            break;
-        if (!EVP_DigestUpdate(md5Ctx.get(), buffer, size_t(n)) || !EVP_DigestUpdate(sha1Ctx.get(), buffer, size_t(n)))
-            return failed(FileDigests::SetupFailed, ERR_get_error());
-        done.fetch_add(n, std::memory_order_relaxed);
-        if (cancel.load(std::memory_order_relaxed))
-            return failed(FileDigests::Cancelled, 0);
-    }
+    // This thread reads; MD5 and SHA-1 each hash on a thread of their own, from the same blocks. So
+    // the time is that of the slower digest alone, not the sum of both.
+    BlockRing ring(kDigestRingSlots, kDigestBlockSize, 2);
+    // Written only by its hashing thread, read here after the join. OpenSSL's error queue is per
+    // thread, so a failure's code is taken where it happened.
+    bool updated[2] = {true, true};
+    unsigned long updateError[2] = {0, 0};
+    EVP_MD_CTX *const contexts[2] = {md5Ctx.get(), sha1Ctx.get()};
+    const auto hash = [&](unsigned c) {
+        const unsigned char *data;
+        size_t length;
+        while (ring.nextBlock(c, data, length)) {
+            if (updated[c] && !EVP_DigestUpdate(contexts[c], data, length)) {
+                updated[c] = false;
+                updateError[c] = ERR_get_error();
+            }
+            ring.release(c);
+        }
+    };
+    FileDigests::Status outcome = FileDigests::Ok;
+    unsigned long readError = 0;
+    {
+        std::jthread hashers[2];
+        try {
+            hashers[0] = std::jthread(hash, 0u);
+            hashers[1] = std::jthread(hash, 1u);
+        } catch (const std::system_error &e) {
+            ring.stop(); // before the join of a thread already started
+            return failed(FileDigests::SetupFailed, unsigned(e.code().value()));
+        }
+        const DigestReadFunction &reader = read ? read : DigestReadFunction(readRetrying);
+        for (;;) {
+            unsigned char *buffer = ring.nextFree();
+            const ssize_t n = reader(fd.get(), buffer, kDigestBlockSize);
+            if (n < 0) {
+                readError = unsigned(errno);
+                ring.stop();
+                outcome = FileDigests::ReadFailed;
+                break;
+            }
+            ring.publish(size_t(n));
+            if (n == 0)
+                break;
+            done.fetch_add(n, std::memory_order_relaxed);
+            if (cancel.load(std::memory_order_relaxed)) {
+                ring.stop();
+                outcome = FileDigests::Cancelled;
+                break;
+            }
+        }
+    } // the hashers have finished every block published before the end
+    if (outcome == FileDigests::ReadFailed)
+        return failed(outcome, readError);
+    // A cancel that came after the last block still leaves the digests empty: the user asked for
+    // none, and the dialog shows the cancel.
+    if (outcome == FileDigests::Cancelled || cancel.load(std::memory_order_relaxed))
+        return failed(FileDigests::Cancelled, 0);
+    if (!updated[0] || !updated[1])
+        return failed(FileDigests::SetupFailed, updated[0] ? updateError[1] : updateError[0]);
 
     unsigned char md5Value[EVP_MAX_MD_SIZE];
     unsigned char sha1Value[EVP_MAX_MD_SIZE];

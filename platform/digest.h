@@ -12,6 +12,8 @@ namespace platform {
 
 // Bytes read and hashed per block.
 constexpr size_t kDigestBlockSize = 32768;
+// Blocks read ahead of the slower digest.
+constexpr unsigned kDigestRingSlots = 32;
 
 // Reads up to size bytes from an open descriptor, as read(2) does: the count, 0 at the end, -1 with
 // errno set on failure. Tests put a failing reader in its place.
@@ -33,8 +35,9 @@ struct FileDigests
 };
 
 // Hashes the file at path. The file's size is stored in size once it is open, and done grows by each
-// block's length as it is hashed, so another thread can show progress. cancel is tested after each
-// block. Digests of a file only partly read are never returned.
+// block's length as it is read, so another thread can show progress. cancel is tested after each
+// block and once more at the end: a cancelled run has no digests, however far it came. Digests of a
+// file only partly read are never returned. The digests are computed on two threads of their own.
 FileDigests digestFile(const QString &path, std::atomic<int64_t> &size, std::atomic<int64_t> &done,
                        const std::atomic<bool> &cancel, const DigestReadFunction &read = {});
 

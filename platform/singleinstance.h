@@ -1,32 +1,42 @@
-// Single instance: a per-user local socket named after the main window's class, DovraneClass. The
-// first instance listens on it once its main window exists; a later start connects, asks the first
-// to come to the front and ends.
+// Single instance: a local socket named after the main window's class, DovraneClass, in a folder
+// only this user may enter. The first instance listens on it once its main window exists; a later
+// start connects, asks the first to come to the front and ends.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <sys/types.h>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace platform {
 
-// "DovraneClass-<uid>" inside $XDG_RUNTIME_DIR (a folder only this user may enter), or the bare
-// name, which QLocalServer places in the temporary folder, when that variable is not set.
+// The socket's path: "DovraneClass" in the folder "Dovrane" of $XDG_RUNTIME_DIR, or of the user's
+// cache folder ($XDG_CACHE_HOME, else ~/.cache) when no runtime folder is set. The folder is made
+// 0700 when missing, and used only when it is a real folder (not a link) owned by this user, then
+// closed to everyone else; otherwise the result is empty and there is no single instance: the start
+// runs on its own rather than trust, or be kept out by, a socket of someone else.
 QString singleInstanceServerName();
 
 // Connects to a running instance and asks it to bring its last active window to the front. True when
-// an instance was there (it answers within timeoutMs, or at least accepted the connection); false when
-// none listens, including a socket file left behind by an instance that crashed. Blocks; reads and
-// writes no file.
+// an instance of this user was there (it answers within timeoutMs, or at least accepted the
+// connection); false when none listens, including a socket file left behind by an instance that
+// crashed, a socket of another user, and an empty name. Blocks; reads and writes no file.
 bool activateRunningInstance(const QString &serverName = singleInstanceServerName(), int timeoutMs = 2000);
 
 // The first instance's side. onActivate runs on the thread that owns the object, once for each
-// later start that asks.
+// later start that asks. Only connections of this user are served; one that has not sent its
+// request within a second is closed, and only a few are served at once (the others wait in the
+// system's queue), so idle clients cannot use up the process's file handles.
 class SingleInstanceServer : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int kMaxConnections = 4;
+    static constexpr int kRequestTimeoutMs = 1000;
+
     explicit SingleInstanceServer(std::function<void()> onActivate,
                                   const QString &serverName = singleInstanceServerName(),
                                   QObject *parent = nullptr);
@@ -34,18 +44,26 @@ public:
 
     // Starts listening. A socket file that nobody answers on is left from a crash and is replaced;
     // one that answers belongs to an instance that started at the same time, and is left alone
-    // (then both run, and this one does not listen).
+    // (then both run, and this one does not listen). False with an empty name.
     bool listen();
     bool isListening() const;
     // Stops listening and removes the socket file.
     void close();
 
+    // The user whose connections are served: this process's user; tests name another.
+    void setAllowedUser(uid_t uid) { m_allowedUid = uid; }
+    // Connections taken from the queue and not yet closed.
+    int openConnections() const { return m_open; }
+
 private:
-    void onNewConnection();
+    void takeConnections();
+    void serve(QLocalSocket *socket);
 
     std::function<void()> m_onActivate;
     QString m_name;
     QLocalServer *m_server;
+    uid_t m_allowedUid;
+    int m_open = 0;
 };
 
 } // namespace platform

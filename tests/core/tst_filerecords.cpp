@@ -1,6 +1,9 @@
 #include "core/filerecords.h"
+#include "referencesort.h"
 
 #include <QTest>
+
+#include <random>
 
 namespace {
 
@@ -82,6 +85,43 @@ private slots:
                 auto s = sorted(a, mode);
                 for (qsizetype i = 1; i < s.size(); ++i)
                     QCOMPARE(CompareFileRecords(s[i], s[i - 1], mode), 0);
+            }
+        }
+    }
+
+    // The sort on keys gives the order of the plain algorithm, record for record, in every mode and
+    // on a sub-range: names that differ only in case (whose order the partitioning decides), only
+    // past the packed units, or that are a prefix of another; names with characters outside ASCII
+    // and between Z and a; many equal sizes and times.
+    void sameOrderAsThePlainAlgorithm()
+    {
+        std::mt19937 rng(1104);
+        static const char16_t *const stems[] = {u"", u"a", u"A", u"IMG_", u"img_", u"abcd", u"ABCDEFG", u"abcdefgh",
+                                                u"abcdefghij", u"_x", u"[", u"Zeta", u"\u00e9t\u00e9", u"\u4e2d"};
+        static const char16_t *const tails[] = {u"", u"1", u"0001", u"B", u"b", u".JPG", u".jpg", u"\uffff", u"~"};
+        FileRecordArray input;
+        for (int i = 0; i < 3000; ++i) {
+            tagLSFILNFO r;
+            r.strName = QString::fromUtf16(stems[rng() % 14]) + QString::fromUtf16(tails[rng() % 9])
+                + (rng() % 3 ? QString() : QString::number(rng() % 50));
+            if (r.strName.isEmpty())
+                r.strName = u"e"_qs;
+            r.bIsDir = rng() % 4 == 0;
+            r.nSize = r.bIsDir ? 0 : int64_t(rng() % 5) - 1;
+            r.tLastWrite = int64_t(rng() % 7) - 3;
+            input.append(r);
+        }
+        for (int mode = 0; mode <= 7; ++mode) {
+            for (const auto &[lo, hi] : {std::pair<qsizetype, qsizetype>{0, input.size() - 1}, {17, 2016}}) {
+                FileRecordArray fast = input, plain = input;
+                SortFileRecords(fast, lo, hi, mode);
+                referenceSortFileRecords(plain, lo, hi, mode);
+                for (qsizetype i = 0; i < input.size(); ++i) {
+                    QCOMPARE(fast[i].strName, plain[i].strName);
+                    QCOMPARE(fast[i].nSize, plain[i].nSize);
+                    QCOMPARE(fast[i].tLastWrite, plain[i].tLastWrite);
+                    QCOMPARE(fast[i].bIsDir, plain[i].bIsDir);
+                }
             }
         }
     }

@@ -29,7 +29,8 @@ e2e_wait_window
 main=$E2E_WID
 [ "$(e2e_count_windows)" -eq 1 ] || e2e_fail "expected one Dovrane window"
 e2e_shot start
-[ -S "$XDG_RUNTIME_DIR/DovraneClass-$(id -u)" ] || e2e_fail "the first instance does not listen"
+[ -S "$XDG_RUNTIME_DIR/Dovrane/DovraneClass" ] || e2e_fail "the first instance does not listen"
+[ "$(stat -c %a "$XDG_RUNTIME_DIR/Dovrane")" = 700 ] || e2e_fail "the socket's folder is open to others"
 
 e2e_log "a second start ends and leaves one window"
 e2e_start_app
@@ -85,7 +86,7 @@ e2e_key "$main" alt+f x
 e2e_wait_exit "$first" || e2e_fail "exit failed"
 grep -q '^Layout=2$' "$(e2e_profile)" || e2e_fail "Layout not saved: $(cat "$(e2e_profile)")"
 grep -q '^WP=' "$(e2e_profile)" || e2e_fail "WP not saved"
-[ ! -e "$XDG_RUNTIME_DIR/DovraneClass-$(id -u)" ] || e2e_fail "the socket was left behind"
+[ ! -e "$XDG_RUNTIME_DIR/Dovrane/DovraneClass" ] || e2e_fail "the socket was left behind"
 
 e2e_log "a restart reopens as it was"
 e2e_start_app
@@ -108,7 +109,7 @@ crashed=$E2E_APP_PID
 e2e_wait_window
 kill -9 "$crashed"
 wait "$crashed" 2>/dev/null || true
-[ -S "$XDG_RUNTIME_DIR/DovraneClass-$(id -u)" ] || e2e_fail "expected the crashed instance's socket"
+[ -S "$XDG_RUNTIME_DIR/Dovrane/DovraneClass" ] || e2e_fail "expected the crashed instance's socket"
 e2e_start_app
 e2e_wait_window
 [ "$(e2e_count_windows)" -eq 1 ] || e2e_fail "expected one window after the crash"

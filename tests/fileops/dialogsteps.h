@@ -4,6 +4,8 @@
 
 #include "platform/dialogtemplate.h"
 
+#include <QApplication>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -39,4 +41,17 @@ W *control(QWidget *dlg, int id)
     if (!w)
         qFatal("control %d missing", id);
     return w;
+}
+
+// Gives w the keyboard focus, as Tab would, and sends the key to the widget that then has the focus:
+// what a user's key press does, not a direct call. False when the focus did not land on w.
+inline bool keyOnFocused(QWidget *w, Qt::Key key)
+{
+    w->activateWindow();
+    w->setFocus(Qt::TabFocusReason);
+    QWidget *focused = QApplication::focusWidget();
+    if (focused != w)
+        return false;
+    QTest::keyClick(focused, key);
+    return true;
 }

@@ -242,6 +242,97 @@ private slots:
         QCOMPARE(clip, u"Filename: %1\nMD5: \nSHA-1: "_qs.arg(path));
     }
 
+    // Enter goes to the push button that has the focus: on CopyClip it copies, while the worker runs
+    // and after it (the run is neither cancelled nor the dialog closed); on OK it closes at the end.
+    void enterOnTheFocusedButton()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"f"_qs);
+        const QByteArray data(4 * int(platform::kDigestBlockSize), 'k');
+        writeFile(path, data);
+        CChecksum dlg;
+        // The reader holds after the first block until the test lets it go on.
+        std::atomic<bool> go{false};
+        dlg.SetReadFunction([&go, calls = 0](int fd, void *buffer, size_t size) mutable -> ssize_t {
+            if (++calls > 1)
+                while (!go)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return ::read(fd, buffer, size);
+        });
+        auto *copy = control<QPushButton>(&dlg, ID_CHECKSUM_COPY_CLIP);
+        auto *ok = control<QPushButton>(&dlg, ID_CHECKSUM_OK);
+        QString clipRunning, clipDone;
+        bool keysLanded = true, runningAfterEnter = false, openAfterEnter = false;
+        Outcome o;
+        DialogSteps steps({
+            [&] { return dlg.windowTitle().startsWith(u"Processed"_qs); },
+            [&] {
+                QApplication::clipboard()->clear();
+                keysLanded &= keyOnFocused(copy, Qt::Key_Return);
+                clipRunning = QApplication::clipboard()->text();
+                runningAfterEnter = dlg.isVisible() && ok->text() == u"Cancel";
+                go = true;
+                return true;
+            },
+            [&] { return finished(dlg); },
+            [&] {
+                o = readDialog(dlg);
+                keysLanded &= keyOnFocused(copy, Qt::Key_Enter);
+                clipDone = QApplication::clipboard()->text();
+                openAfterEnter = dlg.isVisible();
+                keysLanded &= keyOnFocused(ok, Qt::Key_Return);
+                return true;
+            },
+        });
+        QCOMPARE(dlg.Run(path), int(platform::IDOK));
+        QVERIFY(steps.allDone());
+        QVERIFY(keysLanded);
+        QCOMPARE(clipRunning, u"Filename: %1\nMD5: \nSHA-1: "_qs.arg(path));
+        QVERIFY(runningAfterEnter);
+        QCOMPARE(o.status, QString());
+        QCOMPARE(o.md5, hex(data, QCryptographicHash::Md5));
+        QVERIFY(openAfterEnter);
+        QCOMPARE(clipDone, u"Filename: %1\nMD5: %2\nSHA-1: %3"_qs.arg(path, o.md5, o.sha1));
+    }
+
+    // A cancel that lands after the last block, while the end of the file is being read, is a cancel:
+    // no digests beside "Checksum Cancelled".
+    void cancelAfterTheLastBlock()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"f"_qs);
+        writeFile(path, QByteArray(2 * int(platform::kDigestBlockSize), 'c'));
+        CChecksum dlg;
+        std::atomic<bool> atEnd{false}, cancelled{false};
+        dlg.SetReadFunction([&](int fd, void *buffer, size_t size) -> ssize_t {
+            const ssize_t n = ::read(fd, buffer, size);
+            if (n == 0) {
+                atEnd = true;
+                while (!cancelled)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return n;
+        });
+        Outcome o;
+        bool keyLanded = false;
+        DialogSteps steps({
+            [&] { return atEnd.load(); },
+            [&] {
+                keyLanded = keyOnFocused(control<QPushButton>(&dlg, ID_CHECKSUM_OK), Qt::Key_Return);
+                cancelled = true;
+                return true;
+            },
+            [&] { return finished(dlg); },
+            [&] { o = readDialog(dlg); dlg.close(); return true; },
+        });
+        QCOMPARE(dlg.Run(path), int(platform::IDOK));
+        QVERIFY(steps.allDone());
+        QVERIFY(keyLanded);
+        QCOMPARE(o.status, u"Checksum Cancelled"_qs);
+        QCOMPARE(o.md5, QString());
+        QCOMPARE(o.sha1, QString());
+    }
+
     // Over 2 GiB: percentages and the bar cover the whole size (a sparse file, so the disk stays free).
     void largeSparseFile()
     {

@@ -132,7 +132,8 @@ private slots:
         QCOMPARE(o.bytes, u"134"_qs);
     }
 
-    // Esc does nothing during the scan; Cancel stops it, and the same button then closes.
+    // The scan runs without the dialog's keys: Esc and Enter on the focused button do nothing, while
+    // a click stops it. After the scan Enter on the focused button presses it, which closes.
     void cancel()
     {
         QTemporaryDir dir;
@@ -140,26 +141,55 @@ private slots:
         for (int i = 0; i < 2000; ++i)
             makeFile(root + u"f%1"_qs.arg(i), 1);
         CTotalSize dlg;
+        auto *button = control<QPushButton>(&dlg, ID_TOTALSIZE_CANCEL);
         Outcome o;
-        bool escIgnored = false;
+        bool keysIgnored = false, keysLanded = true, entered = false, stillOpen = false;
         DialogSteps steps({
             [&] { return dlg.CurrentState() == CTotalSize::STATE_SCANNING; },
             [&] {
-                QTest::keyClick(&dlg, Qt::Key_Escape);
-                escIgnored = dlg.CurrentState() == CTotalSize::STATE_SCANNING;
-                control<QPushButton>(&dlg, ID_TOTALSIZE_CANCEL)->click();
+                keysLanded &= keyOnFocused(button, Qt::Key_Escape);
+                keysLanded &= keyOnFocused(button, Qt::Key_Return);
+                keysLanded &= keyOnFocused(button, Qt::Key_Enter);
+                keysIgnored = dlg.CurrentState() == CTotalSize::STATE_SCANNING;
+                button->click();
                 return true;
             },
             [&] { return dlg.CurrentState() == CTotalSize::STATE_FINISHED; },
-            [&] { o = readDialog(dlg); control<QPushButton>(&dlg, ID_TOTALSIZE_CANCEL)->click(); return true; },
+            [&] { o = readDialog(dlg); keysLanded &= keyOnFocused(button, Qt::Key_Return); return entered = true; },
+            [&] { stillOpen = true; button->click(); return true; }, // only when Enter did not close it
         });
         QCOMPARE(dlg.Run(root, nullptr), int(platform::IDCANCEL));
-        QVERIFY(steps.allDone());
-        QVERIFY(escIgnored);
+        QVERIFY(entered);
+        QVERIFY(keysLanded);
+        QVERIFY(keysIgnored);
         QCOMPARE(o.heading, u"Aborted:"_qs);
         QCOMPARE(o.button, u"OK"_qs);
         QVERIFY(o.files.toInt() < 2000);
-        QVERIFY(!dlg.isVisible());
+        QVERIFY(!stillOpen);
+    }
+
+    // After a completed scan Enter on the focused button closes the dialog, as a click does.
+    void enterClosesAfterTheScan()
+    {
+        QTemporaryDir dir;
+        makeFile(dir.filePath(u"f"_qs), 3);
+        CTotalSize dlg;
+        Outcome o;
+        bool keyLanded = false, entered = false, stillOpen = false;
+        DialogSteps steps({
+            [&] { return dlg.CurrentState() == CTotalSize::STATE_FINISHED; },
+            [&] {
+                o = readDialog(dlg);
+                keyLanded = keyOnFocused(control<QPushButton>(&dlg, ID_TOTALSIZE_CANCEL), Qt::Key_Return);
+                return entered = true;
+            },
+            [&] { stillOpen = true; dlg.close(); return true; }, // only when Enter did not close it
+        });
+        QCOMPARE(dlg.Run(dir.path() + u'/', nullptr), int(platform::IDCANCEL));
+        QVERIFY(entered);
+        QVERIFY(keyLanded);
+        QCOMPARE(o.heading, u"Completed:"_qs);
+        QVERIFY(!stillOpen);
     }
 };
 

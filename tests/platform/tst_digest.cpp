@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -114,6 +115,53 @@ private slots:
         QCOMPARE(r.result.status, platform::FileDigests::Cancelled);
         QVERIFY(r.result.md5.isEmpty() && r.result.sha1.isEmpty());
         QCOMPARE(r.done, int64_t(platform::kDigestBlockSize));
+    }
+
+    // A cancel that comes after the last block, while the end of the file is being read, still gives
+    // no digests; one that comes on the first of many blocks stops the read there.
+    void cancelAtTheEnd()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"f"_qs);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(pattern(3 * qsizetype(platform::kDigestBlockSize)));
+        }
+        std::atomic<int64_t> size{0}, done{0};
+        std::atomic<bool> cancel{false};
+        const auto atEnd = [&](int fd, void *buffer, size_t n) -> ssize_t {
+            const ssize_t got = ::read(fd, buffer, n);
+            if (got == 0)
+                cancel = true;
+            return got;
+        };
+        platform::FileDigests r = platform::digestFile(path, size, done, cancel, atEnd);
+        QCOMPARE(r.status, platform::FileDigests::Cancelled);
+        QVERIFY(r.md5.isEmpty() && r.sha1.isEmpty());
+        QCOMPARE(done.load(), 3 * int64_t(platform::kDigestBlockSize));
+    }
+
+    // The digests are those of the bytes in file order, whichever of the hashing threads is ahead:
+    // a file many times the ring's size, read in short and uneven pieces.
+    void longFileInUnevenReads()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"f"_qs);
+        const QByteArray data = pattern(qsizetype(platform::kDigestRingSlots) * 5 * qsizetype(platform::kDigestBlockSize) + 333);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(data);
+        }
+        int calls = 0;
+        const Run r = digest(path, [&](int fd, void *buffer, size_t size) -> ssize_t {
+            return ::read(fd, buffer, std::min(size, size_t(1 + (++calls * 7919) % size)));
+        });
+        QCOMPARE(r.result.status, platform::FileDigests::Ok);
+        QCOMPARE(r.result.md5, QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper()));
+        QCOMPARE(r.result.sha1, QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex().toUpper()));
+        QCOMPARE(r.done, int64_t(data.size()));
     }
 
     // The walker lists what is on disk and never enters a link.

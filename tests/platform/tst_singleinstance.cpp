@@ -10,8 +10,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
+#include <QDir>
+#include <QElapsedTimer>
 
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -31,17 +39,57 @@ private:
 
     QString name(const char *n) const { return m_dir.filePath(QString::fromLatin1(n)); }
 
+    static int openFiles() { return int(QDir(u"/proc/self/fd"_qs).entryList(QDir::Files | QDir::System).size()); }
+
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
-    void nameIsPerUserInTheRuntimeFolder()
+    // The socket lives in a folder of the user's own, made 0700: in the runtime folder, or in the
+    // cache folder when there is none (never in the shared temporary folder, where any user could
+    // take the name first). A folder that is a link or not the user's is not used at all.
+    void nameIsInAPrivateFolder()
     {
-        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
-        QCOMPARE(singleInstanceServerName(), m_dir.path() + QStringLiteral("/DovraneClass-%1").arg(getuid()));
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedCache = qgetenv("XDG_CACHE_HOME");
+        const QString runtime = m_dir.filePath(u"run"_qs), cache = m_dir.filePath(u"cache"_qs);
+        QVERIFY(QDir().mkpath(runtime));
+        const auto mode = [](const QString &path) {
+            struct stat st;
+            return lstat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid == getuid() ? int(st.st_mode & 07777) : -1;
+        };
+
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        QCOMPARE(singleInstanceServerName(), runtime + u"/Dovrane/DovraneClass"_qs);
+        QCOMPARE(mode(runtime + u"/Dovrane"_qs), 0700);
+
         qunsetenv("XDG_RUNTIME_DIR");
-        QCOMPARE(singleInstanceServerName(), QStringLiteral("DovraneClass-%1").arg(getuid()));
-        qputenv("XDG_RUNTIME_DIR", saved);
+        qputenv("XDG_CACHE_HOME", cache.toUtf8());
+        QCOMPARE(singleInstanceServerName(), cache + u"/Dovrane/DovraneClass"_qs);
+        QCOMPARE(mode(cache + u"/Dovrane"_qs), 0700);
+        // An existing folder of the user's that others could enter is closed to them.
+        QVERIFY(chmod(QFile::encodeName(cache + u"/Dovrane"_qs).constData(), 0755) == 0);
+        QCOMPARE(singleInstanceServerName(), cache + u"/Dovrane/DovraneClass"_qs);
+        QCOMPARE(mode(cache + u"/Dovrane"_qs), 0700);
+
+        // A link in the folder's place (to a folder someone else chose) is not followed.
+        QVERIFY(QDir().mkpath(m_dir.filePath(u"elsewhere"_qs)));
+        QVERIFY(QDir(cache + u"/Dovrane"_qs).removeRecursively());
+        QVERIFY(QFile::link(m_dir.filePath(u"elsewhere"_qs), cache + u"/Dovrane"_qs));
+        QCOMPARE(singleInstanceServerName(), QString());
+        QVERIFY(!activateRunningInstance(QString()));
+        SingleInstanceServer none([] {}, QString());
+        QVERIFY(!none.listen());
+
+        // A folder of another user: only root can make one here.
+        if (geteuid() == 0) {
+            QVERIFY(QFile::remove(cache + u"/Dovrane"_qs));
+            QVERIFY(QDir().mkpath(cache + u"/Dovrane"_qs));
+            QVERIFY(chown(QFile::encodeName(cache + u"/Dovrane"_qs).constData(), 65534, 65534) == 0);
+            QCOMPARE(singleInstanceServerName(), QString());
+        }
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("XDG_CACHE_HOME", savedCache);
+        if (savedCache.isNull())
+            qunsetenv("XDG_CACHE_HOME");
     }
 
     void secondStartActivatesTheFirst()
@@ -88,6 +136,63 @@ private slots:
         QCOMPARE(activations, 0);
     }
 
+    // Only connections of the allowed user are served: another user's request activates nothing.
+    void otherUsersAreRefused()
+    {
+        const QString n = name("peer");
+        int activations = 0;
+        SingleInstanceServer first([&] { ++activations; }, n);
+        first.setAllowedUser(getuid() + 1);
+        QVERIFY(first.listen());
+        activateFromThread(n);
+        QCOMPARE(activations, 0);
+        QTRY_COMPARE(first.openConnections(), 0);
+    }
+
+    // A client that connects and sends nothing is closed after about a second.
+    void idleConnectionIsClosed()
+    {
+        const QString n = name("idle");
+        int activations = 0;
+        SingleInstanceServer first([&] { ++activations; }, n);
+        QVERIFY(first.listen());
+        QLocalSocket idle;
+        QElapsedTimer t;
+        t.start();
+        idle.connectToServer(n);
+        QTRY_COMPARE(first.openConnections(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(idle.state(), QLocalSocket::UnconnectedState, 5000);
+        QVERIFY(t.elapsed() >= SingleInstanceServer::kRequestTimeoutMs / 2);
+        QTRY_COMPARE(first.openConnections(), 0);
+        QCOMPARE(activations, 0);
+    }
+
+    // Hundreds of idle clients (another process) take only a few of the server's file handles; once
+    // they are gone, a start is served again.
+    void fewConnectionsAtOnce()
+    {
+        const QString n = name("many");
+        int activations = 0;
+        SingleInstanceServer first([&] { ++activations; }, n);
+        QVERIFY(first.listen());
+        const int before = openFiles();
+        QProcess flood;
+        flood.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--idle"), n});
+        QVERIFY(flood.waitForReadyRead(15000));
+        QCOMPARE(flood.readLine().trimmed(), QByteArray("ready"));
+        int most = 0;
+        for (int i = 0; i < 30; ++i) {
+            QTest::qWait(20);
+            most = std::max(most, openFiles() - before);
+            QVERIFY(first.openConnections() <= SingleInstanceServer::kMaxConnections);
+        }
+        QVERIFY2(most <= 2 * SingleInstanceServer::kMaxConnections + 2, qPrintable(QString::number(most)));
+        flood.kill();
+        QVERIFY(flood.waitForFinished(15000));
+        QVERIFY(activateFromThread(n));
+        QCOMPARE(activations, 1);
+    }
+
     void socketLeftByACrashIsReplaced()
     {
         const QString n = name("stale");
@@ -121,6 +226,22 @@ int main(int argc, char **argv)
         std::printf("ready\n");
         std::fflush(stdout);
         return app.exec();
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--idle") == 0) {
+        // The child of fewConnectionsAtOnce: connects again and again, never says a word, keeps
+        // every socket open.
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, argv[2], sizeof address.sun_path - 1);
+        for (int i = 0; i < 300; ++i) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (fd >= 0)
+                (void)::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        }
+        std::printf("ready\n");
+        std::fflush(stdout);
+        for (;;)
+            pause();
     }
     tst_SingleInstance test;
     return QTest::qExec(&test, argc, argv);
