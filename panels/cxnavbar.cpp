@@ -17,8 +17,14 @@ CXNavBar::CXNavBar(QWidget *parent)
     setObjectName(QStringLiteral("XNavBar"));
     setAccessibleName(QStringLiteral("Path"));
     setAutoFillBackground(true);
+    // The buttons' texts are blue and, under the mouse, red whatever the desktop's colours, so they
+    // are drawn on the desktop's button colour only where that is light enough to read them; on a
+    // dark one the bar brings the light face those colours were chosen for.
     QPalette p = palette();
-    p.setColor(QPalette::Window, p.color(QPalette::Button));
+    const QColor face = p.color(QPalette::Button);
+    const QColor back = face.lightnessF() >= 0.6 ? face : QColor(0xF0, 0xF0, 0xF0);
+    p.setColor(QPalette::Window, back);
+    p.setColor(QPalette::Button, back);
     setPalette(p);
 }
 

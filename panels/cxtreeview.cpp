@@ -395,11 +395,6 @@ void CXTreeView::keyPressEvent(QKeyEvent *event)
     QTreeWidget::keyPressEvent(event);
 }
 
-void CXTreeView::keyboardSearch(const QString &)
-{
-    // Typing never jumps to a folder: most letters are panel commands, and the others do nothing.
-}
-
 void CXTreeView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
 {
     // Dotted lines from each folder to its parent; no expand buttons and no line at the root.

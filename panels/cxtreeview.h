@@ -69,9 +69,6 @@ public:
     CxxDialog *m_pPanel = nullptr;
     CXStatusBar *m_pStatusBar = nullptr;
 
-    // The tree answers no find requests: typing letters never jumps to a folder.
-    void keyboardSearch(const QString &search) override;
-
 protected:
     void OnItemExpanding(QTreeWidgetItem *item, int action);
     void OnSelChanged(QTreeWidgetItem *item);

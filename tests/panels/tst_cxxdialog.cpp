@@ -139,9 +139,10 @@ private slots:
         QCOMPARE(beta->childCount(), 0);
         QTest::keyClick(tree, Qt::Key_Left);
         QCOMPARE(m_Left->m_hCurrentItem, root(m_Left));
-        // Typing a name does not move to it: letters are panel commands or nothing.
+        // The tree keeps its type-ahead for the letters that are no panel command: typing a name
+        // moves to it, and the panel follows.
         QTest::keyClicks(tree, QStringLiteral("ga"));
-        QCOMPARE(m_Left->m_hCurrentItem, root(m_Left));
+        QCOMPARE(m_Left->m_hCurrentItem->text(0), QStringLiteral("gamma"));
 
         const QRect r = tree->visualItemRect(beta);
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());

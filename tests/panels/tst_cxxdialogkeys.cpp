@@ -142,7 +142,8 @@ private slots:
     }
 
     // The keys the panel leaves to its views, with no main window above them: the views move and
-    // extend their selection, and have no select-all, copy or search by typing of their own.
+    // extend their selection and have no select-all or copy of their own; the tree finds a folder
+    // by its typed name, the list (which holds no texts of its own to search) does not.
     void viewKeys_data()
     {
         QTest::addColumn<bool>("inTree");
@@ -165,7 +166,7 @@ private slots:
         // The tree starts at the volume root, with its folder Sub below it.
         QTest::newRow("tree Ctrl+C") << true << int(Qt::Key_C) << C << "root";
         QTest::newRow("tree Ctrl+Insert") << true << int(Qt::Key_Insert) << C << "root";
-        QTest::newRow("tree typed s") << true << int(Qt::Key_S) << 0 << "root";
+        QTest::newRow("tree typed s") << true << int(Qt::Key_S) << 0 << "Sub";
         QTest::newRow("tree Down") << true << int(Qt::Key_Down) << 0 << "Sub";
         QTest::newRow("tree End") << true << int(Qt::Key_End) << 0 << "Sub";
     }

@@ -4,10 +4,12 @@
 
 #include "panels/cximagelist.h"
 #include "panels/cxlistmodel.h"
+#include "panels/cxnavbar.h"
 #include "panels/cxstatusbar.h"
 #include "panels/panelcolors.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
@@ -188,6 +190,21 @@ private slots:
                              qPrintable(QStringLiteral("picture %1 looks more like %2").arg(i).arg(j)));
         QCOMPARE(CXImageList::Get(1, 1.5).size(), QSize(24, 24));
         QVERIFY(CXImageList::Get(14, 2.0).isNull());
+    }
+
+    // The path bar's texts keep their own blue and red; in the dark palette the bar brings a face
+    // they can be read on.
+    void pathBarTextsReadOnADarkPalette()
+    {
+        const QColor face = m_pPanel->m_pNavBar->palette().color(QPalette::Window);
+        const auto luminance = [](const QColor &c) {
+            const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        for (const QColor &text : {QColor(0, 0, 255), QColor(255, 0, 0)}) {
+            const double contrast = (luminance(face) + 0.05) / (luminance(text) + 0.05);
+            QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), face.name()).arg(contrast)));
+        }
     }
 
     void twoPanels()
