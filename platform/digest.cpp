@@ -2,6 +2,7 @@
 
 #include "platform/blockring.h"
 #include "platform/names.h"
+#include "platform/regularfile.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -78,15 +79,16 @@ FileDigests digestFile(const QString &path, std::atomic<int64_t> &size, std::ato
         || !EVP_DigestInit_ex2(sha1Ctx.get(), sha1.get(), nullptr))
         return failed(FileDigests::SetupFailed, ERR_get_error());
 
-    const Fd fd(::open(toNativeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file has digests: a folder opens for reading on Linux and reads as an error, a
+    // named pipe would hold the open (and then every read) until a writer came, and a device may
+    // never end. None of them is waited on.
+    int openError = 0;
+    const Fd fd(openRegularFd(path, openError));
     if (fd.get() < 0)
-        return failed(FileDigests::OpenFailed, unsigned(errno));
+        return failed(FileDigests::OpenFailed, unsigned(openError));
     struct stat st;
     if (fstat(fd.get(), &st) != 0)
         return failed(FileDigests::OpenFailed, unsigned(errno));
-    // A folder opens for reading on Linux and reads as an error (or as nothing); it has no digests.
-    if (S_ISDIR(st.st_mode))
-        return failed(FileDigests::OpenFailed, EISDIR);
     size.store(int64_t(st.st_size), std::memory_order_relaxed);
 
     // This thread reads; MD5 and SHA-1 each hash on a thread of their own, from the same blocks. So

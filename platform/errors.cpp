@@ -1,6 +1,7 @@
 #include "platform/errors.h"
 
 #include "platform/fileio.h"
+#include "platform/regularfile.h"
 
 #include <cstring>
 
@@ -13,6 +14,8 @@ QString systemErrorText(int code)
         return QStringLiteral("Another file system is mounted on this folder; it is left as it is");
     case kErrorChangedWhileCopied:
         return QStringLiteral("The file changed while it was copied; the original is kept beside the copy");
+    case kErrorNotRegularFile:
+        return QStringLiteral("Not a regular file");
     case kErrorFolderReplaced:
         return QStringLiteral("The folder was replaced while it was being worked on; it is left as it is");
     default:

@@ -13,8 +13,8 @@ namespace platform {
 namespace {
 
 // Opens the file non-blocking, so that a FIFO returns at once, and reads its kind from the open file,
-// not from a name that might have changed in between. Returns the descriptor, or -1 with error set
-// (EISDIR for a folder, EINVAL for another kind that is no regular file).
+// not from a name that might have changed in between. Returns the descriptor, still non-blocking, or
+// -1 with error set.
 int openRegular(const QString &path, struct stat &st, int &error)
 {
     const QByteArray name = toNativeName(path);
@@ -31,7 +31,7 @@ int openRegular(const QString &path, struct stat &st, int &error)
     if (::fstat(fd, &st) != 0)
         error = errno;
     else if (!S_ISREG(st.st_mode))
-        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        error = S_ISDIR(st.st_mode) ? EISDIR : kErrorNotRegularFile;
     if (error) {
         ::close(fd);
         return -1;
@@ -48,18 +48,26 @@ bool isRegularFile(const QString &path)
     return !name.isEmpty() && ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-FILE *openRegularFile(const QString &path)
+int openRegularFd(const QString &path, int &error)
 {
     struct stat st;
-    int error = 0;
     const int fd = openRegular(path, st, error);
+    if (fd < 0)
+        return -1;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE *openRegularFile(const QString &path)
+{
+    int error = 0;
+    const int fd = openRegularFd(path, error);
     if (fd < 0) {
         errno = error;
         return nullptr;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     FILE *file = ::fdopen(fd, "rb");
     if (!file)
         ::close(fd);
@@ -78,7 +86,7 @@ RegularFileRead readRegularFile(const QString &path, int64_t maxBytes, std::vect
     int error = 0;
     const int fd = openRegular(path, st, error);
     if (fd < 0)
-        return error == EISDIR || error == EINVAL ? fail(RegularFileRead::NotRegular, 0)
+        return error == EISDIR || error == kErrorNotRegularFile ? fail(RegularFileRead::NotRegular, 0)
                                                   : fail(RegularFileRead::OpenFailed, error);
     if (st.st_size > maxBytes) {
         ::close(fd);

@@ -11,11 +11,17 @@
 
 namespace platform {
 
+// The error of a name that is there but is no regular file nor folder (a pipe, socket or device).
+inline constexpr int kErrorNotRegularFile = 0x20004;
+
 // Whether the path (its links followed) names a regular file; never opens it.
 bool isRegularFile(const QString &path);
 
-// The file opened for reading in binary mode, or null when it cannot be opened or is not a regular
-// file (errno then says why: EISDIR for a folder, EINVAL for another kind).
+// The file opened for reading (a blocking descriptor, close-on-exec), or -1 when it cannot be opened
+// or is not a regular file; error then says why: EISDIR for a folder, kErrorNotRegularFile for
+// another kind.
+int openRegularFd(const QString &path, int &error);
+// The same as a stdio stream in binary mode, or null with errno set as above.
 FILE *openRegularFile(const QString &path);
 
 enum class RegularFileRead {

@@ -57,7 +57,8 @@ boolean fillInputBuffer(j_decompress_ptr cinfo)
 {
     // Out of data: give libjpeg an end marker, as its own sources do. When the stream only lacked
     // its end marker that is all; when rows still needed data, the entropy decoder warns that it hit
-    // the marker, and emitMessage turns that into an error.
+    // the marker and paints the rest of the picture grey, as every viewer shows a file cut short. A
+    // stream that keeps asking after many end markers never ends: that is an error.
     DecodeState *state = stateOf(reinterpret_cast<j_common_ptr>(cinfo));
     static const JOCTET eoi[2] = {0xFF, JPEG_EOI};
     if (++state->eoiInserted > 64)
@@ -69,17 +70,10 @@ boolean fillInputBuffer(j_decompress_ptr cinfo)
 
 void emitMessage(j_common_ptr cinfo, int level)
 {
-    if (level >= 0)
-        return;  // trace messages
-    // Entropy data that ran out (the end marker we gave, or one inside the scan) or that holds a
-    // code no table has: the stream is truncated or corrupt, and libjpeg would go on to paint the
-    // rest of the picture grey from nothing. That is a failed decode, not a picture.
-    const int code = cinfo->err->msg_code;
-    if (code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE) {
-        cinfo->err->msg_code = JERR_INPUT_EOF;
-        (*cinfo->err->error_exit)(cinfo);
-    }
-    cinfo->err->num_warnings++;
+    // Warnings (data cut short, a bad code in the scan) are counted, not shown, and the decode goes
+    // on; trace messages are dropped.
+    if (level < 0)
+        cinfo->err->num_warnings++;
 }
 
 void skipInputData(j_decompress_ptr cinfo, long num_bytes)

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -171,6 +173,8 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::newRow("missing") << u"missing"_qs << u"Error: No such file or directory"_qs;
         QTest::newRow("folder") << u"folder"_qs << u"Error: Is a directory"_qs;
+        // A named pipe without a writer would hold the worker, and the dialog with it, for good.
+        QTest::newRow("named pipe") << u"pipe"_qs << u"Error: Not a regular file"_qs;
         QTest::newRow("read error") << u"readerror"_qs << u"Error: Input/output error"_qs;
     }
     void errors()
@@ -182,6 +186,9 @@ private slots:
         platform::DigestReadFunction reader;
         if (what == u"folder") {
             path = dir.path();
+        } else if (what == u"pipe") {
+            path = dir.filePath(u"pipe"_qs);
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else if (what == u"readerror") {
             path = dir.filePath(u"f"_qs);
             writeFile(path, QByteArray(4 * int(platform::kDigestBlockSize), 'x'));

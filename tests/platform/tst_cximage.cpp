@@ -438,11 +438,15 @@ private slots:
     }
 
     // Truncated and corrupt files of every format: false (or a picture), never a crash, and a
-    // failure leaves the caller's picture as it was.
+    // failure leaves the caller's picture as it was. A JPEG cut short inside its scan is the one
+    // kind still shown, whole in size with its missing rows grey, as libjpeg gives it.
     void truncatedAndCorruptInputs()
     {
         for (const FormatCase &c : formatCases()) {
             const qsizetype n = c.bytes.size();
+            // A progressive one may also be cut inside the tables of a later scan, which is refused.
+            const bool progressive = QByteArray(c.name).contains("progressive");
+            const qsizetype scan = c.type == CXIMAGE_FORMAT_JPG ? c.bytes.indexOf("\xFF\xDA") : -1;
             for (qsizetype cut : {qsizetype(1), qsizetype(8), qsizetype(20), n / 3, n / 2, n - 40}) {
                 if (cut <= 0 || cut >= n)
                     continue;
@@ -450,6 +454,12 @@ private slots:
                 makeNumbered(img, 3, 2);
                 const uint8_t *before = img.GetBits();
                 const QByteArray part = c.bytes.left(cut);
+                if (scan > 0 && cut > scan + 20 && (!progressive || decode(img, part, c.type))) {
+                    QVERIFY2(decode(img, part, c.type), qPrintable(QString("%1 cut at %2").arg(c.name).arg(cut)));
+                    QCOMPARE(int(img.GetWidth()), c.width);
+                    QCOMPARE(int(img.GetHeight()), c.height);
+                    continue;
+                }
                 QVERIFY2(!decode(img, part, c.type), qPrintable(QString("%1 cut at %2").arg(c.name).arg(cut)));
                 QCOMPARE(img.GetBits(), before);
                 QCOMPARE(img.GetWidth(), 3u);

@@ -282,16 +282,25 @@ private slots:
         QVERIFY(file.endsWith("\xFF\xD9"));
         QVERIFY(decode(img, file.chopped(2)));
         QCOMPARE(img.GetWidth(), 64u);
-        // Cut in the middle of the scan: refused, also progressive and with a profile to free.
+        // Cut before the picture's header: refused, also progressive and with a profile to free. Cut
+        // in the middle of the scan: the whole picture, its missing part painted grey.
         fixtures::JpegOptions o;
         o.app2 = {fixtures::iccChunk(1, 1, QByteArray(3000, 'p'))};
         for (bool progressive : {false, true}) {
             o.progressive = progressive;
             const QByteArray f = fixtures::jpeg(64, 48, o);
-            for (qsizetype cut : {qsizetype(2), qsizetype(200), f.size() - 600, f.size() - 10})
+            for (qsizetype cut : {qsizetype(2), qsizetype(200)})
                 QVERIFY2(!decode(img, f.left(cut)), qPrintable(QString::number(cut)));
+            QCOMPARE(img.GetWidth(), 64u);  // the last good picture stays
+            const qsizetype scan = f.indexOf("\xFF\xDA");
+            QVERIFY(scan > 3000);
+            for (qsizetype cut : {scan + 40, f.size() - 10}) {
+                CxImage cutShort;
+                QVERIFY2(decode(cutShort, f.left(cut)), qPrintable(QString::number(cut)));
+                QCOMPARE(cutShort.GetWidth(), 64u);
+                QCOMPARE(cutShort.GetHeight(), 48u);
+            }
         }
-        QCOMPARE(img.GetWidth(), 64u);  // the last good picture stays
     }
 
     void resolution()

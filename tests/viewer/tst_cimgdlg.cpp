@@ -297,9 +297,14 @@ private slots:
     {
         const QString broken = path("broken.jpg");
         QVERIFY(vf::writeFile(broken, QByteArray(300, 'x')));
+        // A picture larger than the kit takes: its metadata reads, its pixels do not.
         const QString empty = path("empty.jpg");
-        const QByteArray whole = fixtures::jpeg(40, 30);
-        QVERIFY(vf::writeFile(empty, whole.left(whole.indexOf("\xFF\xDA") + 20)));
+        QByteArray whole = fixtures::jpeg(40, 30);
+        const qsizetype sof = whole.indexOf("\xFF\xC0");
+        QVERIFY(sof > 0);
+        whole[sof + 5] = whole[sof + 7] = char(0xFF);
+        whole[sof + 6] = whole[sof + 8] = char(0xF0);
+        QVERIFY(vf::writeFile(empty, whole));
         const QStringList files = {path("b.jpg"), empty, broken};
         int at = 0;
         QString valuesAfterEmpty;
@@ -315,7 +320,7 @@ private slots:
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[0], empty + "\nImage was not read");
         QVERIFY(visibleAfterEmpty);
-        QVERIFY(valuesAfterEmpty.startsWith(empty + "\n40 x 30\n"));
+        QVERIFY2(valuesAfterEmpty.startsWith(empty + "\n65520 x 65520\n"), qPrintable(valuesAfterEmpty));
         QVERIFY2(m_boxes[1].startsWith(broken + "Exiv2 Error: "), qPrintable(m_boxes[1]));
         QVERIFY(!dlg.isVisible());
     }

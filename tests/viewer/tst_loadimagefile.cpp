@@ -229,24 +229,36 @@ private slots:
             QVERIFY(!kit.Load(special, CXIMAGE_FORMAT_JPG));
         }
 
-        // A good picture first, then a JPEG cut short after its header: the old picture is gone and
-        // the new file's texts are shown without one.
+        // A good picture first, then one the kit does not take (larger than its pixel limit): the
+        // old picture is gone and the new file's texts are shown without one.
         const QString good = path("good.jpg");
         QVERIFY(vf::writeFile(good, fixtures::jpeg(40, 30)));
         tagIMGINFO first = request(good);
         QVERIFY(dlg.LoadImageFile(first));
         QVERIFY(dlg.Image().IsValid());
-        const QString cut = path("cut.jpg");
-        const QByteArray whole = fixtures::jpeg(40, 30);
-        const qsizetype scan = whole.indexOf("\xFF\xDA");
-        QVERIFY(scan > 0);
-        QVERIFY(vf::writeFile(cut, whole.left(scan + 20)));
-        tagIMGINFO second = request(cut);
+        const QString huge = path("huge.jpg");
+        QByteArray whole = fixtures::jpeg(40, 30);
+        const qsizetype sof = whole.indexOf("\xFF\xC0");
+        QVERIFY(sof > 0);
+        whole[sof + 5] = whole[sof + 7] = char(0xFF);
+        whole[sof + 6] = whole[sof + 8] = char(0xF0);
+        QVERIFY(vf::writeFile(huge, whole));
+        tagIMGINFO second = request(huge);
         QVERIFY(dlg.LoadImageFile(second));
         QVERIFY(!dlg.Image().IsValid());
-        QCOMPARE(second.aValues[0], cut);
+        QCOMPARE(second.aValues[0], huge);
         QCOMPARE(QSize(second.nWidth, second.nHeight), QSize(0, 0));
         QCOMPARE(second.strError, QStringLiteral("\nImage was not read"));
+
+        // A JPEG cut short inside its scan is shown whole in size, its missing rows grey, as other
+        // viewers show it.
+        const QString cut = path("cut.jpg");
+        const QByteArray full = fixtures::jpeg(40, 30);
+        QVERIFY(vf::writeFile(cut, full.left(full.indexOf("\xFF\xDA") + 40)));
+        tagIMGINFO third = request(cut);
+        QVERIFY(dlg.LoadImageFile(third));
+        QVERIFY(dlg.Image().IsValid());
+        QCOMPARE(QSize(third.nWidth, third.nHeight), QSize(40, 30));
     }
 
     void pngNamedJpg()
