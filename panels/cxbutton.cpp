@@ -4,6 +4,8 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 CXButton::CXButton(const QString &caption, int id, QWidget *bar)
     : QToolButton(bar)
     , m_nId(id)
@@ -24,29 +26,52 @@ void CXButton::SetTextColors(const QColor &normal, const QColor &hover)
                       .arg(normal.name(), hover.name()));
 }
 
+namespace {
+
+// The room a shortened caption keeps from the button's edges, and the gap after its icon. Our own,
+// not the style's: a style's padding would leave a 40-pixel button no room for even a short name.
+constexpr int kCaptionMargin = 2;
+constexpr int kIconGap = 2;
+
+} // namespace
+
+QString CXButton::ShownCaption(bool *withIcon) const
+{
+    const int room = width() - 2 * kCaptionMargin;
+    const int textWidth = fontMetrics().horizontalAdvance(text());
+    const bool beside = !icon().isNull() && textWidth + iconSize().width() + kIconGap <= room;
+    if (withIcon)
+        *withIcon = beside;
+    return beside ? text() : fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, room));
+}
+
 void CXButton::paintEvent(QPaintEvent *event)
 {
     if (!m_bElide) {
         QToolButton::paintEvent(event);
         return;
     }
+    // The style draws the button's face alone; the caption, and the icon when there is room for
+    // both, are placed on it here, centred.
     QStylePainter painter(this);
     QStyleOptionToolButton option;
     initStyleOption(&option);
-    // What the style leaves for the text: the button less its margins, and less the icon and its gap
-    // while the icon is shown. A caption that does not fit beside the icon is shown alone, and
-    // shortened with an ellipsis when even that is too wide.
-    const QSize content = style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), this);
-    int room = width() - content.width();
-    const int textWidth = fontMetrics().horizontalAdvance(option.text);
-    if (!option.icon.isNull() && textWidth > room - option.iconSize.width() - 4) {
-        option.icon = QIcon();
-        option.toolButtonStyle = Qt::ToolButtonTextOnly;
-    } else if (!option.icon.isNull()) {
-        room -= option.iconSize.width() + 4;
-    }
-    option.text = fontMetrics().elidedText(option.text, Qt::ElideRight, std::max(0, room));
+    option.text.clear();
+    option.icon = QIcon();
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    bool withIcon = false;
+    const QString shown = ShownCaption(&withIcon);
+    const int textWidth = fontMetrics().horizontalAdvance(shown);
+    const int total = textWidth + (withIcon ? iconSize().width() + kIconGap : 0);
+    int x = std::max(kCaptionMargin, (width() - total) / 2);
+    if (withIcon) {
+        const QRect iconRect(QPoint(x, (height() - iconSize().height()) / 2), iconSize());
+        icon().paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        x += iconSize().width() + kIconGap;
+    }
+    const QRect textRect(x, 0, width() - kCaptionMargin - x, height());
+    style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), shown,
+                          QPalette::ButtonText);
 }
 
 void CXButton::SetTooltipText(const QString &text)

@@ -21,6 +21,8 @@ public:
     // A caption too wide to show beside the icon is shown without it, and one wider than the button
     // is shortened with an ellipsis instead of being cut; the button's text stays the whole caption.
     void SetElideCaption(bool on) { m_bElide = on; }
+    // What such a button shows: the caption as drawn, and whether the icon is beside it.
+    QString ShownCaption(bool *withIcon = nullptr) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -64,6 +64,15 @@ private slots:
         // 40 wide whatever the caption: a longer one is shortened on the button.
         QCOMPARE(bar->Button(0)->width(), 40);
         QCOMPARE(bar->Button(2)->geometry().left(), 81);
+        // The caption's room is the button's own, whatever padding the style gives its buttons: a
+        // short name shows whole, a long one is shortened and keeps its whole text for the reader.
+        bar->Button(0)->setStyleSheet(QStringLiteral("QToolButton { padding: 12px; }"));
+        QCOMPARE(bar->Button(0)->ShownCaption(), QStringLiteral("one"));
+        bar->Button(2)->setText(QStringLiteral("a volume name far too long"));
+        QVERIFY(bar->Button(2)->ShownCaption().endsWith(QChar(0x2026)));
+        QVERIFY(bar->Button(2)->fontMetrics().horizontalAdvance(bar->Button(2)->ShownCaption()) <= 36);
+        bar->Button(2)->setText(QStringLiteral("missing"));
+        bar->Button(0)->setStyleSheet(QString());
         // A plain folder is named by its caption and has the file system of the mount that holds it.
         const QString fsType = platform::volumes().value(0).fsType;
         QVERIFY(!fsType.isEmpty());
