@@ -299,12 +299,7 @@ private slots:
         QVERIFY(vf::writeFile(broken, QByteArray(300, 'x')));
         // A picture larger than the kit takes: its metadata reads, its pixels do not.
         const QString empty = path("empty.jpg");
-        QByteArray whole = fixtures::jpeg(40, 30);
-        const qsizetype sof = whole.indexOf("\xFF\xC0");
-        QVERIFY(sof > 0);
-        whole[sof + 5] = whole[sof + 7] = char(0xFF);
-        whole[sof + 6] = whole[sof + 8] = char(0xF0);
-        QVERIFY(vf::writeFile(empty, whole));
+        QVERIFY(vf::writeFile(empty, vf::jpegLargerThanTheKitTakes()));
         const QStringList files = {path("b.jpg"), empty, broken};
         int at = 0;
         QString valuesAfterEmpty;

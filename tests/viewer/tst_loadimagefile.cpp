@@ -237,12 +237,7 @@ private slots:
         QVERIFY(dlg.LoadImageFile(first));
         QVERIFY(dlg.Image().IsValid());
         const QString huge = path("huge.jpg");
-        QByteArray whole = fixtures::jpeg(40, 30);
-        const qsizetype sof = whole.indexOf("\xFF\xC0");
-        QVERIFY(sof > 0);
-        whole[sof + 5] = whole[sof + 7] = char(0xFF);
-        whole[sof + 6] = whole[sof + 8] = char(0xF0);
-        QVERIFY(vf::writeFile(huge, whole));
+        QVERIFY(vf::writeFile(huge, vf::jpegLargerThanTheKitTakes()));
         tagIMGINFO second = request(huge);
         QVERIFY(dlg.LoadImageFile(second));
         QVERIFY(!dlg.Image().IsValid());

@@ -97,6 +97,19 @@ inline QByteArray jpegWithProfile(int w, int h, const QByteArray &profile, int c
     return fixtures::jpeg(w, h, o);
 }
 
+// A JPEG whose frame header claims 65520 x 65520 pixels, more than the kit takes: its metadata
+// reads, its pixels never do.
+inline QByteArray jpegLargerThanTheKitTakes()
+{
+    QByteArray bytes = fixtures::jpeg(40, 30);
+    const qsizetype sof = bytes.indexOf("\xFF\xC0");
+    if (sof > 0) {
+        bytes[sof + 5] = bytes[sof + 7] = char(0xFF);
+        bytes[sof + 6] = bytes[sof + 8] = char(0xF0);
+    }
+    return bytes;
+}
+
 // A little-endian TIFF like a camera raw file: a small grey strip image in IFD0, and one JPEG
 // preview referenced from IFD0 and another from IFD1, as cameras store their previews.
 inline QByteArray rawContainer(int w, int h, const QByteArray &preview0, const QByteArray &preview1)
