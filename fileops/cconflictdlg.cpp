@@ -50,3 +50,13 @@ void CConflictDlg::SetText(int id, const QString &text)
     if (auto *label = platform::findControlAs<QLabel>(this, id))
         label->setText(text);
 }
+
+void CConflictDlg::SetPathText(int id, const QString &path)
+{
+    auto *label = platform::findControlAs<QLabel>(this, id);
+    if (!label)
+        return;
+    const QString shown = path.left(kMaxShownPath);
+    label->setText(label->fontMetrics().elidedText(shown, Qt::ElideMiddle, label->contentsRect().width()));
+    label->setToolTip(label->text() == shown ? QString() : shown);
+}

@@ -34,6 +34,9 @@ protected:
     // A word-wrapping text, 12 units high.
     QLabel *AddText(int id, const QString &text, int x, int y, int cx);
     void SetText(int id, const QString &text);
+    // A path, at most kMaxShownPath characters, on the one line its 12-unit text has room for: a
+    // path wider than the line loses its middle to an ellipsis (the whole path is the tooltip).
+    void SetPathText(int id, const QString &path);
 
     platform::DialogTemplate m_Template;
 };

@@ -5,6 +5,7 @@
 #include "app/caboutdlg.h"
 
 #include "common/whenmodal.h"
+#include "fileops/dialogsteps.h"
 #include "support/filefixture.h"
 
 #include "core/framefonts.h"
@@ -24,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
@@ -32,6 +34,10 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+
+#include <cerrno>
+#include <thread>
+#include <unistd.h>
 
 using namespace fixture;
 
@@ -244,33 +250,114 @@ private slots:
             MeasuredProgressDlg progress;
             progress.faults = &m_Faults;
             progress.answer = ID_CONFIRM_YES;
-            const FileRecordArray ro = {item("ro", 4)};
-            progress.Run(FILEOP_DELETE, d("f/"), &ro, QString());
+            QVERIFY(writeFile(d("f/plain"), "data"));
+            const FileRecordArray files = {item("plain", 4), item("ro", 4)};
+            progress.Run(FILEOP_DELETE, d("f/"), &files, QString());
+            QVERIFY2(progress.seen.contains(QStringLiteral("Delete File:")), qPrintable(progress.seen.join(u'|')));
             QVERIFY2(progress.seen.contains(QStringLiteral("Delete Read Only File:")), qPrintable(progress.seen.join(u'|')));
         }
         {
+            // A failed copy in a folder whose path is far wider than the error's lines.
+            QString deep = d("f/");
+            for (int i = 0; i < 6; ++i)
+                deep += QStringLiteral("a long folder name with words %1/").arg(i);
+            QVERIFY(QDir().mkpath(deep));
             MeasuredProgressDlg progress;
             progress.faults = &m_Faults;
             const FileRecordArray gone = {item("gone")};
-            progress.Run(FILEOP_COPY, d("f/"), &gone, d("t/"));
+            progress.Run(FILEOP_COPY, deep, &gone, d("t/"));
             QVERIFY(!progress.seen.isEmpty());
         }
+        {
+            // A file held by three programs, each named as long as a process name goes.
+            QVERIFY(writeFile(d("f/held"), "held"));
+            LockHolder first(d("f/held"), "holderprocess1", LockHolder::FlockShared);
+            LockHolder second(d("f/held"), "holderprocess2", LockHolder::FlockShared);
+            LockHolder third(d("f/held"), "holderprocess3", LockHolder::FlockShared);
+            QVERIFY(first.ok() && second.ok() && third.ok());
+            MeasuredProgressDlg progress;
+            progress.faults = &m_Faults;
+            progress.answer = ID_CONFIRM_YES;
+            const FileRecordArray held = {item("held", 4)};
+            progress.Run(FILEOP_DELETE, d("f/"), &held, QString());
+            QVERIFY2(progress.seen.filter(QStringLiteral("in use by holderprocess")).size() == 1, qPrintable(progress.seen.join(u'|')));
+        }
 
-        // The checksum and total-size dialogs once their work has ended.
+        // The checksum dialog done, failed, while it reads, and cancelled; the total-size dialog while it
+        // scans, aborted, and done.
         QVERIFY(writeFile(d("f/sum"), "checksum me"));
-        whenModal<CChecksum>([this](CChecksum *dlg) {
-            QTRY_COMPARE(platform::findControlAs<QPushButton>(dlg, ID_CHECKSUM_OK)->text(), QStringLiteral("OK"));
-            m_Faults << faultsOf(dlg, QStringLiteral("checksum"));
-            platform::findControlAs<QPushButton>(dlg, ID_CHECKSUM_OK)->click();
-        });
-        CChecksum().Run(d("f/sum"));
-        const FileRecordArray some = {item("sum", 11)};
-        whenModal<CTotalSize>([this](CTotalSize *dlg) {
-            QTRY_COMPARE(platform::findControlAs<QPushButton>(dlg, ID_TOTALSIZE_CANCEL)->text(), QStringLiteral("OK"));
-            m_Faults << faultsOf(dlg, QStringLiteral("total size"));
-            platform::findControlAs<QPushButton>(dlg, ID_TOTALSIZE_CANCEL)->click();
-        });
-        CTotalSize().Run(d("f/"), &some);
+        QVERIFY(writeFile(d("f/big"), QByteArray(64 * int(platform::kDigestBlockSize), 'x')));
+        const auto slowly = [](int fd, void *buffer, size_t size) -> ssize_t {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return ::read(fd, buffer, size);
+        };
+        const auto failing = [](int, void *, size_t) -> ssize_t {
+            errno = EIO;
+            return -1;
+        };
+        struct ChecksumCase
+        {
+            const char *name;
+            platform::DigestReadFunction read;
+            bool cancel;
+            QString status;
+        };
+        for (const ChecksumCase &c : {ChecksumCase{"sum", {}, false, QString()},
+                                      ChecksumCase{"missing", {}, false, QStringLiteral("Error: No such file or directory")},
+                                      ChecksumCase{"sum", failing, false, QStringLiteral("Error: Input/output error")},
+                                      ChecksumCase{"big", slowly, true, QStringLiteral("Checksum Cancelled")}}) {
+            CChecksum dlg;
+            dlg.SetReadFunction(c.read);
+            auto *button = platform::findControlAs<QPushButton>(&dlg, ID_CHECKSUM_OK);
+            auto *status = platform::findControlAs<QLabel>(&dlg, ID_CHECKSUM_STATUS);
+            DialogSteps steps({
+                [&] { return !c.cancel || dlg.windowTitle().startsWith(u"Processed"); },
+                [&] {
+                    if (c.cancel) {
+                        m_Faults << faultsOf(&dlg, QStringLiteral("checksum running"));
+                        button->click();
+                    }
+                    return true;
+                },
+                [&] { return button->text() == u"OK"; },
+                [&] {
+                    m_Faults << faultsOf(&dlg, QStringLiteral("checksum ") + QLatin1String(c.name));
+                    if (status->text() != c.status)
+                        m_Faults << QStringLiteral("checksum %1 shows \"%2\"").arg(QLatin1String(c.name), status->text());
+                    button->click();
+                    return true;
+                },
+            });
+            dlg.Run(d(QStringLiteral("f/") + QLatin1String(c.name)));
+            QVERIFY(steps.allDone());
+        }
+        QVERIFY(makeDir(d("many")));
+        for (int i = 0; i < 3000; ++i)
+            QVERIFY(writeFile(d(QStringLiteral("many/file%1").arg(i)), "x"));
+        for (bool abort : {true, false}) {
+            CTotalSize dlg;
+            auto *button = platform::findControlAs<QPushButton>(&dlg, ID_TOTALSIZE_CANCEL);
+            DialogSteps steps({
+                [&] { return !abort || dlg.CurrentState() == CTotalSize::STATE_SCANNING; },
+                [&] {
+                    if (abort) {
+                        m_Faults << faultsOf(&dlg, QStringLiteral("total size scanning"));
+                        button->click();
+                    }
+                    return true;
+                },
+                [&] { return dlg.CurrentState() == CTotalSize::STATE_FINISHED; },
+                [&] {
+                    m_Faults << faultsOf(&dlg, abort ? QStringLiteral("total size aborted") : QStringLiteral("total size"));
+                    button->click();
+                    return true;
+                },
+            });
+            FileRecordArray some = {item("many"), item("f", 0)};
+            some[0].bIsDir = some[1].bIsDir = true;
+            dlg.Run(d(), &some);
+            QVERIFY(steps.allDone());
+        }
 
         // The viewer over a main window, its label column holding every label a photo can show.
         QWidget frame(nullptr, Qt::FramelessWindowHint);

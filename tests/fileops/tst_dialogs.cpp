@@ -44,6 +44,7 @@ struct Seen
 {
     QString title;
     QStringList texts; // every label, in id order
+    QStringList tips;  // their tooltips
     QString focus;
 };
 
@@ -67,8 +68,10 @@ public:
             Seen s;
             s.title = q->windowTitle();
             for (int id = 1027; id <= 1043; ++id)
-                if (auto *l = platform::findControlAs<QLabel>(q, id))
+                if (auto *l = platform::findControlAs<QLabel>(q, id)) {
                     s.texts << l->text();
+                    s.tips << l->toolTip();
+                }
             s.focus = q->focusWidget() ? q->focusWidget()->objectName() : QString();
             seen << s;
             if (duringQuestion)
@@ -310,7 +313,12 @@ private slots:
         };
         FileRecordArray items = {item(QString(250, 'n'))};
         dlg.Run(FILEOP_DELETE, d(), &items, QString());
-        QCOMPARE(dlg.seen.at(0).texts.at(1).size(), 260);
+        // The question's one line keeps both ends of the cut path, the tooltip all of it.
+        const QString cut = deep.left(260);
+        const QString shown = dlg.seen.at(0).texts.at(1);
+        const qsizetype dots = shown.indexOf(QChar(0x2026));
+        QVERIFY2(dots > 0 && cut.startsWith(shown.left(dots)) && cut.endsWith(shown.mid(dots + 1)), qPrintable(shown));
+        QCOMPARE(dlg.seen.at(0).tips.at(1), cut);
     }
 
     void panelsHearOfTheirVolumeOnly()
