@@ -30,12 +30,14 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include <cerrno>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -189,6 +191,49 @@ public:
     }
 };
 
+
+// A style whose polish sets the desktop's font on every widget, over whatever the program gave it.
+class FontSettingStyle : public QProxyStyle
+{
+public:
+    FontSettingStyle()
+        : QProxyStyle(QStringLiteral("Fusion"))
+    {
+    }
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        widget->setFont(QApplication::font());
+    }
+    using QProxyStyle::polish;
+};
+
+QString fontName(const QFont &font)
+{
+    return QStringLiteral("%1 %2px").arg(QFontInfo(font).family()).arg(QFontInfo(font).pixelSize());
+}
+
+// The controls of a dialog whose font is not the one they are given: the dialogs font on the ids
+// listed (on every control when none are), the template font on the rest when othersTemplate is set.
+QStringList fontFaults(QWidget *dialog, const QList<int> &dialogsFontIds, bool othersTemplate = true)
+{
+    QStringList faults;
+    const bool all = dialogsFontIds.isEmpty();
+    for (const QWidget *w : dialog->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow())
+            continue;
+        bool ok = false;
+        const int id = w->objectName().toInt(&ok);
+        const bool dialogsFont = all || (ok && dialogsFontIds.contains(id));
+        if (!dialogsFont && !othersTemplate)
+            continue;
+        const QFont want = dialogsFont ? FrameFont(FONT_DIALOGS) : TemplateFont();
+        if (fontName(w->font()) != fontName(want))
+            faults << QStringLiteral("%1: %2, not %3").arg(describe(w), fontName(w->font()), fontName(want));
+    }
+    return faults;
+}
+
 } // namespace
 
 class tst_DialogTexts : public QObject
@@ -198,6 +243,26 @@ private:
     TempTree m_Tree;
     QStringList m_Faults;
     QString d(const QString &name = QString()) const { return m_Tree.path(name); }
+
+    // Opens the viewer on a small picture over a main window, hands it to look, then closes it.
+    void runViewer(const std::function<void(CImgDlg *)> &look)
+    {
+        QWidget frame(nullptr, Qt::FramelessWindowHint);
+        frame.setGeometry(0, 0, 1000, 800);
+        SetFrameWindow(&frame);
+        frame.show();
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        const QString picturePath = d("p.png");
+        if (!picture.save(picturePath))
+            qFatal("cannot save %s", qPrintable(picturePath));
+        whenModal<CImgDlg>([look](CImgDlg *dlg) {
+            look(dlg);
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        CImgDlg().Run([&](int) { return picturePath; });
+        SetFrameWindow(nullptr);
+    }
 
 private slots:
     void initTestCase()
@@ -359,28 +424,57 @@ private slots:
             QVERIFY(steps.allDone());
         }
 
-        // The viewer over a main window, its label column holding every label a photo can show.
-        QWidget frame(nullptr, Qt::FramelessWindowHint);
-        frame.setGeometry(0, 0, 1000, 800);
-        SetFrameWindow(&frame);
-        frame.show();
-        QImage picture(60, 40, QImage::Format_RGB32);
-        picture.fill(Qt::gray);
-        QVERIFY(picture.save(d("p.png")));
-        whenModal<CImgDlg>([this](CImgDlg *dlg) {
+        // The viewer, its label column holding every label a photo can show.
+        runViewer([this](CImgDlg *dlg) {
             auto *labels = platform::findControlAs<QLabel>(dlg, IDC_IMG_LABELS);
             QString all;
             for (const QString &l : g_ImgInfoLabels)
                 all += l + u'\n';
             labels->setText(all);
             m_Faults << faultsOf(dlg, QStringLiteral("viewer"));
-            QTest::keyClick(dlg, Qt::Key_Escape);
         });
-        const QString picturePath = d("p.png");
-        CImgDlg().Run([&](int) { return picturePath; });
-        SetFrameWindow(nullptr);
 
         QVERIFY2(m_Faults.isEmpty(), qPrintable(u'\n' + m_Faults.join(u'\n')));
+    }
+
+    // The dialogs font on the controls that take it, and the template font on the others, hold under
+    // a style whose polish gives every widget a font of its own, as some desktop styles do.
+    void dialogFontsHoldUnderAStyleThatSetsFonts()
+    {
+        QApplication::setStyle(new FontSettingStyle);
+        QStringList faults;
+        {
+            CAboutDlg about(nullptr);
+            about.show();
+            faults << fontFaults(&about, {});
+        }
+        {
+            CPromptDest dest;
+            dest.show();
+            faults << fontFaults(&dest, {ID_DEST_EDIT});
+            CRename rename;
+            rename.show();
+            faults << fontFaults(&rename, {1024, 1025, 1026});
+            CCreateFolder create;
+            create.show();
+            faults << fontFaults(&create, {1008});
+        }
+        whenModal<CChecksum>([&faults](CChecksum *dlg) {
+            faults << fontFaults(dlg, {ID_CHECKSUM_FILENAME, ID_CHECKSUM_MD5, ID_CHECKSUM_SHA1, ID_CHECKSUM_STATUS});
+            QTRY_COMPARE(platform::findControlAs<QPushButton>(dlg, ID_CHECKSUM_OK)->text(), QStringLiteral("OK"));
+            platform::findControlAs<QPushButton>(dlg, ID_CHECKSUM_OK)->click();
+        });
+        CChecksum().Run(d("f/sum"));
+        whenModal<CTotalSize>([&faults](CTotalSize *dlg) {
+            faults << fontFaults(dlg, {});
+            QTRY_COMPARE(dlg->CurrentState(), int(CTotalSize::STATE_FINISHED));
+            platform::findControlAs<QPushButton>(dlg, ID_TOTALSIZE_CANCEL)->click();
+        });
+        const FileRecordArray some = {item("sum", 11)};
+        CTotalSize().Run(d("f/"), &some);
+        runViewer([&faults](CImgDlg *dlg) { faults << fontFaults(dlg, {IDC_IMG_NAME, IDC_IMG_LABELS, IDC_IMG_VALUES}, false); });
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QVERIFY2(faults.isEmpty(), qPrintable(u'\n' + faults.join(u'\n')));
     }
 };
 
