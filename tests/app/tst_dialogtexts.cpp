@@ -19,6 +19,8 @@
 #include "fileops/crename.h"
 #include "fileops/ctotalsize.h"
 #include "fileops/fileoptypes.h"
+#include "panels/cxbutton.h"
+#include "panels/cxdrivebar.h"
 #include "panels/cxxdialog.h"
 #include "platform/dialogtemplate.h"
 #include "viewer/cimgdlg.h"
@@ -137,6 +139,30 @@ void checkGroupBox(const QGroupBox *box, QStringList &faults)
         faults << QStringLiteral("%1: \"%2\" needs %3 pixels, the frame is %4").arg(describe(box), box->title()).arg(width).arg(frame.width());
 }
 
+// A drive button may shorten its caption with an ellipsis, but one that fits the 40-pixel button's
+// caption room is shown whole; a path button is sized to its caption and must show all of it in the
+// font it draws with.
+void checkBarButton(const CXButton *button, QStringList &faults)
+{
+    if (button->text().isEmpty() || !button->isVisible())
+        return;
+    const QFontMetrics fm = button->fontMetrics();
+    const int width = fm.horizontalAdvance(button->text());
+    if (qobject_cast<const CXDriveBar *>(button->parentWidget())) {
+        const QString shown = button->ShownCaption();
+        if ((width <= 36 && shown != button->text()) || fm.horizontalAdvance(shown) > button->width() - 4)
+            faults << QStringLiteral("%1: \"%2\" (%3 pixels) is shown as \"%4\" on a button %5 wide")
+                          .arg(describe(button), button->text())
+                          .arg(width)
+                          .arg(shown)
+                          .arg(button->width());
+        return;
+    }
+    // The style centres the caption on the button and clips it only at the button's edges.
+    if (width > button->width())
+        faults << QStringLiteral("%1: \"%2\" needs %3 pixels, has %4").arg(describe(button), button->text()).arg(width).arg(button->width());
+}
+
 // Every text of a dialog as it is on the screen now.
 QStringList faultsOf(QWidget *dialog, const QString &state)
 {
@@ -147,6 +173,8 @@ QStringList faultsOf(QWidget *dialog, const QString &state)
         checkButton(b, faults);
     for (const QGroupBox *g : dialog->findChildren<QGroupBox *>())
         checkGroupBox(g, faults);
+    for (const CXButton *b : dialog->findChildren<CXButton *>())
+        checkBarButton(b, faults);
     for (QString &f : faults)
         f = state + QStringLiteral(": ") + f;
     return faults;
@@ -272,7 +300,13 @@ private slots:
         // The faces drawn are the ones chosen for the Windows faces, not whatever fontconfig picks.
         QCOMPARE(QFontInfo(TemplateFont()).family(), QStringLiteral("Open Sans"));
         QCOMPARE(QFontInfo(MakePointFont(90)).family(), QStringLiteral("Liberation Mono"));
-        qputenv("DOVRANE_VOLUMES", platform::toNativeName(d().chopped(1)));
+        // Volumes captioned with a long name, a short one, and one as wide as a drive button's caption
+        // room lets it be, for the drive bar's shortened and whole captions.
+        QString widest = QStringLiteral("v");
+        while (QFontMetrics(FrameFont(FONT_DRIVEBAR)).horizontalAdvance(widest + u'w') <= 36)
+            widest += u'w';
+        QVERIFY(makeDir(d("c")) && makeDir(d(widest)));
+        qputenv("DOVRANE_VOLUMES", platform::toNativeName(d().chopped(1) + u':' + d("c") + u':' + d(widest)));
     }
 
     void everyDialogTextFitsItsControl()
@@ -283,11 +317,16 @@ private slots:
             m_Faults << faultsOf(&about, QStringLiteral("about"));
         }
         {
-            // The panel's filter label, placed in pixels by the panel's own sizing.
+            // The panel's filter label, placed in pixels by the panel's own sizing, and its drive and
+            // path buttons.
             CxxDialog panel;
             panel.resize(500, 300);
             panel.show();
+            QVERIFY(makeDir(d("c/Some Folder")) && makeDir(d("c/Some Folder/w")));
+            panel.SetRoot(d("c/"));
+            panel.GoToPath(d("c/Some Folder/w/"));
             QTest::qWait(0);
+            QCOMPARE(panel.findChildren<CXButton *>().size(), 3 + 3);
             m_Faults << faultsOf(&panel, QStringLiteral("panel"));
         }
         for (QDialog *dlg : std::initializer_list<QDialog *>{new CPromptDest, new CRename, new CCreateFolder}) {
