@@ -51,12 +51,15 @@ void CConflictDlg::SetText(int id, const QString &text)
         label->setText(text);
 }
 
-void CConflictDlg::SetPathText(int id, const QString &path)
+void CConflictDlg::ShowPath(QLabel *label, const QString &path)
 {
-    auto *label = platform::findControlAs<QLabel>(this, id);
-    if (!label)
-        return;
     const QString shown = path.left(kMaxShownPath);
     label->setText(label->fontMetrics().elidedText(shown, Qt::ElideMiddle, label->contentsRect().width()));
     label->setToolTip(label->text() == shown ? QString() : shown);
+}
+
+void CConflictDlg::SetPathText(int id, const QString &path)
+{
+    if (auto *label = platform::findControlAs<QLabel>(this, id))
+        ShowPath(label, path);
 }

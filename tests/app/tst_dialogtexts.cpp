@@ -202,6 +202,7 @@ public:
             QWidget *question = QApplication::activeModalWidget();
             if (!question || question == this)
                 return;
+            OnTimer(); // the paths the progress lines show by now
             *faults << faultsOf(this, QStringLiteral("progress")) << faultsOf(question, QStringLiteral("question"));
             // The question covers the dialog it asks for.
             const QPoint off = question->geometry().center() - geometry().center();
