@@ -44,7 +44,7 @@ bool CAboutDlg::OnInitDialog()
     // Every control, the OK button included, uses the dialogs font instead of the template's.
     const QFont font = FrameFont(FONT_DIALOGS);
     for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        child->setFont(font);
+        platform::setControlFont(child, font);
     platform::findControlAs<QLabel>(this, IDC_ABOUT_PRODUCT)->setText(g_ProductText);
     platform::findControlAs<QLabel>(this, IDC_ABOUT_VERSION)->setText(g_VersionText);
     platform::findControlAs<QLabel>(this, IDC_ABOUT_COPYRIGHT)->setText(g_CopyrightText);

@@ -84,10 +84,10 @@ int CChecksum::Run(QString path)
 void CChecksum::OnInitDialog()
 {
     const QFont font = FrameFont(FONT_DIALOGS);
-    m_pFilename->setFont(font);
-    m_pStatus->setFont(font);
-    m_pMD5->setFont(font);
-    m_pSHA1->setFont(font);
+    platform::setControlFont(m_pFilename, font);
+    platform::setControlFont(m_pStatus, font);
+    platform::setControlFont(m_pMD5, font);
+    platform::setControlFont(m_pSHA1, font);
     {
         QMutexLocker lock(&m_ResultLock);
         m_strStatus.clear();

@@ -50,3 +50,16 @@ void CConflictDlg::SetText(int id, const QString &text)
     if (auto *label = platform::findControlAs<QLabel>(this, id))
         label->setText(text);
 }
+
+void CConflictDlg::ShowPath(QLabel *label, const QString &path)
+{
+    const QString shown = path.left(kMaxShownPath);
+    label->setText(label->fontMetrics().elidedText(shown, Qt::ElideMiddle, label->contentsRect().width()));
+    label->setToolTip(label->text() == shown ? QString() : shown);
+}
+
+void CConflictDlg::SetPathText(int id, const QString &path)
+{
+    if (auto *label = platform::findControlAs<QLabel>(this, id))
+        ShowPath(label, path);
+}

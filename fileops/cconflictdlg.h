@@ -18,6 +18,9 @@ class CConflictDlg : public QDialog
 public:
     // Paths are shown with at most this many characters.
     static constexpr int kMaxShownPath = 260;
+    // A path, at most kMaxShownPath characters, on the one line its label has room for: a path wider
+    // than the line loses its middle to an ellipsis, and the tooltip then holds it whole.
+    static void ShowPath(QLabel *label, const QString &path);
 
     const CFileOpEngine *m_pOwner = nullptr;
     QString m_strText;
@@ -34,6 +37,8 @@ protected:
     // A word-wrapping text, 12 units high.
     QLabel *AddText(int id, const QString &text, int x, int y, int cx);
     void SetText(int id, const QString &text);
+    // ShowPath on the text with the id.
+    void SetPathText(int id, const QString &path);
 
     platform::DialogTemplate m_Template;
 };

@@ -30,7 +30,7 @@ CCreateFolder::~CCreateFolder() = default;
 
 void CCreateFolder::OnInitDialog()
 {
-    m_pNewName->setFont(FrameFont(FONT_DIALOGS));
+    platform::setControlFont(m_pNewName, FrameFont(FONT_DIALOGS));
     m_pFolder->setText(m_strFolder);
     m_pNewName->setFocus();
 }

@@ -28,5 +28,5 @@ void CFileDelete::reject()
 void CFileDelete::OnInitDialog()
 {
     SetText(ID_CONFIRM_QUESTION, m_strText);
-    SetText(ID_CONFIRM_PATH, m_pOwner ? m_pOwner->CurrentSource().left(kMaxShownPath) : QString());
+    SetPathText(ID_CONFIRM_PATH, m_pOwner ? m_pOwner->CurrentSource() : QString());
 }

@@ -45,8 +45,8 @@ void CFileError::OnInitDialog()
         AppendLockingApps(dest);
     }
     SetText(ID_ERROR_TEXT, m_strText);
-    SetText(ID_ERROR_SOURCE, source.left(kMaxShownPath));
-    SetText(ID_ERROR_DEST, dest.left(kMaxShownPath));
+    SetPathText(ID_ERROR_SOURCE, source);
+    SetPathText(ID_ERROR_DEST, dest);
     if (QWidget *retry = platform::findControl(this, ID_ERROR_RETRY))
         retry->setFocus();
 }

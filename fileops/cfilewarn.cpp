@@ -24,8 +24,8 @@ void CFileWarn::OnInitDialog()
     SetText(ID_CONFIRM_QUESTION, m_strText);
     if (!m_pOwner)
         return;
-    SetText(ID_CONFIRM_PATH, m_pOwner->CurrentDest().left(kMaxShownPath));
+    SetPathText(ID_CONFIRM_PATH, m_pOwner->CurrentDest());
     SetText(ID_CONFIRM_PATH_FACTS, Facts(m_pOwner->TargetFind()));
-    SetText(ID_CONFIRM_SOURCE, m_pOwner->CurrentSource().left(kMaxShownPath));
+    SetPathText(ID_CONFIRM_SOURCE, m_pOwner->CurrentSource());
     SetText(ID_CONFIRM_SOURCE_FACTS, Facts(m_pOwner->SourceFind()));
 }

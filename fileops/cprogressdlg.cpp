@@ -17,6 +17,7 @@
 #include <chrono>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 CProgressDlg::CProgressDlg(QWidget *parent)
     : QDialog(parent)
@@ -180,8 +181,9 @@ void CProgressDlg::OnTimer()
         if (auto *label = platform::findControlAs<QLabel>(this, id))
             label->setText(text);
     };
-    setText(ID_PROGRESS_SOURCE, m_Engine.CurrentSource().left(CConflictDlg::kMaxShownPath));
-    setText(ID_PROGRESS_DEST, m_Engine.CurrentDest().left(CConflictDlg::kMaxShownPath));
+    for (const auto &[id, path] : {std::pair{ID_PROGRESS_SOURCE, m_Engine.CurrentSource()}, std::pair{ID_PROGRESS_DEST, m_Engine.CurrentDest()}})
+        if (auto *label = platform::findControlAs<QLabel>(this, id))
+            CConflictDlg::ShowPath(label, path);
     const uint64_t done = m_Engine.m_nBytesDone;
     const uint64_t counted = m_Engine.m_nBytesCounted;
     const bool countingDone = m_Engine.m_bCountingDone;

@@ -35,7 +35,7 @@ CPromptDest::~CPromptDest() = default;
 void CPromptDest::OnInitDialog()
 {
     setWindowTitle(windowTitle() + m_strSuffix);
-    m_pEdit->setFont(FrameFont(FONT_DIALOGS));
+    platform::setControlFont(m_pEdit, FrameFont(FONT_DIALOGS));
     m_pEdit->setFocus();
 }
 

@@ -36,9 +36,9 @@ CRename::~CRename() = default;
 void CRename::OnInitDialog()
 {
     const QFont font = FrameFont(FONT_DIALOGS);
-    m_pOldName->setFont(font);
-    m_pNewName->setFont(font);
-    m_pFolder->setFont(font);
+    platform::setControlFont(m_pOldName, font);
+    platform::setControlFont(m_pNewName, font);
+    platform::setControlFont(m_pFolder, font);
     m_pFolder->setText(m_strFolder);
     m_pOldName->setText(m_strOldName);
     m_strNewName = m_strOldName;

@@ -60,7 +60,7 @@ void CTotalSize::OnInitDialog()
     const QFont font = FrameFont(FONT_DIALOGS);
     for (QObject *child : children())
         if (auto *w = qobject_cast<QWidget *>(child))
-            w->setFont(font);
+            platform::setControlFont(w, font);
 }
 
 void CTotalSize::showEvent(QShowEvent *event)

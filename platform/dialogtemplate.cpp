@@ -20,7 +20,7 @@ DialogTemplate::DialogTemplate(QWidget *dialog, const QFont &templateFont)
     , m_font(templateFont)
     , m_units(dialogBaseUnits(templateFont))
 {
-    m_dialog->setFont(m_font);
+    setControlFont(m_dialog, m_font);
 }
 
 int DialogTemplate::toPixelsX(int x) const
@@ -49,7 +49,13 @@ void DialogTemplate::placeWidget(QWidget *control, int id, int x, int y, int cx,
 {
     control->setObjectName(controlName(id));
     control->setGeometry(toPixels(x, y, cx, cy));
-    control->setFont(m_font);
+    setControlFont(control, m_font);
+}
+
+void setControlFont(QWidget *control, const QFont &font)
+{
+    control->ensurePolished();
+    control->setFont(font);
 }
 
 QString controlName(int id)

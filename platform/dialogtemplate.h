@@ -52,6 +52,10 @@ private:
     DialogBaseUnits m_units;
 };
 
+// Gives a control its font for good: the style polishes it first, so a style whose polish sets fonts
+// of its own (as some do on edits and labels) cannot take the font back when the dialog is shown.
+void setControlFont(QWidget *control, const QFont &font);
+
 // A control's id as the object name it carries.
 QString controlName(int id);
 // The child of a dialog with the given control id, or null.

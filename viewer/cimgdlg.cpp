@@ -147,7 +147,7 @@ bool CImgDlg::ShowImage(int step)
     const int m = H / 2 - h / 2;
     const QFont font = FrameFont(FONT_DIALOGS);
     m_pName->setGeometry(0, m - 130, W, 20);
-    m_pName->setFont(font);
+    platform::setControlFont(m_pName, font);
     m_pName->setText(path);
 
     // Rows without a value are left out of both columns, so the two stay aligned.
@@ -159,10 +159,10 @@ bool CImgDlg::ShowImage(int step)
         labels += g_ImgInfoLabels[i] + QLatin1Char('\n');
         values += info.aValues[i] + QLatin1Char('\n');
     }
-    m_pLabels->setFont(font);
+    platform::setControlFont(m_pLabels, font);
     m_pLabels->setText(labels);
     m_pLabels->setGeometry(W / 2 - 250, h + m - 75, 250, 200);
-    m_pValues->setFont(font);
+    platform::setControlFont(m_pValues, font);
     m_pValues->setText(values);
     m_pValues->setGeometry(W / 2 - 100, h + m - 75, 500, 200);
 

@@ -5,6 +5,7 @@
 #include "app/caboutdlg.h"
 
 #include "common/whenmodal.h"
+#include "fileops/dialogsteps.h"
 #include "support/filefixture.h"
 
 #include "core/framefonts.h"
@@ -18,20 +19,29 @@
 #include "fileops/crename.h"
 #include "fileops/ctotalsize.h"
 #include "fileops/fileoptypes.h"
+#include "panels/cxbutton.h"
+#include "panels/cxdrivebar.h"
 #include "panels/cxxdialog.h"
 #include "platform/dialogtemplate.h"
 #include "viewer/cimgdlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+
+#include <cerrno>
+#include <functional>
+#include <thread>
+#include <unistd.h>
 
 using namespace fixture;
 
@@ -129,6 +139,30 @@ void checkGroupBox(const QGroupBox *box, QStringList &faults)
         faults << QStringLiteral("%1: \"%2\" needs %3 pixels, the frame is %4").arg(describe(box), box->title()).arg(width).arg(frame.width());
 }
 
+// A drive button may shorten its caption with an ellipsis, but one that fits the 40-pixel button's
+// caption room is shown whole; a path button is sized to its caption and must show all of it in the
+// font it draws with.
+void checkBarButton(const CXButton *button, QStringList &faults)
+{
+    if (button->text().isEmpty() || !button->isVisible())
+        return;
+    const QFontMetrics fm = button->fontMetrics();
+    const int width = fm.horizontalAdvance(button->text());
+    if (qobject_cast<const CXDriveBar *>(button->parentWidget())) {
+        const QString shown = button->ShownCaption();
+        if ((width <= 36 && shown != button->text()) || fm.horizontalAdvance(shown) > button->width() - 4)
+            faults << QStringLiteral("%1: \"%2\" (%3 pixels) is shown as \"%4\" on a button %5 wide")
+                          .arg(describe(button), button->text())
+                          .arg(width)
+                          .arg(shown)
+                          .arg(button->width());
+        return;
+    }
+    // The style centres the caption on the button and clips it only at the button's edges.
+    if (width > button->width())
+        faults << QStringLiteral("%1: \"%2\" needs %3 pixels, has %4").arg(describe(button), button->text()).arg(width).arg(button->width());
+}
+
 // Every text of a dialog as it is on the screen now.
 QStringList faultsOf(QWidget *dialog, const QString &state)
 {
@@ -139,6 +173,8 @@ QStringList faultsOf(QWidget *dialog, const QString &state)
         checkButton(b, faults);
     for (const QGroupBox *g : dialog->findChildren<QGroupBox *>())
         checkGroupBox(g, faults);
+    for (const CXButton *b : dialog->findChildren<CXButton *>())
+        checkBarButton(b, faults);
     for (QString &f : faults)
         f = state + QStringLiteral(": ") + f;
     return faults;
@@ -166,6 +202,7 @@ public:
             QWidget *question = QApplication::activeModalWidget();
             if (!question || question == this)
                 return;
+            OnTimer(); // the paths the progress lines show by now
             *faults << faultsOf(this, QStringLiteral("progress")) << faultsOf(question, QStringLiteral("question"));
             // The question covers the dialog it asks for.
             const QPoint off = question->geometry().center() - geometry().center();
@@ -183,6 +220,49 @@ public:
     }
 };
 
+
+// A style whose polish sets the desktop's font on every widget, over whatever the program gave it.
+class FontSettingStyle : public QProxyStyle
+{
+public:
+    FontSettingStyle()
+        : QProxyStyle(QStringLiteral("Fusion"))
+    {
+    }
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        widget->setFont(QApplication::font());
+    }
+    using QProxyStyle::polish;
+};
+
+QString fontName(const QFont &font)
+{
+    return QStringLiteral("%1 %2px").arg(QFontInfo(font).family()).arg(QFontInfo(font).pixelSize());
+}
+
+// The controls of a dialog whose font is not the one they are given: the dialogs font on the ids
+// listed (on every control when none are), the template font on the rest when othersTemplate is set.
+QStringList fontFaults(QWidget *dialog, const QList<int> &dialogsFontIds, bool othersTemplate = true)
+{
+    QStringList faults;
+    const bool all = dialogsFontIds.isEmpty();
+    for (const QWidget *w : dialog->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow())
+            continue;
+        bool ok = false;
+        const int id = w->objectName().toInt(&ok);
+        const bool dialogsFont = all || (ok && dialogsFontIds.contains(id));
+        if (!dialogsFont && !othersTemplate)
+            continue;
+        const QFont want = dialogsFont ? FrameFont(FONT_DIALOGS) : TemplateFont();
+        if (fontName(w->font()) != fontName(want))
+            faults << QStringLiteral("%1: %2, not %3").arg(describe(w), fontName(w->font()), fontName(want));
+    }
+    return faults;
+}
+
 } // namespace
 
 class tst_DialogTexts : public QObject
@@ -193,6 +273,26 @@ private:
     QStringList m_Faults;
     QString d(const QString &name = QString()) const { return m_Tree.path(name); }
 
+    // Opens the viewer on a small picture over a main window, hands it to look, then closes it.
+    void runViewer(const std::function<void(CImgDlg *)> &look)
+    {
+        QWidget frame(nullptr, Qt::FramelessWindowHint);
+        frame.setGeometry(0, 0, 1000, 800);
+        SetFrameWindow(&frame);
+        frame.show();
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        const QString picturePath = d("p.png");
+        if (!picture.save(picturePath))
+            qFatal("cannot save %s", qPrintable(picturePath));
+        whenModal<CImgDlg>([look](CImgDlg *dlg) {
+            look(dlg);
+            QTest::keyClick(dlg, Qt::Key_Escape);
+        });
+        CImgDlg().Run([&](int) { return picturePath; });
+        SetFrameWindow(nullptr);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -201,7 +301,13 @@ private slots:
         // The faces drawn are the ones chosen for the Windows faces, not whatever fontconfig picks.
         QCOMPARE(QFontInfo(TemplateFont()).family(), QStringLiteral("Open Sans"));
         QCOMPARE(QFontInfo(MakePointFont(90)).family(), QStringLiteral("Liberation Mono"));
-        qputenv("DOVRANE_VOLUMES", platform::toNativeName(d().chopped(1)));
+        // Volumes captioned with a long name, a short one, and one as wide as a drive button's caption
+        // room lets it be, for the drive bar's shortened and whole captions.
+        QString widest = QStringLiteral("v");
+        while (QFontMetrics(FrameFont(FONT_DRIVEBAR)).horizontalAdvance(widest + u'w') <= 36)
+            widest += u'w';
+        QVERIFY(makeDir(d("c")) && makeDir(d(widest)));
+        qputenv("DOVRANE_VOLUMES", platform::toNativeName(d().chopped(1) + u':' + d("c") + u':' + d(widest)));
     }
 
     void everyDialogTextFitsItsControl()
@@ -212,11 +318,16 @@ private slots:
             m_Faults << faultsOf(&about, QStringLiteral("about"));
         }
         {
-            // The panel's filter label, placed in pixels by the panel's own sizing.
+            // The panel's filter label, placed in pixels by the panel's own sizing, and its drive and
+            // path buttons.
             CxxDialog panel;
             panel.resize(500, 300);
             panel.show();
+            QVERIFY(makeDir(d("c/Some Folder")) && makeDir(d("c/Some Folder/w")));
+            panel.SetRoot(d("c/"));
+            panel.GoToPath(d("c/Some Folder/w/"));
             QTest::qWait(0);
+            QCOMPARE(panel.findChildren<CXButton *>().size(), 3 + 3);
             m_Faults << faultsOf(&panel, QStringLiteral("panel"));
         }
         for (QDialog *dlg : std::initializer_list<QDialog *>{new CPromptDest, new CRename, new CCreateFolder}) {
@@ -244,56 +355,166 @@ private slots:
             MeasuredProgressDlg progress;
             progress.faults = &m_Faults;
             progress.answer = ID_CONFIRM_YES;
-            const FileRecordArray ro = {item("ro", 4)};
-            progress.Run(FILEOP_DELETE, d("f/"), &ro, QString());
+            QVERIFY(writeFile(d("f/plain"), "data"));
+            const FileRecordArray files = {item("plain", 4), item("ro", 4)};
+            progress.Run(FILEOP_DELETE, d("f/"), &files, QString());
+            QVERIFY2(progress.seen.contains(QStringLiteral("Delete File:")), qPrintable(progress.seen.join(u'|')));
             QVERIFY2(progress.seen.contains(QStringLiteral("Delete Read Only File:")), qPrintable(progress.seen.join(u'|')));
         }
         {
+            // A failed copy in a folder whose path is far wider than the error's lines.
+            QString deep = d("f/");
+            for (int i = 0; i < 6; ++i)
+                deep += QStringLiteral("a long folder name with words %1/").arg(i);
+            QVERIFY(QDir().mkpath(deep));
             MeasuredProgressDlg progress;
             progress.faults = &m_Faults;
             const FileRecordArray gone = {item("gone")};
-            progress.Run(FILEOP_COPY, d("f/"), &gone, d("t/"));
+            progress.Run(FILEOP_COPY, deep, &gone, d("t/"));
             QVERIFY(!progress.seen.isEmpty());
         }
+        {
+            // A file held by three programs, each named as long as a process name goes.
+            QVERIFY(writeFile(d("f/held"), "held"));
+            LockHolder first(d("f/held"), "holderprocess1", LockHolder::FlockShared);
+            LockHolder second(d("f/held"), "holderprocess2", LockHolder::FlockShared);
+            LockHolder third(d("f/held"), "holderprocess3", LockHolder::FlockShared);
+            QVERIFY(first.ok() && second.ok() && third.ok());
+            MeasuredProgressDlg progress;
+            progress.faults = &m_Faults;
+            progress.answer = ID_CONFIRM_YES;
+            const FileRecordArray held = {item("held", 4)};
+            progress.Run(FILEOP_DELETE, d("f/"), &held, QString());
+            QVERIFY2(progress.seen.filter(QStringLiteral("in use by holderprocess")).size() == 1, qPrintable(progress.seen.join(u'|')));
+        }
 
-        // The checksum and total-size dialogs once their work has ended.
+        // The checksum dialog done, failed, while it reads, and cancelled; the total-size dialog while it
+        // scans, aborted, and done.
         QVERIFY(writeFile(d("f/sum"), "checksum me"));
-        whenModal<CChecksum>([this](CChecksum *dlg) {
-            QTRY_COMPARE(platform::findControlAs<QPushButton>(dlg, ID_CHECKSUM_OK)->text(), QStringLiteral("OK"));
-            m_Faults << faultsOf(dlg, QStringLiteral("checksum"));
-            platform::findControlAs<QPushButton>(dlg, ID_CHECKSUM_OK)->click();
-        });
-        CChecksum().Run(d("f/sum"));
-        const FileRecordArray some = {item("sum", 11)};
-        whenModal<CTotalSize>([this](CTotalSize *dlg) {
-            QTRY_COMPARE(platform::findControlAs<QPushButton>(dlg, ID_TOTALSIZE_CANCEL)->text(), QStringLiteral("OK"));
-            m_Faults << faultsOf(dlg, QStringLiteral("total size"));
-            platform::findControlAs<QPushButton>(dlg, ID_TOTALSIZE_CANCEL)->click();
-        });
-        CTotalSize().Run(d("f/"), &some);
+        QVERIFY(writeFile(d("f/big"), QByteArray(64 * int(platform::kDigestBlockSize), 'x')));
+        const auto slowly = [](int fd, void *buffer, size_t size) -> ssize_t {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return ::read(fd, buffer, size);
+        };
+        const auto failing = [](int, void *, size_t) -> ssize_t {
+            errno = EIO;
+            return -1;
+        };
+        struct ChecksumCase
+        {
+            const char *name;
+            platform::DigestReadFunction read;
+            bool cancel;
+            QString status;
+        };
+        for (const ChecksumCase &c : {ChecksumCase{"sum", {}, false, QString()},
+                                      ChecksumCase{"missing", {}, false, QStringLiteral("Error: No such file or directory")},
+                                      ChecksumCase{"sum", failing, false, QStringLiteral("Error: Input/output error")},
+                                      ChecksumCase{"big", slowly, true, QStringLiteral("Checksum Cancelled")}}) {
+            CChecksum dlg;
+            dlg.SetReadFunction(c.read);
+            auto *button = platform::findControlAs<QPushButton>(&dlg, ID_CHECKSUM_OK);
+            auto *status = platform::findControlAs<QLabel>(&dlg, ID_CHECKSUM_STATUS);
+            DialogSteps steps({
+                [&] { return !c.cancel || dlg.windowTitle().startsWith(u"Processed"); },
+                [&] {
+                    if (c.cancel) {
+                        m_Faults << faultsOf(&dlg, QStringLiteral("checksum running"));
+                        button->click();
+                    }
+                    return true;
+                },
+                [&] { return button->text() == u"OK"; },
+                [&] {
+                    m_Faults << faultsOf(&dlg, QStringLiteral("checksum ") + QLatin1String(c.name));
+                    if (status->text() != c.status)
+                        m_Faults << QStringLiteral("checksum %1 shows \"%2\"").arg(QLatin1String(c.name), status->text());
+                    button->click();
+                    return true;
+                },
+            });
+            dlg.Run(d(QStringLiteral("f/") + QLatin1String(c.name)));
+            QVERIFY(steps.allDone());
+        }
+        QVERIFY(makeDir(d("many")));
+        for (int i = 0; i < 3000; ++i)
+            QVERIFY(writeFile(d(QStringLiteral("many/file%1").arg(i)), "x"));
+        for (bool abort : {true, false}) {
+            CTotalSize dlg;
+            auto *button = platform::findControlAs<QPushButton>(&dlg, ID_TOTALSIZE_CANCEL);
+            DialogSteps steps({
+                [&] { return !abort || dlg.CurrentState() == CTotalSize::STATE_SCANNING; },
+                [&] {
+                    if (abort) {
+                        m_Faults << faultsOf(&dlg, QStringLiteral("total size scanning"));
+                        button->click();
+                    }
+                    return true;
+                },
+                [&] { return dlg.CurrentState() == CTotalSize::STATE_FINISHED; },
+                [&] {
+                    m_Faults << faultsOf(&dlg, abort ? QStringLiteral("total size aborted") : QStringLiteral("total size"));
+                    button->click();
+                    return true;
+                },
+            });
+            FileRecordArray some = {item("many"), item("f", 0)};
+            some[0].bIsDir = some[1].bIsDir = true;
+            dlg.Run(d(), &some);
+            QVERIFY(steps.allDone());
+        }
 
-        // The viewer over a main window, its label column holding every label a photo can show.
-        QWidget frame(nullptr, Qt::FramelessWindowHint);
-        frame.setGeometry(0, 0, 1000, 800);
-        SetFrameWindow(&frame);
-        frame.show();
-        QImage picture(60, 40, QImage::Format_RGB32);
-        picture.fill(Qt::gray);
-        QVERIFY(picture.save(d("p.png")));
-        whenModal<CImgDlg>([this](CImgDlg *dlg) {
+        // The viewer, its label column holding every label a photo can show.
+        runViewer([this](CImgDlg *dlg) {
             auto *labels = platform::findControlAs<QLabel>(dlg, IDC_IMG_LABELS);
             QString all;
             for (const QString &l : g_ImgInfoLabels)
                 all += l + u'\n';
             labels->setText(all);
             m_Faults << faultsOf(dlg, QStringLiteral("viewer"));
-            QTest::keyClick(dlg, Qt::Key_Escape);
         });
-        const QString picturePath = d("p.png");
-        CImgDlg().Run([&](int) { return picturePath; });
-        SetFrameWindow(nullptr);
 
         QVERIFY2(m_Faults.isEmpty(), qPrintable(u'\n' + m_Faults.join(u'\n')));
+    }
+
+    // The dialogs font on the controls that take it, and the template font on the others, hold under
+    // a style whose polish gives every widget a font of its own, as some desktop styles do.
+    void dialogFontsHoldUnderAStyleThatSetsFonts()
+    {
+        QApplication::setStyle(new FontSettingStyle);
+        QStringList faults;
+        {
+            CAboutDlg about(nullptr);
+            about.show();
+            faults << fontFaults(&about, {});
+        }
+        {
+            CPromptDest dest;
+            dest.show();
+            faults << fontFaults(&dest, {ID_DEST_EDIT});
+            CRename rename;
+            rename.show();
+            faults << fontFaults(&rename, {1024, 1025, 1026});
+            CCreateFolder create;
+            create.show();
+            faults << fontFaults(&create, {1008});
+        }
+        whenModal<CChecksum>([&faults](CChecksum *dlg) {
+            faults << fontFaults(dlg, {ID_CHECKSUM_FILENAME, ID_CHECKSUM_MD5, ID_CHECKSUM_SHA1, ID_CHECKSUM_STATUS});
+            QTRY_COMPARE(platform::findControlAs<QPushButton>(dlg, ID_CHECKSUM_OK)->text(), QStringLiteral("OK"));
+            platform::findControlAs<QPushButton>(dlg, ID_CHECKSUM_OK)->click();
+        });
+        CChecksum().Run(d("f/sum"));
+        whenModal<CTotalSize>([&faults](CTotalSize *dlg) {
+            faults << fontFaults(dlg, {});
+            QTRY_COMPARE(dlg->CurrentState(), int(CTotalSize::STATE_FINISHED));
+            platform::findControlAs<QPushButton>(dlg, ID_TOTALSIZE_CANCEL)->click();
+        });
+        const FileRecordArray some = {item("sum", 11)};
+        CTotalSize().Run(d("f/"), &some);
+        runViewer([&faults](CImgDlg *dlg) { faults << fontFaults(dlg, {IDC_IMG_NAME, IDC_IMG_LABELS, IDC_IMG_VALUES}, false); });
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QVERIFY2(faults.isEmpty(), qPrintable(u'\n' + faults.join(u'\n')));
     }
 };
 

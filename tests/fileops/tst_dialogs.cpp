@@ -44,6 +44,7 @@ struct Seen
 {
     QString title;
     QStringList texts; // every label, in id order
+    QStringList tips;  // their tooltips
     QString focus;
 };
 
@@ -67,8 +68,10 @@ public:
             Seen s;
             s.title = q->windowTitle();
             for (int id = 1027; id <= 1043; ++id)
-                if (auto *l = platform::findControlAs<QLabel>(q, id))
+                if (auto *l = platform::findControlAs<QLabel>(q, id)) {
                     s.texts << l->text();
+                    s.tips << l->toolTip();
+                }
             s.focus = q->focusWidget() ? q->focusWidget()->objectName() : QString();
             seen << s;
             if (duringQuestion)
@@ -304,13 +307,25 @@ private slots:
         QVERIFY(writeFile(deep.left(d().size() + 250), "x"));
         TestProgressDlg dlg;
         dlg.actions = {ID_CONFIRM_NO};
+        // Each one-line path, of the progress dialog and of its question, keeps both ends of the cut
+        // path, and its tooltip all of it.
+        const QString cut = deep.left(260);
+        QStringList shown, tips;
         dlg.duringQuestion = [&] {
             dlg.OnTimer();
-            QCOMPARE(textOf(&dlg, ID_PROGRESS_SOURCE).size(), 260);
+            const auto *source = platform::findControlAs<QLabel>(&dlg, ID_PROGRESS_SOURCE);
+            shown << source->text();
+            tips << source->toolTip();
         };
         FileRecordArray items = {item(QString(250, 'n'))};
         dlg.Run(FILEOP_DELETE, d(), &items, QString());
-        QCOMPARE(dlg.seen.at(0).texts.at(1).size(), 260);
+        shown << dlg.seen.at(0).texts.at(1);
+        tips << dlg.seen.at(0).tips.at(1);
+        QCOMPARE(tips, QStringList({cut, cut}));
+        for (const QString &s : shown) {
+            const qsizetype dots = s.indexOf(QChar(0x2026));
+            QVERIFY2(dots > 0 && cut.startsWith(s.left(dots)) && cut.endsWith(s.mid(dots + 1)), qPrintable(s));
+        }
     }
 
     void panelsHearOfTheirVolumeOnly()
