@@ -602,46 +602,49 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
     if (!OpenFolder(sourceFolder, targetFolder, fromParent, entry, from, entries, !move, move))
         return;
 
-    // The top target is made in the folder its path names (a destination may be reached through links),
-    // the ones below it in their open parent.
+    // The top target is made in the folder its path names (the destination the user chose may be reached
+    // through links), every level below it in its open parent, and an existing one is opened there
+    // without following a link: a name swapped behind the walk cannot lead the copy out of the target.
+    // The destination itself (a volume root's content going into it) is taken as named.
     platform::Folder topParent;
     const bool top = toParent == nullptr;
     const QByteArray name = top ? platform::toNativeName(LastComponent(targetFolder)) : targetName;
-    auto openTopParent = [&] {
+    platform::Folder &parent = top ? topParent : *toParent;
+    platform::Folder to;
+    bool made = false;
+    for (;;) {
         if (top && !name.isEmpty())
             topParent.open(ParentFolder(targetFolder), true);
-    };
-    openTopParent();
-    platform::Folder &parent = top ? topParent : *toParent;
-    bool made = false;
-    while (!name.isEmpty()) {
-        const int err = parent.createFolder(name);
-        if (err == 0) {
+        int err = name.isEmpty() ? to.open(targetFolder, true) : parent.createFolder(name);
+        if (err == 0 && !name.isEmpty()) {
             made = true;
             NotifyPanels(WM_FOLDER_CREATED, targetFolder);
-            break;
         }
+        if (!name.isEmpty() && (err == 0 || err == EEXIST)) {
+            const int opened = to.openIn(parent, name);
+            // Made a moment ago or found there: a link or a file in its place is never written through.
+            if (opened == ELOOP || opened == ENOTDIR)
+                err = platform::kErrorTargetNotFolder;
+            else if (err == EEXIST)
+                err = 0;
+        }
+        if (err == 0)
+            break;
         m_dwLastError = err;
-        // An existing target folder is merged.
-        if (err == EEXIST || m_bIgnoreAll)
+        // Any other failure is met again by each step that writes into the folder, which says why.
+        if (err != platform::kErrorTargetNotFolder && (m_bIgnoreAll || name.isEmpty()))
             break;
         SetCurrentSource(targetFolder);
-        const int answer = AskFileError(err);
-        if (answer == ANSWER_RETRY) {
-            openTopParent();
+        const int answer = m_bIgnoreAll ? ANSWER_IGNORE : AskFileError(err);
+        if (answer == ANSWER_RETRY)
             continue;
-        }
-        if (answer == ANSWER_ABORT)
+        if (answer == ANSWER_ABORT || err == platform::kErrorTargetNotFolder)
             return;
         break;
     }
-    // The target as named: an existing folder in its place that is a link is written through, as a
-    // merge into it always was. When it cannot be opened, each step reports why.
-    platform::Folder to;
-    if (made)
+    // A folder that could not be made: the steps below learn why from their own tries.
+    if (!to.isOpen() && !name.isEmpty())
         to.openIn(parent, name);
-    else
-        to.open(targetFolder, true);
     if (!made)
         RemoveLeftovers(to);
     // The files of a folder this copy made are in nobody's way: helpers copy them ahead of the walk,

@@ -15,6 +15,8 @@ QString systemErrorText(int code)
         return QStringLiteral("The file changed while it was copied; the original is kept beside the copy");
     case kErrorFolderReplaced:
         return QStringLiteral("The folder was replaced while it was being worked on; it is left as it is");
+    case kErrorTargetNotFolder:
+        return QStringLiteral("A link or a file is where the target folder should be; nothing is put into it");
     default:
         break;
     }

@@ -836,6 +836,50 @@ private slots:
         QCOMPARE(exists(d("p/away/sub/c.txt")), kind == FILEOP_COPY);
     }
 
+    // A target folder that a link or a file takes the place of while a question is open, at the top of
+    // the target or below it, is never written through: its folder is asked about and left out, and a
+    // move keeps its source.
+    void targetFolderSwappedForLinkIsRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("swapped");
+        QTest::addColumn<bool>("link");
+        for (int kind : {FILEOP_COPY, FILEOP_MOVE}) {
+            const char *k = kind == FILEOP_COPY ? "copy" : "move";
+            QTest::addRow("%s, top folder for a link", k) << kind << "d" << true;
+            QTest::addRow("%s, folder below for a link", k) << kind << "d/sub" << true;
+            QTest::addRow("%s, folder below for a file", k) << kind << "d/sub" << false;
+        }
+    }
+    void targetFolderSwappedForLinkIsRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, swapped);
+        QFETCH(bool, link);
+        QVERIFY(makeDir(d("src")) && makeDir(d("src/d")) && makeDir(d("src/d/sub")) && makeDir(d("outside")));
+        QVERIFY(writeFile(d("src/f"), "new") && writeFile(d("src/d/sub/s"), "inside"));
+        QVERIFY(makeDir(d("dst")) && makeDir(d("dst/d")) && makeDir(d("dst/d/sub")) && writeFile(d("dst/f"), "old"));
+        Run run;
+        run.items = {item("f"), item("d", true)};
+        bool made = false;
+        run.asker.script = [&](int asked, const QString &) {
+            if (asked == ASK_REPLACE) {
+                QDir(d("dst/") + swapped).removeRecursively();
+                made = link ? makeLink(d("outside"), d("dst/") + swapped) : writeFile(d("dst/") + swapped, "file");
+                return int(ANSWER_YES);
+            }
+            return int(ANSWER_IGNORE);
+        };
+        run.go(kind, d("src/"), d("dst/"));
+        QVERIFY(made);
+        QCOMPARE(entries(d("outside")), QStringList());
+        QCOMPARE(run.asker.brief(), QStringList({"3:f", "1:" + swapped.mid(swapped.lastIndexOf('/') + 1)}));
+        QCOMPARE(run.asker.log.at(1).error, platform::kErrorTargetNotFolder);
+        QCOMPARE(run.asker.log.at(1).source, d("dst/") + swapped + "/");
+        QCOMPARE(readFile(d("src/d/sub/s")), QByteArray("inside"));
+        QCOMPARE(readFile(d("dst/f")), QByteArray("new"));
+    }
+
     // A delete, and a move's removal half, leave a file system mounted inside the tree whole and say
     // why; a copy copies what it sees.
     void mountInsideTheTreeIsLeftWhole_data()
