@@ -647,19 +647,31 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
         to.openIn(parent, name);
     if (!made)
         RemoveLeftovers(to);
-    // The files of a folder this copy made are in nobody's way: helpers copy them ahead of the walk,
-    // which takes each result in its turn and goes the usual way with any that failed.
-    CCopyAhead *ahead = !move && made && to.isOpen() ? m_pAhead : nullptr;
-    std::vector<uint64_t> tickets(ahead ? size_t(entries.size()) : 0, UINT64_MAX);
+    // The files of a folder this copy made are in nobody's way: helpers prepare their copies ahead of
+    // the walk, which names each in its turn, and goes the usual way with any that failed.
+    CCopyAhead *const pool = !move && made && to.isOpen() ? m_pAhead : nullptr;
+    bool ahead = pool != nullptr;
+    std::vector<uint64_t> tickets(pool ? size_t(entries.size()) : 0, UINT64_MAX);
     qsizetype queued = 0;
     int waiting = 0;
+    // Prepared copies not named go without a trace.
+    auto dropQueued = [&] {
+        for (uint64_t &ticket : tickets) {
+            FileInfo found;
+            platform::PreparedCopy prepared;
+            if (ticket != UINT64_MAX)
+                pool->Take(std::exchange(ticket, UINT64_MAX), found, prepared);
+        }
+    };
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const FileInfo &e = entries.at(i);
         if (m_bAbort)
             break;
-        for (; ahead && queued < entries.size() && waiting < CCopyAhead::kAhead; ++queued) {
+        for (; ahead && queued < entries.size() && waiting < CCopyAhead::kAhead
+               && pool->Untaken() < CCopyAhead::kMostUntaken;
+             ++queued) {
             if (!entries.at(queued).isDir) {
-                tickets[size_t(queued)] = ahead->Queue(from, to, entries.at(queued).nativeName, entries.at(queued).nativeName);
+                tickets[size_t(queued)] = pool->Queue(from, to, entries.at(queued).nativeName, entries.at(queued).nativeName);
                 ++waiting;
             }
         }
@@ -669,17 +681,27 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
             TransferFolder(source + QLatin1Char('/'), target + QLatin1Char('/'), &from, e, &to, e.nativeName, move);
             continue;
         }
-        if (ahead && tickets[size_t(i)] != UINT64_MAX) {
+        if (pool && tickets[size_t(i)] != UINT64_MAX) {
             FileInfo found = e;
-            const int err = ahead->Take(std::exchange(tickets[size_t(i)], UINT64_MAX), found);
+            platform::PreparedCopy prepared;
+            int err = pool->Take(std::exchange(tickets[size_t(i)], UINT64_MAX), found, prepared);
             --waiting;
+            if (m_bAbort)
+                break;
             if (err == 0) {
                 SetCurrentFile(source, target, found);
-                m_nBytesDone += uint64_t(found.size);
-                continue;
+                err = prepared.name();
+                if (err == 0) {
+                    m_nBytesDone += uint64_t(found.size);
+                    continue;
+                }
             }
-            if (err == ECANCELED && m_bAbort)
-                break;
+            // A full disk: the copies prepared beyond this file hold space it would have had in a copy
+            // of one file after the other. They go, and the rest of the folder is copied that way.
+            if (err == ENOSPC || err == EDQUOT) {
+                dropQueued();
+                ahead = false;
+            }
         }
         const Place place{from, to, e.nativeName};
         if (move)
@@ -688,12 +710,9 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
             CopyOneFile(source, target, place, e);
     }
     // The copies still queued use this folder's names and open folders: they end (at once, when
-    // aborted) before those go. One that was made counts as done.
-    for (uint64_t ticket : tickets) {
-        FileInfo found;
-        if (ticket != UINT64_MAX && ahead->Take(ticket, found) == 0)
-            m_nBytesDone += uint64_t(found.size);
-    }
+    // aborted) before those go, and are dropped.
+    if (pool)
+        dropQueued();
     // A folder made here was for its owner alone while it filled; now it gets the source's mode
     // (without set-user-id and set-group-id, as files).
     if (made)

@@ -327,6 +327,7 @@ public:
             ::close(m_fd);
         m_fd = fd;
     }
+    int release() { return std::exchange(m_fd, -1); }
     int closeNow()
     {
         const int r = ::close(m_fd);
@@ -357,8 +358,9 @@ bool unchanged(int fd, const struct stat &before)
 // original next; such a caller also learns (kErrorChangedWhileCopied, the copy then named as it was
 // made) when the source changed while it was copied, so that it keeps the source. `opened` gets the
 // source's facts as the copy opened it.
+// `prepared`: the copy is left there unnamed instead (a new file, refused later on an existing name).
 int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, bool durable,
-                const std::atomic<bool> *abort, struct stat *opened)
+                const std::atomic<bool> *abort, struct stat *opened, PreparedCopy::Parts *prepared)
 {
     // Not blocking: a fifo put in the file's place must not hang the open.
     Fd in(::openat(sdfd, source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -409,6 +411,16 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
         return fail(errno);
     if (durable && ::fdatasync(out.get()) != 0)
         return fail(errno);
+    if (prepared) {
+        // Errors of close surface late write failures on some file systems (NFS), before the name.
+        if (!temp.isEmpty() && (e = out.closeNow()) != 0)
+            return fail(e);
+        prepared->fd = out.release();
+        prepared->dir = tdfd;
+        prepared->target = QByteArray(target);
+        prepared->temp = temp;
+        return 0;
+    }
 
     auto named = [&] { return durable && !unchanged(in.get(), st) ? kErrorChangedWhileCopied : 0; };
     if (temp.isEmpty()) {
@@ -439,7 +451,8 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
 }
 
 int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, LockedFiles *locks,
-           FileInfo *found, const std::atomic<bool> *abort, bool durable = false, struct stat *opened = nullptr)
+           FileInfo *found, const std::atomic<bool> *abort, bool durable = false, struct stat *opened = nullptr,
+           PreparedCopy::Parts *prepared = nullptr)
 {
     struct stat ss;
     if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
@@ -452,6 +465,8 @@ int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool fail
         return EISDIR;
     if (!S_ISREG(ss.st_mode) && !S_ISLNK(ss.st_mode))
         return EOPNOTSUPP; // not even opened: opening a fifo waits for a writer, a device may act
+    if (prepared && !S_ISREG(ss.st_mode))
+        return EOPNOTSUPP;
     // A new name is refused atomically when the copy is put in place, so a small file is copied
     // without looking first; a large one is not copied only to find the name taken.
     struct stat ts;
@@ -465,7 +480,7 @@ int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool fail
             return e;
     }
     const int e = S_ISLNK(ss.st_mode) ? copyLink(sdfd, source, ss, tdfd, target, failIfExists)
-                                      : busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists, durable, abort, opened));
+                                      : busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists, durable, abort, opened, prepared));
     // Onto itself is its own error, whichever way the name was found taken.
     if (e == EEXIST && !look && ::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0 && ts.st_dev == ss.st_dev
         && ts.st_ino == ss.st_ino)
@@ -980,6 +995,61 @@ int Folder::copyFile(const QByteArray &name, const Folder &target, const QByteAr
         return target.m_openError;
     }
     return copyAt(m_fd, name.constData(), target.m_fd, targetName.constData(), failIfExists, locks, found, abort);
+}
+
+int Folder::prepareCopy(const QByteArray &name, const Folder &target, const QByteArray &targetName,
+                        PreparedCopy &prepared, FileInfo *found, const std::atomic<bool> *abort) const
+{
+    prepared.drop();
+    if (m_fd < 0)
+        return m_openError;
+    if (target.m_fd < 0)
+        return target.m_openError;
+    PreparedCopy::Parts parts;
+    const int e = copyAt(m_fd, name.constData(), target.m_fd, targetName.constData(), true, nullptr, found, abort,
+                         false, nullptr, &parts);
+    if (e == 0)
+        prepared.m_parts = std::move(parts);
+    return e;
+}
+
+PreparedCopy::PreparedCopy(PreparedCopy &&other) noexcept
+    : m_parts(std::exchange(other.m_parts, Parts()))
+{
+}
+
+PreparedCopy &PreparedCopy::operator=(PreparedCopy &&other) noexcept
+{
+    if (this != &other) {
+        drop();
+        m_parts = std::exchange(other.m_parts, Parts());
+    }
+    return *this;
+}
+
+int PreparedCopy::name()
+{
+    if (m_parts.dir < 0)
+        return EBADF;
+    int e;
+    if (m_parts.temp.isEmpty()) {
+        e = linkUnnamed(m_parts.fd, m_parts.dir, m_parts.target.constData());
+    } else {
+        e = renameIntoPlace(m_parts.dir, m_parts.temp, m_parts.target.constData(), true);
+        if (e == 0)
+            m_parts.temp.clear();
+    }
+    drop();
+    return e;
+}
+
+void PreparedCopy::drop()
+{
+    if (m_parts.fd >= 0)
+        ::close(m_parts.fd);
+    if (m_parts.dir >= 0 && !m_parts.temp.isEmpty())
+        ::unlinkat(m_parts.dir, m_parts.temp.constData(), 0);
+    m_parts = Parts();
 }
 
 int Folder::moveFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool replace,

@@ -73,6 +73,36 @@ private:
     std::unique_ptr<Reader> m_reader;
 };
 
+// The copy of a file whose data are written (Folder::prepareCopy) but that has no name yet: only name()
+// puts it where it goes, and one dropped unnamed (or destroyed) leaves nothing behind. It uses the
+// target folder's descriptor, so it must be named or dropped before that folder is closed.
+class PreparedCopy
+{
+public:
+    PreparedCopy() = default;
+    ~PreparedCopy() { drop(); }
+    PreparedCopy(PreparedCopy &&other) noexcept;
+    PreparedCopy &operator=(PreparedCopy &&other) noexcept;
+    PreparedCopy(const PreparedCopy &) = delete;
+    PreparedCopy &operator=(const PreparedCopy &) = delete;
+
+    // Gives the copy its name, refusing an existing one (EEXIST); either way the copy is done with.
+    int name();
+    void drop();
+
+    struct Parts
+    {
+        int fd = -1;       // the unnamed file
+        int dir = -1;      // the target folder, not owned; -1 when there is nothing to name
+        QByteArray target;
+        QByteArray temp;   // the temporary name, where the file system makes no unnamed files
+    };
+
+private:
+    friend class Folder;
+    Parts m_parts;
+};
+
 // An open folder whose entries the calls below act on by name, each name resolved within it, so that a
 // walk neither looks up the whole path again for every file nor strays into a folder put in its place.
 // The path forms further down are these calls on the folder that holds the path. Errors are errno
@@ -117,6 +147,10 @@ public:
     int deleteFile(const QByteArray &name, LockedFiles *locks, FileInfo *found = nullptr) const;
     int copyFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool failIfExists,
                  LockedFiles *locks, FileInfo *found = nullptr, const std::atomic<bool> *abort = nullptr) const;
+    // As copyFile of a new file (fail-if-exists), but the copy is left in `prepared` to be named later.
+    // Only plain files are prepared: anything else gives EOPNOTSUPP, for the caller to copy itself.
+    int prepareCopy(const QByteArray &name, const Folder &target, const QByteArray &targetName,
+                    PreparedCopy &prepared, FileInfo *found, const std::atomic<bool> *abort) const;
     // As moveFile below, from this folder to targetName in target. Across file systems the source is
     // removed only when its copy is whole and it did not change meanwhile (kErrorChangedWhileCopied:
     // both stay).

@@ -1017,9 +1017,17 @@ private slots:
     }
 
     // Files copied ahead of the walk change nothing the user sees: the questions come one at a time in
-    // the listing's order, and at each, every file listed before it is done and counted.
+    // the listing's order, and at each, every file listed before it is done and counted and none after
+    // it is there; after an Abort only those before it are there, and nothing else is counted.
+    void copyAheadKeepsTheWalksOrder_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("ignore") << int(ANSWER_IGNORE);
+        QTest::newRow("abort") << int(ANSWER_ABORT);
+    }
     void copyAheadKeepsTheWalksOrder()
     {
+        QFETCH(int, answer);
         QVERIFY(makeDir(d("s")) && makeDir(d("s/f")) && makeDir(d("dst")));
         for (int i = 0; i < 120; ++i) {
             if (i % 37 == 5)
@@ -1036,26 +1044,74 @@ private slots:
         QCOMPARE(pipes.size(), 4);
         Run run;
         run.items = {item("f", true)};
-        QStringList notDoneBefore;
+        QStringList wrong;
+        QStringList before;
+        quint64 bytesBefore = 0;
         run.asker.script = [&](int, const QString &source) {
-            quint64 bytes = 0;
+            bool reached = false;
+            before.clear();
+            bytesBefore = 0;
             for (const platform::FileInfo &e : listed) {
                 if (source.endsWith("/" + e.name))
-                    break;
-                if (e.name.startsWith('n')) {
-                    bytes += quint64(e.size);
-                    if (readFile(d("dst/f/") + e.name) != readFile(d("s/f/") + e.name))
-                        notDoneBefore << e.name;
+                    reached = true;
+                else if (e.name.startsWith('n')) {
+                    const bool there = exists(d("dst/f/") + e.name);
+                    if (!reached && readFile(d("dst/f/") + e.name) != readFile(d("s/f/") + e.name))
+                        wrong << "not done before " + e.name;
+                    if (reached && there)
+                        wrong << "there after " + e.name;
+                    if (!reached) {
+                        before << e.name;
+                        bytesBefore += quint64(e.size);
+                    }
                 }
             }
-            if (run.engine.m_nBytesDone.load() != bytes)
-                notDoneBefore << "bytes before " + source;
-            return int(ANSWER_IGNORE);
+            if (run.engine.m_nBytesDone.load() != bytesBefore)
+                wrong << "bytes before " + source;
+            return answer;
         };
         run.go(FILEOP_COPY, d("s/"), d("dst/"));
+        QCOMPARE(wrong, QStringList());
+        if (answer == ANSWER_ABORT) {
+            QCOMPARE(run.asker.brief(), pipes.mid(0, 1));
+            before.sort();
+            QCOMPARE(entries(d("dst/f")), before);
+            QCOMPARE(run.engine.m_nBytesDone.load(), bytesBefore);
+            return;
+        }
         QCOMPARE(run.asker.brief(), pipes);
-        QCOMPARE(notDoneBefore, QStringList());
         QCOMPARE(entries(d("dst/f")).size(), 116);
+    }
+
+    // A full disk in a folder copied ahead of the walk: what lands is what a copy of one file after
+    // the other gives, the files in the listing's order up to the first that does not fit.
+    void fullDiskKeepsTheWalksOrder()
+    {
+        Tmpfs fs("1m");
+        if (!fs.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        QVERIFY(makeDir(d("s")) && makeDir(d("s/f")));
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(writeFile(d("s/f/n%1").arg(i), pattern(40 << 10, quint64(i))));
+        QList<platform::FileInfo> listed;
+        QCOMPARE(platform::listFolder(d("s/f"), listed), 0);
+        Run run;
+        run.items = {item("f", true)};
+        run.asker.answers = {{ASK_FILE_ERROR, ANSWER_IGNORE}};
+        run.go(FILEOP_COPY, d("s/"), fs.path());
+        QStringList landed, failed;
+        for (const platform::FileInfo &e : listed)
+            (exists(fs.path() + "f/" + e.name) ? landed : failed) << e.name;
+        QVERIFY(!landed.isEmpty() && !failed.isEmpty());
+        QStringList asked;
+        for (const ScriptedAsker::Question &q : run.asker.log) {
+            QVERIFY(q.error == ENOSPC);
+            asked << q.source.mid(q.source.lastIndexOf('/') + 1);
+        }
+        QCOMPARE(asked, failed);
+        for (qsizetype i = 0; i < landed.size(); ++i)
+            QCOMPARE(landed.at(i), listed.at(i).name);
+        QCOMPARE(entries(fs.path() + "f").size(), landed.size());
     }
 
     // Leftovers of killed runs (ours by name, of a process that no longer runs) go when the engine
