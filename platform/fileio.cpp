@@ -925,16 +925,19 @@ int Folder::setPermissions(uint32_t mode)
 {
     if (m_fd < 0)
         return m_openError;
-    // A folder open for searching only (O_PATH) is changed through its entry in /proc.
-    int r = ::fchmod(m_fd, mode_t(mode & 0777));
+    // A folder open for searching only (O_PATH) is changed through its entry in /proc. The sticky bit
+    // is kept (a shared folder whose files only their owners may remove), set-user-id and set-group-id
+    // are not carried.
+    const mode_t bits = mode_t(mode & 01777);
+    int r = ::fchmod(m_fd, bits);
     if (r != 0 && errno == EBADF) {
         char self[32];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
-        r = ::chmod(self, mode_t(mode & 0777));
+        r = ::chmod(self, bits);
     }
     if (r != 0)
         return errno;
-    m_mode = (m_mode & ~07777u) | (mode & 0777);
+    m_mode = (m_mode & ~07777u) | bits;
     return 0;
 }
 

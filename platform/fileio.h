@@ -158,8 +158,8 @@ public:
                  LockedFiles *locks, const std::atomic<bool> *abort = nullptr) const;
     // Makes the folder `name` here, for its owner alone until setPermissions gives it its own mode.
     int createFolder(const QByteArray &name) const;
-    // The permission bits (set-user-id, set-group-id and sticky left out) or the read-only mark of the
-    // open folder itself.
+    // The permission bits and the sticky bit (set-user-id and set-group-id left out) or the read-only
+    // mark of the open folder itself.
     int setPermissions(uint32_t mode);
     int setOwnReadOnly(bool readOnly);
     // Removes the empty folder `name` here, which must still be `folder` (the one the walk emptied,

@@ -970,8 +970,8 @@ private slots:
         QVERIFY(readFile(fs.path() + "log").startsWith(data));
     }
 
-    // Copied folders, and folders moved to another file system, keep their permission bits (without
-    // set-group-id); while they fill they are their owner's alone.
+    // Copied folders, and folders moved to another file system, keep their permission bits and sticky
+    // bit (without set-group-id); while they fill they are their owner's alone.
     void folderModesAreCarried_data()
     {
         QTest::addColumn<int>("kind");
@@ -983,6 +983,7 @@ private slots:
             QTest::addRow("%s 0750", k) << kind << 0750 << 0750;
             QTest::addRow("%s 0555", k) << kind << 0555 << 0555;
             QTest::addRow("%s set-group-id 02775", k) << kind << 02775 << 0775;
+            QTest::addRow("%s sticky 01777", k) << kind << 01777 << 01777;
         }
     }
     void folderModesAreCarried()
@@ -1143,22 +1144,33 @@ private slots:
         QCOMPARE(readFile(d("s/a")), QByteArray("alpha"));
     }
 
-    // A volume root that is a plain folder (as DOVRANE_VOLUMES gives them) is emptied by a delete and
-    // a move, never removed or renamed; with nothing selected its content goes into the destination
-    // itself.
+    // A volume root, a plain folder or a link to one (as DOVRANE_VOLUMES gives them), is emptied by a
+    // delete and a move, never removed, renamed or moved; with nothing selected its content goes into
+    // the destination itself, and a relative destination lies within it (so a copy or move there is
+    // refused as one into its own subtree).
     void volumeRootIsNeverRemovedOrRenamed_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("selected");
         QTest::addColumn<QString>("dest");
         QTest::addColumn<QString>("landed");
-        QTest::newRow("delete the root itself") << int(FILEOP_DELETE) << false << QString() << QString();
-        QTest::newRow("delete it selected") << int(FILEOP_DELETE) << true << QString() << QString();
-        QTest::newRow("copy the root itself") << int(FILEOP_COPY) << false << "dst/" << "dst/";
-        QTest::newRow("move the root itself") << int(FILEOP_MOVE) << false << "dst/" << "dst/";
-        QTest::newRow("move it selected") << int(FILEOP_MOVE) << true << "dst/" << "dst/vol/";
-        QTest::newRow("rename the root itself") << int(FILEOP_MOVE) << false << "renamed" << QString();
-        QTest::newRow("rename it selected") << int(FILEOP_MOVE) << true << "renamed" << QString();
+        QTest::addColumn<int>("refused");
+        for (bool linked : {false, true}) {
+            const char *how = linked ? ", a link" : "";
+            const QString root = linked ? "vlink" : "vol";
+            auto row = [&](const char *name, int kind, bool selected, const QString &dest, const QString &landed,
+                           int refused) {
+                QTest::addRow("%s%s", name, how) << kind << selected << dest << landed << refused;
+            };
+            row("delete the root itself", FILEOP_DELETE, false, QString(), QString(), 0);
+            row("delete it selected", FILEOP_DELETE, true, QString(), QString(), 0);
+            row("copy the root itself", FILEOP_COPY, false, "dst/", "dst/", 0);
+            row("move the root itself", FILEOP_MOVE, false, "dst/", "dst/", 0);
+            row("move it selected", FILEOP_MOVE, true, "dst/", "dst/" + root + "/", 0);
+            row("rename the root itself", FILEOP_MOVE, false, "renamed", QString(), EINVAL);
+            row("rename it selected", FILEOP_MOVE, true, "renamed", QString(), EBUSY);
+            row("copy the root itself beside it", FILEOP_COPY, false, "copied", QString(), EINVAL);
+        }
     }
     void volumeRootIsNeverRemovedOrRenamed()
     {
@@ -1166,33 +1178,39 @@ private slots:
         QFETCH(bool, selected);
         QFETCH(QString, dest);
         QFETCH(QString, landed);
+        QFETCH(int, refused);
+        const bool linked = QByteArray(QTest::currentDataTag()).endsWith("a link");
+        const QString root = linked ? "vlink" : "vol";
         QVERIFY(makeDir(d("vol")) && makeDir(d("vol/sub")) && makeDir(d("dst")));
         QVERIFY(writeFile(d("vol/a"), "alpha") && writeFile(d("vol/sub/b"), "bravo"));
+        QVERIFY(!linked || makeLink(d("vol"), d("vlink")));
         const QByteArray before = qgetenv("DOVRANE_VOLUMES");
-        qputenv("DOVRANE_VOLUMES", native(d("vol")));
+        qputenv("DOVRANE_VOLUMES", native(d(root)));
         Run run;
         if (selected)
-            run.items = {item("vol", true)};
+            run.items = {item(root, true)};
         run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}, {ASK_FILE_ERROR, ANSWER_IGNORE}};
         const bool absolute = dest.startsWith("dst");
-        run.go(kind, selected ? d() : d("vol/"), absolute ? d(dest) : dest);
+        run.go(kind, selected ? d() : d(root + "/"), absolute ? d(dest) : dest);
         qputenv("DOVRANE_VOLUMES", before);
-        QVERIFY(QFileInfo(d("vol")).isDir());
-        QVERIFY(!run.notices.contains("removed " + d("vol/")));
+        QVERIFY(QFileInfo(d("vol")).isDir() && !QFileInfo(d("vol")).isSymLink());
+        QVERIFY(!linked || QFileInfo(d("vlink")).isSymLink());
+        QVERIFY(!run.notices.contains("removed " + d(root + "/")));
         if (!landed.isEmpty()) {
             QCOMPARE(readFile(d(landed + "sub/b")), QByteArray("bravo"));
             QCOMPARE(readFile(d(landed + "a")), QByteArray("alpha"));
+            QVERIFY(!QFileInfo(d(landed)).isSymLink());
         }
         if (kind == FILEOP_COPY)
             QCOMPARE(entries(d("vol")), QStringList({"a", "sub"}));
         else if (!landed.isEmpty() || kind == FILEOP_DELETE)
             QCOMPARE(entries(d("vol")), QStringList());
-        if (!absolute && kind == FILEOP_MOVE) {
-            // The rename is refused and says so; nothing moved.
-            QCOMPARE(run.asker.brief(), QStringList({"1:vol"}));
-            QCOMPARE(run.asker.log.at(0).error, EBUSY);
+        if (refused) {
+            // Refused, and it says so; nothing moved or copied, in the root or beside it.
+            QCOMPARE(run.asker.brief(), QStringList({"1:" + root}));
+            QCOMPARE(run.asker.log.at(0).error, refused);
             QCOMPARE(entries(d("vol")), QStringList({"a", "sub"}));
-            QVERIFY(!exists(d("renamed")));
+            QVERIFY(!exists(d(dest)) && !exists(d("vol/") + dest));
         }
     }
 
