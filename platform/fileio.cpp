@@ -164,8 +164,10 @@ bool isLeftoverName(const char *name)
 }
 
 // Removes the leftovers of runs that were killed while they wrote into the folder open as fd.
-void removeLeftoversAt(int fd)
+void removeLeftoversAt(int fd, int64_t quietSeconds)
 {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
     const int dup = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dup < 0)
         return;
@@ -178,8 +180,10 @@ void removeLeftoversAt(int fd)
         if (e->d_name[0] != '.' || !isLeftoverName(e->d_name))
             continue;
         struct stat st;
-        // Only files and links are ever made under such a name.
-        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        // Only files and links are ever made under such a name. The status time, which no one can set
+        // back (the copy's own times are), tells how long it has been left alone.
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+            && int64_t(now.tv_sec) - int64_t(st.st_ctim.tv_sec) >= quietSeconds)
             ::unlinkat(fd, e->d_name, 0);
     }
     ::closedir(dir);
@@ -1065,10 +1069,10 @@ int Folder::moveFile(const QByteArray &name, const Folder &target, const QByteAr
     return moveAt(m_fd, name.constData(), target.m_fd, targetName.constData(), replace, locks, abort);
 }
 
-void Folder::removeLeftovers() const
+void Folder::removeLeftovers(int64_t quietSeconds) const
 {
     if (m_fd >= 0)
-        removeLeftoversAt(m_fd);
+        removeLeftoversAt(m_fd, quietSeconds);
 }
 
 int fileInfo(const QString &path, FileInfo &info)

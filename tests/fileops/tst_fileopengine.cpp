@@ -1115,8 +1115,9 @@ private slots:
         QCOMPARE(entries(fs.path() + "f").size(), landed.size());
     }
 
-    // Leftovers of killed runs (ours by name, of a process that no longer runs) go when the engine
-    // next writes into their folder; anything else stays.
+    // Leftovers of killed runs (ours by name, of a process that no longer runs, left alone for some
+    // minutes) go when the engine next writes into their folder; anything else stays, and so does a
+    // fresh one, which may be a live run's in another PID namespace or on another network client.
     void leftoverTemporaryFilesAreRemoved()
     {
         QVERIFY(makeDir(d("s")) && makeDir(d("dst")));
@@ -1137,11 +1138,19 @@ private slots:
         Run run;
         run.items = {item("a", false, 5)};
         run.go(FILEOP_COPY, d("s/"), d("dst/"));
-        QStringList left = kept;
-        left << "a" << ".dovrane-" + ended + "-8.tmp";
+        QStringList left = kept + gone;
+        left << "a" << ".dovrane-" + ended + "-8.tmp" << ".dovrane-" + ended + "-9.tmp";
         left.sort();
         QCOMPARE(entries(d("dst")), left);
         QCOMPARE(readFile(d("s/a")), QByteArray("alpha"));
+        // Once they have been left alone long enough (here: at once), only those of ended runs go.
+        platform::Folder dst;
+        QCOMPARE(dst.open(d("dst"), false), 0);
+        dst.removeLeftovers(0);
+        left = kept;
+        left << "a" << ".dovrane-" + ended + "-8.tmp";
+        left.sort();
+        QCOMPARE(entries(d("dst")), left);
     }
 
     // A volume root, a plain folder or a link to one (as DOVRANE_VOLUMES gives them), is emptied by a
