@@ -230,30 +230,69 @@ int linkUnnamed(int fd, int dfd, const char *target)
 
 // The most that one call copies, so that an abort is taken between two calls within a moment.
 constexpr size_t kCopyStep = size_t(32) << 20;
+// The steps of a copy that must reach the disk before it is named (a move's): each step's write-back
+// is started once it is written and waited for after the next, so the disk works while the copy goes
+// on, an Abort waits at most for one step to reach the disk (a tenth of a second on a slow USB stick),
+// and the flush at the end finds little left to do.
+constexpr size_t kDurableStep = size_t(2) << 20;
+
+class WriteBack
+{
+public:
+    explicit WriteBack(int fd) : m_fd(fd) {}
+    // The range [from, from + length) has been written: its write-back starts and the previous
+    // range's is waited for, unless the copy is aborted meanwhile.
+    bool step(off_t from, off_t length, const std::atomic<bool> *abort)
+    {
+        ::sync_file_range(m_fd, from, length, SYNC_FILE_RANGE_WRITE);
+        if (abort && abort->load(std::memory_order_relaxed))
+            return false;
+        if (m_length > 0)
+            ::sync_file_range(m_fd, m_from, m_length,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        m_from = from;
+        m_length = length;
+        return true;
+    }
+
+private:
+    int m_fd;
+    off_t m_from = 0;
+    off_t m_length = 0;
+};
 
 // Copies from in to out until the end, or until `size` bytes (the size the file had when opened, when
 // not 0) have been copied: a copy is of the file as it was then, and a small file needs no call that
-// only finds the end. Between steps it looks at `abort` and gives ECANCELED once it is set.
-int copyData(int in, int out, off_t size, const std::atomic<bool> *abort)
+// only finds the end. Between steps it looks at `abort` and gives ECANCELED once it is set. A durable
+// copy is written back to the disk step by step as it goes (see kDurableStep).
+int copyData(int in, int out, off_t size, const std::atomic<bool> *abort, bool durable)
 {
     bool kernelCopy = true;
     bool any = false;
     off_t copied = 0;
     static thread_local std::vector<char> buffer(size_t(1) << 20);
+    const size_t most = durable ? kDurableStep : kCopyStep;
     size_t sinceLook = 0;
+    WriteBack writeBack(out);
+    off_t unsynced = 0; // the start of what was written since the last write-back step
     for (;;) {
-        if (abort && sinceLook >= kCopyStep) {
+        if (durable && size_t(copied - unsynced) >= most) {
+            if (!writeBack.step(unsynced, copied - unsynced, abort))
+                return ECANCELED;
+            unsynced = copied;
+        }
+        if (abort && sinceLook >= most) {
             if (abort->load(std::memory_order_relaxed))
                 return ECANCELED;
             sinceLook = 0;
         }
         if (kernelCopy) {
-            const size_t step = size > copied ? std::min(kCopyStep, size_t(size - copied)) : kCopyStep;
+            const size_t step = size > copied ? std::min(most, size_t(size - copied)) : most;
             const ssize_t n = copy_file_range(in, nullptr, out, nullptr, step, 0);
             if (n > 0) {
                 any = true;
                 copied += n;
-                sinceLook = kCopyStep;
+                sinceLook = most;
                 if (copied == size)
                     return 0;
                 continue;
@@ -289,6 +328,7 @@ int copyData(int in, int out, off_t size, const std::atomic<bool> *abort)
             }
             off += w;
         }
+        copied += n;
     }
 }
 
@@ -402,7 +442,7 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
         return e;
     };
 
-    int e = copyData(in.get(), out.get(), st.st_size, abort);
+    int e = copyData(in.get(), out.get(), st.st_size, abort, durable);
     if (e != 0)
         return fail(e);
     // The umask (or a default ACL) may have taken bits away from the mode asked for.
