@@ -389,13 +389,18 @@ constexpr off_t kLookBeforeCopy = off_t(1) << 20;
 // Files at least this large are announced as read from start to end, so the kernel reads ahead further.
 constexpr off_t kSequentialHint = off_t(1) << 20;
 
-// Whether the file open as fd is still as `before` described it: same size, data and status times.
+// Whether a file is still as `before` described it: same size, data and status times.
+bool sameState(const struct stat &now, const struct stat &before)
+{
+    return now.st_size == before.st_size && now.st_mtim.tv_sec == before.st_mtim.tv_sec
+        && now.st_mtim.tv_nsec == before.st_mtim.tv_nsec && now.st_ctim.tv_sec == before.st_ctim.tv_sec
+        && now.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
+}
+
 bool unchanged(int fd, const struct stat &before)
 {
     struct stat now;
-    return fstat(fd, &now) == 0 && now.st_size == before.st_size && now.st_mtim.tv_sec == before.st_mtim.tv_sec
-        && now.st_mtim.tv_nsec == before.st_mtim.tv_nsec && now.st_ctim.tv_sec == before.st_ctim.tv_sec
-        && now.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
+    return fstat(fd, &now) == 0 && sameState(now, before);
 }
 
 // `durable`: the data reach the disk before the copy gets its name, for a caller that removes the
@@ -609,10 +614,12 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
         e = syncFolderOf(tdfd, target);
     if (e != 0)
         return e;
-    // The name may have been given to another file since the copy opened it.
+    // The name may have been given to another file since the copy opened it, and the file may have
+    // been written to while the copy was flushed: looked at once more right before it goes, which
+    // leaves only the moment between these two calls (no call removes a file only if unchanged).
     if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    if (ss.st_dev != opened.st_dev || ss.st_ino != opened.st_ino)
+    if (ss.st_dev != opened.st_dev || ss.st_ino != opened.st_ino || !sameState(ss, opened))
         return kErrorChangedWhileCopied;
     return ::unlinkat(sdfd, source, 0) == 0 ? 0 : busyAsInUse(errno);
 }
