@@ -44,19 +44,28 @@ uint64_t CCopyAhead::Queue(const platform::Folder &from, const platform::Folder 
         job.to = &to;
         job.name = &name;
         job.targetName = &targetName;
+        ++m_untaken;
     }
     m_changed.notify_all();
     return ticket;
 }
 
-int CCopyAhead::Take(uint64_t ticket, platform::FileInfo &found)
+int CCopyAhead::Untaken() const
+{
+    std::lock_guard hold(m_lock);
+    return m_untaken;
+}
+
+int CCopyAhead::Take(uint64_t ticket, platform::FileInfo &found, platform::PreparedCopy &prepared)
 {
     std::unique_lock hold(m_lock);
     m_changed.wait(hold, [&] { return m_jobs[size_t(ticket - m_first)].done; });
     Job &job = m_jobs[size_t(ticket - m_first)];
     found = std::move(job.found);
+    prepared = std::move(job.prepared);
     const int result = job.result;
     job.taken = true;
+    --m_untaken;
     // A walk takes the tickets of a folder in order, but those of a subfolder before the rest of its
     // parent's: the front goes once it is taken.
     while (!m_jobs.empty() && m_jobs.front().taken) {
@@ -80,11 +89,13 @@ void CCopyAhead::Helper()
         // The deque only grows at the back and loses taken jobs at the front: this one stays.
         hold.unlock();
         platform::FileInfo found;
+        platform::PreparedCopy prepared;
         const int result = m_abort ? ECANCELED
-                                   : job.from->copyFile(*job.name, *job.to, *job.targetName, true, nullptr, &found,
-                                                        &m_abort);
+                                   : job.from->prepareCopy(*job.name, *job.to, *job.targetName, prepared, &found,
+                                                           &m_abort);
         hold.lock();
         job.found = std::move(found);
+        job.prepared = std::move(prepared);
         job.result = result;
         job.done = true;
         m_changed.notify_all();

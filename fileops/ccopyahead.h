@@ -1,7 +1,9 @@
-// CCopyAhead: a few helper threads that copy the files of a folder ahead of the engine's ordered walk.
-// The walk queues the files it will come to and takes each result in its own order, so that progress,
-// questions and every answer stay those of a copy made one file after the other; meanwhile the
-// kernel works on several files at once, which for small files is most of the time they take.
+// CCopyAhead: a few helper threads that prepare the copies of a folder's files ahead of the engine's
+// ordered walk: each copy's data are written, but it gets no name. The walk queues the files it will
+// come to, takes each prepared copy in its own order and names it itself, so that what appears, the
+// progress, the questions and every answer stay those of a copy made one file after the other;
+// meanwhile the kernel works on several files at once, which for small files is most of the time they
+// take. A prepared copy that is not named (after an Abort, or a folder left early) leaves nothing.
 #pragma once
 
 #include "platform/fileio.h"
@@ -29,16 +31,21 @@ public:
     bool Start();
 
     // Queues the copy of `name` in `from` to `targetName` in `to`; the folders and names must stay until
-    // the copy has been taken. Returns its ticket.
+    // the copy has been taken (and the prepared copy named or dropped). Returns its ticket.
     uint64_t Queue(const platform::Folder &from, const platform::Folder &to, const QByteArray &name,
                    const QByteArray &targetName);
-    // Waits for a queued copy and gives its result and the source's facts as it went by them. A copy
-    // not begun once abort was set gives ECANCELED without being tried.
-    int Take(uint64_t ticket, platform::FileInfo &found);
+    // Waits for a queued copy and gives its result, the prepared copy and the source's facts as it went
+    // by them. A copy not begun once abort was set gives ECANCELED without being tried.
+    int Take(uint64_t ticket, platform::FileInfo &found, platform::PreparedCopy &prepared);
+    // How many queued copies have not been taken.
+    int Untaken() const;
 
-    // How many copies a walk keeps queued ahead of the one it waits for: enough to keep the helpers
-    // busy, few enough that an Abort or an answer finds little copied beyond the file asked about.
+    // How many copies a folder's walk keeps queued ahead of the one it waits for: enough to keep the
+    // helpers busy, few enough to waste little when an Abort or an answer drops them.
     static constexpr int kAhead = 32;
+    // How many may be queued in all: each prepared copy holds a descriptor until it is named, and a
+    // deep tree has a folder walk at every level.
+    static constexpr int kMostUntaken = 128;
 
 private:
     static constexpr unsigned kHelpers = 4;
@@ -52,17 +59,19 @@ private:
         bool taken = false;
         int result = 0;
         platform::FileInfo found;
+        platform::PreparedCopy prepared;
     };
     void Helper();
 
     const std::atomic<bool> &m_abort;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::condition_variable m_changed; // a job was queued, a job was done, or the end was asked
     // Behind m_lock: the jobs by ticket, m_first being the ticket of the front one; m_next the ticket
     // of the oldest job no helper has begun.
     std::deque<Job> m_jobs;
     uint64_t m_first = 0;
     uint64_t m_next = 0;
+    int m_untaken = 0;
     bool m_stop = false;
     std::vector<std::thread> m_helpers;
 };

@@ -175,12 +175,14 @@ void CFileOpEngine::WorkerThread()
     if (m_nKind == FILEOP_DELETE || m_nKind == FILEOP_MOVE)
         m_Locks.prepare();
     m_VolumeRoots.clear();
+    m_VolumeRootPaths.clear();
     m_CleanedFolders.clear();
     for (const platform::Volume &volume : platform::volumes()) {
-        FileInfo root;
+        m_VolumeRootPaths << platform::withTrailingSlash(volume.root);
         // A remote server that does not answer must not hang the run: its roots are mount points.
-        if (!volume.remote && platform::fileInfo(volume.root, root) == 0 && root.isDir)
-            m_VolumeRoots.emplace_back(root.device, root.inode);
+        platform::Folder root;
+        if (!volume.remote && root.open(volume.root, true) == 0)
+            m_VolumeRoots.emplace_back(root.device(), root.inode());
     }
     QStringList folders;
     if (items.isEmpty()) {
@@ -292,6 +294,11 @@ bool CFileOpEngine::IsVolumeRoot(uint64_t device, uint64_t inode) const
     return std::find(m_VolumeRoots.begin(), m_VolumeRoots.end(), std::make_pair(device, inode)) != m_VolumeRoots.end();
 }
 
+bool CFileOpEngine::IsVolumeRootPath(const QString &path) const
+{
+    return m_VolumeRootPaths.contains(platform::withTrailingSlash(path));
+}
+
 bool CFileOpEngine::IsKept(const platform::Folder &dir) const
 {
     return dir.isMountRoot() || IsVolumeRoot(dir.device(), dir.inode());
@@ -310,7 +317,8 @@ bool CFileOpEngine::OpenFolder(const QString &folder, const QString &target, con
     for (;;) {
         if (m_bAbort)
             return false;
-        int err = parent ? dir.openIn(*parent, entry.nativeName, &entry) : dir.open(folder, false);
+        // A volume root given as a link is the folder it leads to.
+        int err = parent ? dir.openIn(*parent, entry.nativeName, &entry) : dir.open(folder, IsVolumeRootPath(folder));
         // What is mounted inside the tree is not the tree's: a delete or move leaves it whole. The
         // top of the walk, the folder the user chose, may be a mount point itself.
         if (err == 0 && ownFileSystem && m_nDepth > 1 && dir.isMountRoot())
@@ -338,12 +346,13 @@ void CFileOpEngine::DeleteItems()
         platform::Folder parent;
         if (m_strSourceFolder != QLatin1String("/"))
             parent.open(ParentFolder(m_strSourceFolder), true);
-        if (self.isLink) {
+        const bool root = m_strSourceFolder == QLatin1String("/") || IsVolumeRootPath(m_strSourceFolder);
+        if (self.isLink && !root) {
             // A current folder reached through a link: the link goes, never what it points at.
             DeleteOneFile(StripSlashes(m_strSourceFolder), parent, self);
             return;
         }
-        DeleteFolder(m_strSourceFolder, m_strSourceFolder == QLatin1String("/") ? nullptr : &parent, self);
+        DeleteFolder(m_strSourceFolder, root ? nullptr : &parent, self);
         return;
     }
     // The panel's folder, as the panel reached it.
@@ -355,7 +364,9 @@ void CFileOpEngine::DeleteItems()
         const QString path = m_strSourceFolder + item.strName;
         FileInfo info;
         source.info(platform::toNativeName(item.strName), info);
-        if (info.isDir || (!info.exists && item.bIsDir))
+        if (IsVolumeRootPath(path))
+            DeleteFolder(path + QLatin1Char('/'), nullptr, info);
+        else if (info.isDir || (!info.exists && item.bIsDir))
             DeleteFolder(path + QLatin1Char('/'), &source, info);
         else
             DeleteOneFile(path, source, info);
@@ -422,12 +433,14 @@ void CFileOpEngine::DeleteOneFile(const QString &file, const platform::Folder &f
     if (!find.kindOnly && find.readOnly && !m_bReadOnlyAll && !goesOn(ASK_DELETE_READ_ONLY, m_bReadOnlyAll))
         return;
     bool deleted = false;
+    // A volume root given as a link, met inside a tree, stays (a question says so).
+    const bool volumeRoot = find.isLink && IsVolumeRootPath(file);
     // The first try goes by the entry just found; a retry looks at the file again.
     bool readOnly = find.readOnly;
     for (;;) {
         const bool cleared = readOnly && folder.setReadOnly(find.nativeName, false) == 0;
         const bool factsKnown = !find.kindOnly;
-        const int err = folder.deleteFile(find.nativeName, &m_Locks, &find);
+        const int err = volumeRoot ? EBUSY : folder.deleteFile(find.nativeName, &m_Locks, &find);
         if (!factsKnown && !find.kindOnly) {
             // The facts came with this try; a question after it shows them.
             if (err != 0)
@@ -510,10 +523,12 @@ void CFileOpEngine::TransferItems(bool move)
         const QString self = StripSlashes(source);
         FileInfo info;
         platform::fileInfo(self, info);
-        const bool root = info.isDir && (self == QLatin1String("/") || IsVolumeRoot(info.device, info.inode));
+        const bool root = self == QLatin1String("/") || IsVolumeRootPath(source)
+            || (info.isDir && IsVolumeRoot(info.device, info.inode));
         const QString name = root ? QString() : LastComponent(source);
-        const QString target = absolute ? dest + name : ParentFolder(source) + dest;
-        if (info.isLink || (!absolute && move)) {
+        // A volume root has no folder above it: a relative destination lies within it.
+        const QString target = absolute ? dest + name : (root ? source : ParentFolder(source)) + dest;
+        if (!root && (info.isLink || (!absolute && move))) {
             // A link is copied or moved as itself; a rename in place moves the folder as a whole.
             TransferOneItem(self, StripSlashes(target), info, move);
             return;
@@ -522,10 +537,9 @@ void CFileOpEngine::TransferItems(bool move)
         if (!CheckNotInside(source, targetFolder))
             return;
         platform::Folder parent;
-        if (self != QLatin1String("/"))
+        if (!root)
             parent.open(ParentFolder(source), true);
-        TransferFolder(source, targetFolder, self == QLatin1String("/") ? nullptr : &parent, info, nullptr,
-                       QByteArray(), move);
+        TransferFolder(source, targetFolder, root ? nullptr : &parent, info, nullptr, QByteArray(), move);
         return;
     }
 
@@ -544,13 +558,14 @@ void CFileOpEngine::TransferItems(bool move)
         const QString target = (!absolute && m_pItems->size() == 1) ? source + dest : base + item.strName;
         FileInfo info;
         from.info(platform::toNativeName(item.strName), info);
-        const bool folder = info.isDir || (!info.exists && item.bIsDir);
+        const bool root = IsVolumeRootPath(path);
+        const bool folder = root || info.isDir || (!info.exists && item.bIsDir);
         // A relative move renames a folder as a whole; every other folder is walked.
         if (folder && (absolute || !move)) {
             const QString sourceFolder = path + QLatin1Char('/');
             const QString targetFolder = platform::withTrailingSlash(target);
             if (CheckNotInside(sourceFolder, targetFolder))
-                TransferFolder(sourceFolder, targetFolder, &from, info, nullptr, QByteArray(), move);
+                TransferFolder(sourceFolder, targetFolder, root ? nullptr : &from, info, nullptr, QByteArray(), move);
         } else {
             TransferOneItem(path, target, info, move);
         }
@@ -602,61 +617,76 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
     if (!OpenFolder(sourceFolder, targetFolder, fromParent, entry, from, entries, !move, move))
         return;
 
-    // The top target is made in the folder its path names (a destination may be reached through links),
-    // the ones below it in their open parent.
+    // The top target is made in the folder its path names (the destination the user chose may be reached
+    // through links), every level below it in its open parent, and an existing one is opened there
+    // without following a link: a name swapped behind the walk cannot lead the copy out of the target.
+    // The destination itself (a volume root's content going into it) is taken as named.
     platform::Folder topParent;
     const bool top = toParent == nullptr;
     const QByteArray name = top ? platform::toNativeName(LastComponent(targetFolder)) : targetName;
-    auto openTopParent = [&] {
+    platform::Folder &parent = top ? topParent : *toParent;
+    platform::Folder to;
+    bool made = false;
+    for (;;) {
         if (top && !name.isEmpty())
             topParent.open(ParentFolder(targetFolder), true);
-    };
-    openTopParent();
-    platform::Folder &parent = top ? topParent : *toParent;
-    bool made = false;
-    while (!name.isEmpty()) {
-        const int err = parent.createFolder(name);
-        if (err == 0) {
+        int err = name.isEmpty() ? to.open(targetFolder, true) : parent.createFolder(name);
+        if (err == 0 && !name.isEmpty()) {
             made = true;
             NotifyPanels(WM_FOLDER_CREATED, targetFolder);
-            break;
         }
+        if (!name.isEmpty() && (err == 0 || err == EEXIST)) {
+            const int opened = to.openIn(parent, name);
+            // Made a moment ago or found there: a link or a file in its place is never written through.
+            if (opened == ELOOP || opened == ENOTDIR)
+                err = platform::kErrorTargetNotFolder;
+            else if (err == EEXIST)
+                err = 0;
+        }
+        if (err == 0)
+            break;
         m_dwLastError = err;
-        // An existing target folder is merged.
-        if (err == EEXIST || m_bIgnoreAll)
+        // Any other failure is met again by each step that writes into the folder, which says why.
+        if (err != platform::kErrorTargetNotFolder && (m_bIgnoreAll || name.isEmpty()))
             break;
         SetCurrentSource(targetFolder);
-        const int answer = AskFileError(err);
-        if (answer == ANSWER_RETRY) {
-            openTopParent();
+        const int answer = m_bIgnoreAll ? ANSWER_IGNORE : AskFileError(err);
+        if (answer == ANSWER_RETRY)
             continue;
-        }
-        if (answer == ANSWER_ABORT)
+        if (answer == ANSWER_ABORT || err == platform::kErrorTargetNotFolder)
             return;
         break;
     }
-    // The target as named: an existing folder in its place that is a link is written through, as a
-    // merge into it always was. When it cannot be opened, each step reports why.
-    platform::Folder to;
-    if (made)
+    // A folder that could not be made: the steps below learn why from their own tries.
+    if (!to.isOpen() && !name.isEmpty())
         to.openIn(parent, name);
-    else
-        to.open(targetFolder, true);
     if (!made)
         RemoveLeftovers(to);
-    // The files of a folder this copy made are in nobody's way: helpers copy them ahead of the walk,
-    // which takes each result in its turn and goes the usual way with any that failed.
-    CCopyAhead *ahead = !move && made && to.isOpen() ? m_pAhead : nullptr;
-    std::vector<uint64_t> tickets(ahead ? size_t(entries.size()) : 0, UINT64_MAX);
+    // The files of a folder this copy made are in nobody's way: helpers prepare their copies ahead of
+    // the walk, which names each in its turn, and goes the usual way with any that failed.
+    CCopyAhead *const pool = !move && made && to.isOpen() ? m_pAhead : nullptr;
+    bool ahead = pool != nullptr;
+    std::vector<uint64_t> tickets(pool ? size_t(entries.size()) : 0, UINT64_MAX);
     qsizetype queued = 0;
     int waiting = 0;
+    // Prepared copies not named go without a trace.
+    auto dropQueued = [&] {
+        for (uint64_t &ticket : tickets) {
+            FileInfo found;
+            platform::PreparedCopy prepared;
+            if (ticket != UINT64_MAX)
+                pool->Take(std::exchange(ticket, UINT64_MAX), found, prepared);
+        }
+    };
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const FileInfo &e = entries.at(i);
         if (m_bAbort)
             break;
-        for (; ahead && queued < entries.size() && waiting < CCopyAhead::kAhead; ++queued) {
+        for (; ahead && queued < entries.size() && waiting < CCopyAhead::kAhead
+               && pool->Untaken() < CCopyAhead::kMostUntaken;
+             ++queued) {
             if (!entries.at(queued).isDir) {
-                tickets[size_t(queued)] = ahead->Queue(from, to, entries.at(queued).nativeName, entries.at(queued).nativeName);
+                tickets[size_t(queued)] = pool->Queue(from, to, entries.at(queued).nativeName, entries.at(queued).nativeName);
                 ++waiting;
             }
         }
@@ -666,17 +696,27 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
             TransferFolder(source + QLatin1Char('/'), target + QLatin1Char('/'), &from, e, &to, e.nativeName, move);
             continue;
         }
-        if (ahead && tickets[size_t(i)] != UINT64_MAX) {
+        if (pool && tickets[size_t(i)] != UINT64_MAX) {
             FileInfo found = e;
-            const int err = ahead->Take(std::exchange(tickets[size_t(i)], UINT64_MAX), found);
+            platform::PreparedCopy prepared;
+            int err = pool->Take(std::exchange(tickets[size_t(i)], UINT64_MAX), found, prepared);
             --waiting;
+            if (m_bAbort)
+                break;
             if (err == 0) {
                 SetCurrentFile(source, target, found);
-                m_nBytesDone += uint64_t(found.size);
-                continue;
+                err = prepared.name();
+                if (err == 0) {
+                    m_nBytesDone += uint64_t(found.size);
+                    continue;
+                }
             }
-            if (err == ECANCELED && m_bAbort)
-                break;
+            // A full disk: the copies prepared beyond this file hold space it would have had in a copy
+            // of one file after the other. They go, and the rest of the folder is copied that way.
+            if (err == ENOSPC || err == EDQUOT) {
+                dropQueued();
+                ahead = false;
+            }
         }
         const Place place{from, to, e.nativeName};
         if (move)
@@ -685,14 +725,11 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
             CopyOneFile(source, target, place, e);
     }
     // The copies still queued use this folder's names and open folders: they end (at once, when
-    // aborted) before those go. One that was made counts as done.
-    for (uint64_t ticket : tickets) {
-        FileInfo found;
-        if (ticket != UINT64_MAX && ahead->Take(ticket, found) == 0)
-            m_nBytesDone += uint64_t(found.size);
-    }
+    // aborted) before those go, and are dropped.
+    if (pool)
+        dropQueued();
     // A folder made here was for its owner alone while it filled; now it gets the source's mode
-    // (without set-user-id and set-group-id, as files).
+    // (without set-user-id and set-group-id, as files; with the sticky bit).
     if (made)
         to.setPermissions(from.mode());
     // The emptied source goes quietly; a skipped file, a read-only folder, a volume root or a mount
@@ -721,7 +758,7 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
     // A copy reads the source's facts as it goes (an entry listed without them gets them here).
     FileInfo current = find;
     // A volume root is never renamed, whatever its kind of folder.
-    const bool volumeRoot = move && find.isDir && IsVolumeRoot(find.device, find.inode);
+    const bool volumeRoot = move && ((find.isDir && IsVolumeRoot(find.device, find.inode)) || IsVolumeRootPath(source));
     auto attempt = [&] {
         if (volumeRoot)
             return EBUSY;

@@ -124,8 +124,10 @@ private:
     bool OpenFolder(const QString &folder, const QString &target, const platform::Folder *parent,
                     const platform::FileInfo &entry, platform::Folder &dir, QList<platform::FileInfo> &entries,
                     bool kindsOnly, bool ownFileSystem);
-    // Volume roots and mount points are emptied, never removed or renamed.
+    // Volume roots and mount points are emptied, never removed or renamed. A volume root is known by
+    // what its path leads to, and by its path as the volume list gives it (a link, for one).
     bool IsVolumeRoot(uint64_t device, uint64_t inode) const;
+    bool IsVolumeRootPath(const QString &path) const;
     bool IsKept(const platform::Folder &dir) const;
     // Removes the leftovers of killed runs from a target folder, once per folder and operation.
     void RemoveLeftovers(const platform::Folder &dir);
@@ -154,6 +156,8 @@ private:
     // Worker only: (device, inode) of each volume root, read at the start of the run, and of each
     // target folder already rid of leftovers.
     std::vector<std::pair<uint64_t, uint64_t>> m_VolumeRoots;
+    QStringList m_VolumeRootPaths; // each ending with '/'
+
     std::set<std::pair<uint64_t, uint64_t>> m_CleanedFolders;
     // Worker only: how many folder steps are under way, the top of a walk being 1.
     int m_nDepth = 0;

@@ -18,6 +18,8 @@ QString systemErrorText(int code)
         return QStringLiteral("Not a regular file");
     case kErrorFolderReplaced:
         return QStringLiteral("The folder was replaced while it was being worked on; it is left as it is");
+    case kErrorTargetNotFolder:
+        return QStringLiteral("A link or a file is where the target folder should be; nothing is put into it");
     default:
         break;
     }

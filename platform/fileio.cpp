@@ -164,8 +164,10 @@ bool isLeftoverName(const char *name)
 }
 
 // Removes the leftovers of runs that were killed while they wrote into the folder open as fd.
-void removeLeftoversAt(int fd)
+void removeLeftoversAt(int fd, int64_t quietSeconds)
 {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
     const int dup = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dup < 0)
         return;
@@ -178,8 +180,10 @@ void removeLeftoversAt(int fd)
         if (e->d_name[0] != '.' || !isLeftoverName(e->d_name))
             continue;
         struct stat st;
-        // Only files and links are ever made under such a name.
-        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        // Only files and links are ever made under such a name. The status time, which no one can set
+        // back (the copy's own times are), tells how long it has been left alone.
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+            && int64_t(now.tv_sec) - int64_t(st.st_ctim.tv_sec) >= quietSeconds)
             ::unlinkat(fd, e->d_name, 0);
     }
     ::closedir(dir);
@@ -226,30 +230,69 @@ int linkUnnamed(int fd, int dfd, const char *target)
 
 // The most that one call copies, so that an abort is taken between two calls within a moment.
 constexpr size_t kCopyStep = size_t(32) << 20;
+// The steps of a copy that must reach the disk before it is named (a move's): each step's write-back
+// is started once it is written and waited for after the next, so the disk works while the copy goes
+// on, an Abort waits at most for one step to reach the disk (a tenth of a second on a slow USB stick),
+// and the flush at the end finds little left to do.
+constexpr size_t kDurableStep = size_t(2) << 20;
+
+class WriteBack
+{
+public:
+    explicit WriteBack(int fd) : m_fd(fd) {}
+    // The range [from, from + length) has been written: its write-back starts and the previous
+    // range's is waited for, unless the copy is aborted meanwhile.
+    bool step(off_t from, off_t length, const std::atomic<bool> *abort)
+    {
+        ::sync_file_range(m_fd, from, length, SYNC_FILE_RANGE_WRITE);
+        if (abort && abort->load(std::memory_order_relaxed))
+            return false;
+        if (m_length > 0)
+            ::sync_file_range(m_fd, m_from, m_length,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        m_from = from;
+        m_length = length;
+        return true;
+    }
+
+private:
+    int m_fd;
+    off_t m_from = 0;
+    off_t m_length = 0;
+};
 
 // Copies from in to out until the end, or until `size` bytes (the size the file had when opened, when
 // not 0) have been copied: a copy is of the file as it was then, and a small file needs no call that
-// only finds the end. Between steps it looks at `abort` and gives ECANCELED once it is set.
-int copyData(int in, int out, off_t size, const std::atomic<bool> *abort)
+// only finds the end. Between steps it looks at `abort` and gives ECANCELED once it is set. A durable
+// copy is written back to the disk step by step as it goes (see kDurableStep).
+int copyData(int in, int out, off_t size, const std::atomic<bool> *abort, bool durable)
 {
     bool kernelCopy = true;
     bool any = false;
     off_t copied = 0;
     static thread_local std::vector<char> buffer(size_t(1) << 20);
+    const size_t most = durable ? kDurableStep : kCopyStep;
     size_t sinceLook = 0;
+    WriteBack writeBack(out);
+    off_t unsynced = 0; // the start of what was written since the last write-back step
     for (;;) {
-        if (abort && sinceLook >= kCopyStep) {
+        if (durable && size_t(copied - unsynced) >= most) {
+            if (!writeBack.step(unsynced, copied - unsynced, abort))
+                return ECANCELED;
+            unsynced = copied;
+        }
+        if (abort && sinceLook >= most) {
             if (abort->load(std::memory_order_relaxed))
                 return ECANCELED;
             sinceLook = 0;
         }
         if (kernelCopy) {
-            const size_t step = size > copied ? std::min(kCopyStep, size_t(size - copied)) : kCopyStep;
+            const size_t step = size > copied ? std::min(most, size_t(size - copied)) : most;
             const ssize_t n = copy_file_range(in, nullptr, out, nullptr, step, 0);
             if (n > 0) {
                 any = true;
                 copied += n;
-                sinceLook = kCopyStep;
+                sinceLook = most;
                 if (copied == size)
                     return 0;
                 continue;
@@ -285,6 +328,7 @@ int copyData(int in, int out, off_t size, const std::atomic<bool> *abort)
             }
             off += w;
         }
+        copied += n;
     }
 }
 
@@ -327,6 +371,7 @@ public:
             ::close(m_fd);
         m_fd = fd;
     }
+    int release() { return std::exchange(m_fd, -1); }
     int closeNow()
     {
         const int r = ::close(m_fd);
@@ -344,21 +389,27 @@ constexpr off_t kLookBeforeCopy = off_t(1) << 20;
 // Files at least this large are announced as read from start to end, so the kernel reads ahead further.
 constexpr off_t kSequentialHint = off_t(1) << 20;
 
-// Whether the file open as fd is still as `before` described it: same size, data and status times.
+// Whether a file is still as `before` described it: same size, data and status times.
+bool sameState(const struct stat &now, const struct stat &before)
+{
+    return now.st_size == before.st_size && now.st_mtim.tv_sec == before.st_mtim.tv_sec
+        && now.st_mtim.tv_nsec == before.st_mtim.tv_nsec && now.st_ctim.tv_sec == before.st_ctim.tv_sec
+        && now.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
+}
+
 bool unchanged(int fd, const struct stat &before)
 {
     struct stat now;
-    return fstat(fd, &now) == 0 && now.st_size == before.st_size && now.st_mtim.tv_sec == before.st_mtim.tv_sec
-        && now.st_mtim.tv_nsec == before.st_mtim.tv_nsec && now.st_ctim.tv_sec == before.st_ctim.tv_sec
-        && now.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
+    return fstat(fd, &now) == 0 && sameState(now, before);
 }
 
 // `durable`: the data reach the disk before the copy gets its name, for a caller that removes the
 // original next; such a caller also learns (kErrorChangedWhileCopied, the copy then named as it was
 // made) when the source changed while it was copied, so that it keeps the source. `opened` gets the
 // source's facts as the copy opened it.
+// `prepared`: the copy is left there unnamed instead (a new file, refused later on an existing name).
 int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, bool durable,
-                const std::atomic<bool> *abort, struct stat *opened)
+                const std::atomic<bool> *abort, struct stat *opened, PreparedCopy::Parts *prepared)
 {
     // Not blocking: a fifo put in the file's place must not hang the open.
     Fd in(::openat(sdfd, source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -396,7 +447,7 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
         return e;
     };
 
-    int e = copyData(in.get(), out.get(), st.st_size, abort);
+    int e = copyData(in.get(), out.get(), st.st_size, abort, durable);
     if (e != 0)
         return fail(e);
     // The umask (or a default ACL) may have taken bits away from the mode asked for.
@@ -409,6 +460,16 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
         return fail(errno);
     if (durable && ::fdatasync(out.get()) != 0)
         return fail(errno);
+    if (prepared) {
+        // Errors of close surface late write failures on some file systems (NFS), before the name.
+        if (!temp.isEmpty() && (e = out.closeNow()) != 0)
+            return fail(e);
+        prepared->fd = out.release();
+        prepared->dir = tdfd;
+        prepared->target = QByteArray(target);
+        prepared->temp = temp;
+        return 0;
+    }
 
     auto named = [&] { return durable && !unchanged(in.get(), st) ? kErrorChangedWhileCopied : 0; };
     if (temp.isEmpty()) {
@@ -439,7 +500,8 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
 }
 
 int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, LockedFiles *locks,
-           FileInfo *found, const std::atomic<bool> *abort, bool durable = false, struct stat *opened = nullptr)
+           FileInfo *found, const std::atomic<bool> *abort, bool durable = false, struct stat *opened = nullptr,
+           PreparedCopy::Parts *prepared = nullptr)
 {
     struct stat ss;
     if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
@@ -452,6 +514,8 @@ int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool fail
         return EISDIR;
     if (!S_ISREG(ss.st_mode) && !S_ISLNK(ss.st_mode))
         return EOPNOTSUPP; // not even opened: opening a fifo waits for a writer, a device may act
+    if (prepared && !S_ISREG(ss.st_mode))
+        return EOPNOTSUPP;
     // A new name is refused atomically when the copy is put in place, so a small file is copied
     // without looking first; a large one is not copied only to find the name taken.
     struct stat ts;
@@ -465,7 +529,7 @@ int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool fail
             return e;
     }
     const int e = S_ISLNK(ss.st_mode) ? copyLink(sdfd, source, ss, tdfd, target, failIfExists)
-                                      : busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists, durable, abort, opened));
+                                      : busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists, durable, abort, opened, prepared));
     // Onto itself is its own error, whichever way the name was found taken.
     if (e == EEXIST && !look && ::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0 && ts.st_dev == ss.st_dev
         && ts.st_ino == ss.st_ino)
@@ -550,10 +614,12 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
         e = syncFolderOf(tdfd, target);
     if (e != 0)
         return e;
-    // The name may have been given to another file since the copy opened it.
+    // The name may have been given to another file since the copy opened it, and the file may have
+    // been written to while the copy was flushed: looked at once more right before it goes, which
+    // leaves only the moment between these two calls (no call removes a file only if unchanged).
     if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    if (ss.st_dev != opened.st_dev || ss.st_ino != opened.st_ino)
+    if (ss.st_dev != opened.st_dev || ss.st_ino != opened.st_ino || !sameState(ss, opened))
         return kErrorChangedWhileCopied;
     return ::unlinkat(sdfd, source, 0) == 0 ? 0 : busyAsInUse(errno);
 }
@@ -910,16 +976,19 @@ int Folder::setPermissions(uint32_t mode)
 {
     if (m_fd < 0)
         return m_openError;
-    // A folder open for searching only (O_PATH) is changed through its entry in /proc.
-    int r = ::fchmod(m_fd, mode_t(mode & 0777));
+    // A folder open for searching only (O_PATH) is changed through its entry in /proc. The sticky bit
+    // is kept (a shared folder whose files only their owners may remove), set-user-id and set-group-id
+    // are not carried.
+    const mode_t bits = mode_t(mode & 01777);
+    int r = ::fchmod(m_fd, bits);
     if (r != 0 && errno == EBADF) {
         char self[32];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd);
-        r = ::chmod(self, mode_t(mode & 0777));
+        r = ::chmod(self, bits);
     }
     if (r != 0)
         return errno;
-    m_mode = (m_mode & ~07777u) | (mode & 0777);
+    m_mode = (m_mode & ~07777u) | bits;
     return 0;
 }
 
@@ -982,6 +1051,61 @@ int Folder::copyFile(const QByteArray &name, const Folder &target, const QByteAr
     return copyAt(m_fd, name.constData(), target.m_fd, targetName.constData(), failIfExists, locks, found, abort);
 }
 
+int Folder::prepareCopy(const QByteArray &name, const Folder &target, const QByteArray &targetName,
+                        PreparedCopy &prepared, FileInfo *found, const std::atomic<bool> *abort) const
+{
+    prepared.drop();
+    if (m_fd < 0)
+        return m_openError;
+    if (target.m_fd < 0)
+        return target.m_openError;
+    PreparedCopy::Parts parts;
+    const int e = copyAt(m_fd, name.constData(), target.m_fd, targetName.constData(), true, nullptr, found, abort,
+                         false, nullptr, &parts);
+    if (e == 0)
+        prepared.m_parts = std::move(parts);
+    return e;
+}
+
+PreparedCopy::PreparedCopy(PreparedCopy &&other) noexcept
+    : m_parts(std::exchange(other.m_parts, Parts()))
+{
+}
+
+PreparedCopy &PreparedCopy::operator=(PreparedCopy &&other) noexcept
+{
+    if (this != &other) {
+        drop();
+        m_parts = std::exchange(other.m_parts, Parts());
+    }
+    return *this;
+}
+
+int PreparedCopy::name()
+{
+    if (m_parts.dir < 0)
+        return EBADF;
+    int e;
+    if (m_parts.temp.isEmpty()) {
+        e = linkUnnamed(m_parts.fd, m_parts.dir, m_parts.target.constData());
+    } else {
+        e = renameIntoPlace(m_parts.dir, m_parts.temp, m_parts.target.constData(), true);
+        if (e == 0)
+            m_parts.temp.clear();
+    }
+    drop();
+    return e;
+}
+
+void PreparedCopy::drop()
+{
+    if (m_parts.fd >= 0)
+        ::close(m_parts.fd);
+    if (m_parts.dir >= 0 && !m_parts.temp.isEmpty())
+        ::unlinkat(m_parts.dir, m_parts.temp.constData(), 0);
+    m_parts = Parts();
+}
+
 int Folder::moveFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool replace,
                      LockedFiles *locks, const std::atomic<bool> *abort) const
 {
@@ -992,10 +1116,10 @@ int Folder::moveFile(const QByteArray &name, const Folder &target, const QByteAr
     return moveAt(m_fd, name.constData(), target.m_fd, targetName.constData(), replace, locks, abort);
 }
 
-void Folder::removeLeftovers() const
+void Folder::removeLeftovers(int64_t quietSeconds) const
 {
     if (m_fd >= 0)
-        removeLeftoversAt(m_fd);
+        removeLeftoversAt(m_fd, quietSeconds);
 }
 
 int fileInfo(const QString &path, FileInfo &info)

@@ -21,10 +21,11 @@ inline constexpr int kErrorInUse = EBUSY;
 // Errors of our own, beyond the errno values (platform/errors.cpp gives their texts): a folder met
 // inside a delete or move is the root of another mount, and is left whole; a file changed while it was
 // copied for a move, so its source stays; a folder that a walk listed is no longer the one under its
-// name.
+// name; a link or a file stands where a copy or move expects a target folder of its own.
 inline constexpr int kErrorOtherFileSystem = 0x20001;
 inline constexpr int kErrorChangedWhileCopied = 0x20002;
 inline constexpr int kErrorFolderReplaced = 0x20003;
+inline constexpr int kErrorTargetNotFolder = 0x20004;
 
 // One directory entry as lstat sees it: a link is itself, never what it points at.
 struct FileInfo
@@ -72,6 +73,36 @@ private:
     std::unique_ptr<Reader> m_reader;
 };
 
+// The copy of a file whose data are written (Folder::prepareCopy) but that has no name yet: only name()
+// puts it where it goes, and one dropped unnamed (or destroyed) leaves nothing behind. It uses the
+// target folder's descriptor, so it must be named or dropped before that folder is closed.
+class PreparedCopy
+{
+public:
+    PreparedCopy() = default;
+    ~PreparedCopy() { drop(); }
+    PreparedCopy(PreparedCopy &&other) noexcept;
+    PreparedCopy &operator=(PreparedCopy &&other) noexcept;
+    PreparedCopy(const PreparedCopy &) = delete;
+    PreparedCopy &operator=(const PreparedCopy &) = delete;
+
+    // Gives the copy its name, refusing an existing one (EEXIST); either way the copy is done with.
+    int name();
+    void drop();
+
+    struct Parts
+    {
+        int fd = -1;       // the unnamed file
+        int dir = -1;      // the target folder, not owned; -1 when there is nothing to name
+        QByteArray target;
+        QByteArray temp;   // the temporary name, where the file system makes no unnamed files
+    };
+
+private:
+    friend class Folder;
+    Parts m_parts;
+};
+
 // An open folder whose entries the calls below act on by name, each name resolved within it, so that a
 // walk neither looks up the whole path again for every file nor strays into a folder put in its place.
 // The path forms further down are these calls on the folder that holds the path. Errors are errno
@@ -116,6 +147,10 @@ public:
     int deleteFile(const QByteArray &name, LockedFiles *locks, FileInfo *found = nullptr) const;
     int copyFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool failIfExists,
                  LockedFiles *locks, FileInfo *found = nullptr, const std::atomic<bool> *abort = nullptr) const;
+    // As copyFile of a new file (fail-if-exists), but the copy is left in `prepared` to be named later.
+    // Only plain files are prepared: anything else gives EOPNOTSUPP, for the caller to copy itself.
+    int prepareCopy(const QByteArray &name, const Folder &target, const QByteArray &targetName,
+                    PreparedCopy &prepared, FileInfo *found, const std::atomic<bool> *abort) const;
     // As moveFile below, from this folder to targetName in target. Across file systems the source is
     // removed only when its copy is whole and it did not change meanwhile (kErrorChangedWhileCopied:
     // both stay).
@@ -123,16 +158,23 @@ public:
                  LockedFiles *locks, const std::atomic<bool> *abort = nullptr) const;
     // Makes the folder `name` here, for its owner alone until setPermissions gives it its own mode.
     int createFolder(const QByteArray &name) const;
-    // The permission bits (set-user-id, set-group-id and sticky left out) or the read-only mark of the
-    // open folder itself.
+    // The permission bits and the sticky bit (set-user-id and set-group-id left out) or the read-only
+    // mark of the open folder itself.
     int setPermissions(uint32_t mode);
     int setOwnReadOnly(bool readOnly);
     // Removes the empty folder `name` here, which must still be `folder` (the one the walk emptied,
     // when open): kErrorFolderReplaced otherwise. Fails as removeFolder below.
     int removeFolder(const QByteArray &name, const Folder &folder) const;
     // Removes the temporary files that runs of the program killed while they wrote here left behind
-    // (only ours: hidden, in our own naming, of a process that no longer runs).
-    void removeLeftovers() const;
+    // (only ours: hidden, in our own naming, of a process that no longer runs, and unchanged for
+    // quietSeconds). A process id says nothing about a run in another PID namespace or on another
+    // client of a network file system, which may be writing its file right now: such a run changes
+    // its file all the time it copies into it, so one left alone for many minutes is no one's. A
+    // copy made ahead that waits that long for its name, while its walk waits for an answer, and is
+    // removed, is copied again when the walk comes to it. The bound leaves room for clocks of network
+    // clients and servers that differ by a few minutes.
+    static constexpr int64_t kLeftoverQuietSeconds = 15 * 60;
+    void removeLeftovers(int64_t quietSeconds = kLeftoverQuietSeconds) const;
 
 private:
     int opened(int fd, int error);

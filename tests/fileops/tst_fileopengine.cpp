@@ -836,6 +836,50 @@ private slots:
         QCOMPARE(exists(d("p/away/sub/c.txt")), kind == FILEOP_COPY);
     }
 
+    // A target folder that a link or a file takes the place of while a question is open, at the top of
+    // the target or below it, is never written through: its folder is asked about and left out, and a
+    // move keeps its source.
+    void targetFolderSwappedForLinkIsRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("swapped");
+        QTest::addColumn<bool>("link");
+        for (int kind : {FILEOP_COPY, FILEOP_MOVE}) {
+            const char *k = kind == FILEOP_COPY ? "copy" : "move";
+            QTest::addRow("%s, top folder for a link", k) << kind << "d" << true;
+            QTest::addRow("%s, folder below for a link", k) << kind << "d/sub" << true;
+            QTest::addRow("%s, folder below for a file", k) << kind << "d/sub" << false;
+        }
+    }
+    void targetFolderSwappedForLinkIsRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, swapped);
+        QFETCH(bool, link);
+        QVERIFY(makeDir(d("src")) && makeDir(d("src/d")) && makeDir(d("src/d/sub")) && makeDir(d("outside")));
+        QVERIFY(writeFile(d("src/f"), "new") && writeFile(d("src/d/sub/s"), "inside"));
+        QVERIFY(makeDir(d("dst")) && makeDir(d("dst/d")) && makeDir(d("dst/d/sub")) && writeFile(d("dst/f"), "old"));
+        Run run;
+        run.items = {item("f"), item("d", true)};
+        bool made = false;
+        run.asker.script = [&](int asked, const QString &) {
+            if (asked == ASK_REPLACE) {
+                QDir(d("dst/") + swapped).removeRecursively();
+                made = link ? makeLink(d("outside"), d("dst/") + swapped) : writeFile(d("dst/") + swapped, "file");
+                return int(ANSWER_YES);
+            }
+            return int(ANSWER_IGNORE);
+        };
+        run.go(kind, d("src/"), d("dst/"));
+        QVERIFY(made);
+        QCOMPARE(entries(d("outside")), QStringList());
+        QCOMPARE(run.asker.brief(), QStringList({"3:f", "1:" + swapped.mid(swapped.lastIndexOf('/') + 1)}));
+        QCOMPARE(run.asker.log.at(1).error, platform::kErrorTargetNotFolder);
+        QCOMPARE(run.asker.log.at(1).source, d("dst/") + swapped + "/");
+        QCOMPARE(readFile(d("src/d/sub/s")), QByteArray("inside"));
+        QCOMPARE(readFile(d("dst/f")), QByteArray("new"));
+    }
+
     // A delete, and a move's removal half, leave a file system mounted inside the tree whole and say
     // why; a copy copies what it sees.
     void mountInsideTheTreeIsLeftWhole_data()
@@ -926,8 +970,8 @@ private slots:
         QVERIFY(readFile(fs.path() + "log").startsWith(data));
     }
 
-    // Copied folders, and folders moved to another file system, keep their permission bits (without
-    // set-group-id); while they fill they are their owner's alone.
+    // Copied folders, and folders moved to another file system, keep their permission bits and sticky
+    // bit (without set-group-id); while they fill they are their owner's alone.
     void folderModesAreCarried_data()
     {
         QTest::addColumn<int>("kind");
@@ -939,6 +983,7 @@ private slots:
             QTest::addRow("%s 0750", k) << kind << 0750 << 0750;
             QTest::addRow("%s 0555", k) << kind << 0555 << 0555;
             QTest::addRow("%s set-group-id 02775", k) << kind << 02775 << 0775;
+            QTest::addRow("%s sticky 01777", k) << kind << 01777 << 01777;
         }
     }
     void folderModesAreCarried()
@@ -973,9 +1018,17 @@ private slots:
     }
 
     // Files copied ahead of the walk change nothing the user sees: the questions come one at a time in
-    // the listing's order, and at each, every file listed before it is done and counted.
+    // the listing's order, and at each, every file listed before it is done and counted and none after
+    // it is there; after an Abort only those before it are there, and nothing else is counted.
+    void copyAheadKeepsTheWalksOrder_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("ignore") << int(ANSWER_IGNORE);
+        QTest::newRow("abort") << int(ANSWER_ABORT);
+    }
     void copyAheadKeepsTheWalksOrder()
     {
+        QFETCH(int, answer);
         QVERIFY(makeDir(d("s")) && makeDir(d("s/f")) && makeDir(d("dst")));
         for (int i = 0; i < 120; ++i) {
             if (i % 37 == 5)
@@ -992,30 +1045,79 @@ private slots:
         QCOMPARE(pipes.size(), 4);
         Run run;
         run.items = {item("f", true)};
-        QStringList notDoneBefore;
+        QStringList wrong;
+        QStringList before;
+        quint64 bytesBefore = 0;
         run.asker.script = [&](int, const QString &source) {
-            quint64 bytes = 0;
+            bool reached = false;
+            before.clear();
+            bytesBefore = 0;
             for (const platform::FileInfo &e : listed) {
                 if (source.endsWith("/" + e.name))
-                    break;
-                if (e.name.startsWith('n')) {
-                    bytes += quint64(e.size);
-                    if (readFile(d("dst/f/") + e.name) != readFile(d("s/f/") + e.name))
-                        notDoneBefore << e.name;
+                    reached = true;
+                else if (e.name.startsWith('n')) {
+                    const bool there = exists(d("dst/f/") + e.name);
+                    if (!reached && readFile(d("dst/f/") + e.name) != readFile(d("s/f/") + e.name))
+                        wrong << "not done before " + e.name;
+                    if (reached && there)
+                        wrong << "there after " + e.name;
+                    if (!reached) {
+                        before << e.name;
+                        bytesBefore += quint64(e.size);
+                    }
                 }
             }
-            if (run.engine.m_nBytesDone.load() != bytes)
-                notDoneBefore << "bytes before " + source;
-            return int(ANSWER_IGNORE);
+            if (run.engine.m_nBytesDone.load() != bytesBefore)
+                wrong << "bytes before " + source;
+            return answer;
         };
         run.go(FILEOP_COPY, d("s/"), d("dst/"));
+        QCOMPARE(wrong, QStringList());
+        if (answer == ANSWER_ABORT) {
+            QCOMPARE(run.asker.brief(), pipes.mid(0, 1));
+            before.sort();
+            QCOMPARE(entries(d("dst/f")), before);
+            QCOMPARE(run.engine.m_nBytesDone.load(), bytesBefore);
+            return;
+        }
         QCOMPARE(run.asker.brief(), pipes);
-        QCOMPARE(notDoneBefore, QStringList());
         QCOMPARE(entries(d("dst/f")).size(), 116);
     }
 
-    // Leftovers of killed runs (ours by name, of a process that no longer runs) go when the engine
-    // next writes into their folder; anything else stays.
+    // A full disk in a folder copied ahead of the walk: what lands is what a copy of one file after
+    // the other gives, the files in the listing's order up to the first that does not fit.
+    void fullDiskKeepsTheWalksOrder()
+    {
+        Tmpfs fs("1m");
+        if (!fs.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        QVERIFY(makeDir(d("s")) && makeDir(d("s/f")));
+        for (int i = 0; i < 60; ++i)
+            QVERIFY(writeFile(d("s/f/n%1").arg(i), pattern(40 << 10, quint64(i))));
+        QList<platform::FileInfo> listed;
+        QCOMPARE(platform::listFolder(d("s/f"), listed), 0);
+        Run run;
+        run.items = {item("f", true)};
+        run.asker.answers = {{ASK_FILE_ERROR, ANSWER_IGNORE}};
+        run.go(FILEOP_COPY, d("s/"), fs.path());
+        QStringList landed, failed;
+        for (const platform::FileInfo &e : listed)
+            (exists(fs.path() + "f/" + e.name) ? landed : failed) << e.name;
+        QVERIFY(!landed.isEmpty() && !failed.isEmpty());
+        QStringList asked;
+        for (const ScriptedAsker::Question &q : run.asker.log) {
+            QVERIFY(q.error == ENOSPC);
+            asked << q.source.mid(q.source.lastIndexOf('/') + 1);
+        }
+        QCOMPARE(asked, failed);
+        for (qsizetype i = 0; i < landed.size(); ++i)
+            QCOMPARE(landed.at(i), listed.at(i).name);
+        QCOMPARE(entries(fs.path() + "f").size(), landed.size());
+    }
+
+    // Leftovers of killed runs (ours by name, of a process that no longer runs, left alone for some
+    // minutes) go when the engine next writes into their folder; anything else stays, and so does a
+    // fresh one, which may be a live run's in another PID namespace or on another network client.
     void leftoverTemporaryFilesAreRemoved()
     {
         QVERIFY(makeDir(d("s")) && makeDir(d("dst")));
@@ -1036,29 +1138,48 @@ private slots:
         Run run;
         run.items = {item("a", false, 5)};
         run.go(FILEOP_COPY, d("s/"), d("dst/"));
-        QStringList left = kept;
-        left << "a" << ".dovrane-" + ended + "-8.tmp";
+        QStringList left = kept + gone;
+        left << "a" << ".dovrane-" + ended + "-8.tmp" << ".dovrane-" + ended + "-9.tmp";
         left.sort();
         QCOMPARE(entries(d("dst")), left);
         QCOMPARE(readFile(d("s/a")), QByteArray("alpha"));
+        // Once they have been left alone long enough (here: at once), only those of ended runs go.
+        platform::Folder dst;
+        QCOMPARE(dst.open(d("dst"), false), 0);
+        dst.removeLeftovers(0);
+        left = kept;
+        left << "a" << ".dovrane-" + ended + "-8.tmp";
+        left.sort();
+        QCOMPARE(entries(d("dst")), left);
     }
 
-    // A volume root that is a plain folder (as DOVRANE_VOLUMES gives them) is emptied by a delete and
-    // a move, never removed or renamed; with nothing selected its content goes into the destination
-    // itself.
+    // A volume root, a plain folder or a link to one (as DOVRANE_VOLUMES gives them), is emptied by a
+    // delete and a move, never removed, renamed or moved; with nothing selected its content goes into
+    // the destination itself, and a relative destination lies within it (so a copy or move there is
+    // refused as one into its own subtree).
     void volumeRootIsNeverRemovedOrRenamed_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("selected");
         QTest::addColumn<QString>("dest");
         QTest::addColumn<QString>("landed");
-        QTest::newRow("delete the root itself") << int(FILEOP_DELETE) << false << QString() << QString();
-        QTest::newRow("delete it selected") << int(FILEOP_DELETE) << true << QString() << QString();
-        QTest::newRow("copy the root itself") << int(FILEOP_COPY) << false << "dst/" << "dst/";
-        QTest::newRow("move the root itself") << int(FILEOP_MOVE) << false << "dst/" << "dst/";
-        QTest::newRow("move it selected") << int(FILEOP_MOVE) << true << "dst/" << "dst/vol/";
-        QTest::newRow("rename the root itself") << int(FILEOP_MOVE) << false << "renamed" << QString();
-        QTest::newRow("rename it selected") << int(FILEOP_MOVE) << true << "renamed" << QString();
+        QTest::addColumn<int>("refused");
+        for (bool linked : {false, true}) {
+            const char *how = linked ? ", a link" : "";
+            const QString root = linked ? "vlink" : "vol";
+            auto row = [&](const char *name, int kind, bool selected, const QString &dest, const QString &landed,
+                           int refused) {
+                QTest::addRow("%s%s", name, how) << kind << selected << dest << landed << refused;
+            };
+            row("delete the root itself", FILEOP_DELETE, false, QString(), QString(), 0);
+            row("delete it selected", FILEOP_DELETE, true, QString(), QString(), 0);
+            row("copy the root itself", FILEOP_COPY, false, "dst/", "dst/", 0);
+            row("move the root itself", FILEOP_MOVE, false, "dst/", "dst/", 0);
+            row("move it selected", FILEOP_MOVE, true, "dst/", "dst/" + root + "/", 0);
+            row("rename the root itself", FILEOP_MOVE, false, "renamed", QString(), EINVAL);
+            row("rename it selected", FILEOP_MOVE, true, "renamed", QString(), EBUSY);
+            row("copy the root itself beside it", FILEOP_COPY, false, "copied", QString(), EINVAL);
+        }
     }
     void volumeRootIsNeverRemovedOrRenamed()
     {
@@ -1066,33 +1187,39 @@ private slots:
         QFETCH(bool, selected);
         QFETCH(QString, dest);
         QFETCH(QString, landed);
+        QFETCH(int, refused);
+        const bool linked = QByteArray(QTest::currentDataTag()).endsWith("a link");
+        const QString root = linked ? "vlink" : "vol";
         QVERIFY(makeDir(d("vol")) && makeDir(d("vol/sub")) && makeDir(d("dst")));
         QVERIFY(writeFile(d("vol/a"), "alpha") && writeFile(d("vol/sub/b"), "bravo"));
+        QVERIFY(!linked || makeLink(d("vol"), d("vlink")));
         const QByteArray before = qgetenv("DOVRANE_VOLUMES");
-        qputenv("DOVRANE_VOLUMES", native(d("vol")));
+        qputenv("DOVRANE_VOLUMES", native(d(root)));
         Run run;
         if (selected)
-            run.items = {item("vol", true)};
+            run.items = {item(root, true)};
         run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}, {ASK_FILE_ERROR, ANSWER_IGNORE}};
         const bool absolute = dest.startsWith("dst");
-        run.go(kind, selected ? d() : d("vol/"), absolute ? d(dest) : dest);
+        run.go(kind, selected ? d() : d(root + "/"), absolute ? d(dest) : dest);
         qputenv("DOVRANE_VOLUMES", before);
-        QVERIFY(QFileInfo(d("vol")).isDir());
-        QVERIFY(!run.notices.contains("removed " + d("vol/")));
+        QVERIFY(QFileInfo(d("vol")).isDir() && !QFileInfo(d("vol")).isSymLink());
+        QVERIFY(!linked || QFileInfo(d("vlink")).isSymLink());
+        QVERIFY(!run.notices.contains("removed " + d(root + "/")));
         if (!landed.isEmpty()) {
             QCOMPARE(readFile(d(landed + "sub/b")), QByteArray("bravo"));
             QCOMPARE(readFile(d(landed + "a")), QByteArray("alpha"));
+            QVERIFY(!QFileInfo(d(landed)).isSymLink());
         }
         if (kind == FILEOP_COPY)
             QCOMPARE(entries(d("vol")), QStringList({"a", "sub"}));
         else if (!landed.isEmpty() || kind == FILEOP_DELETE)
             QCOMPARE(entries(d("vol")), QStringList());
-        if (!absolute && kind == FILEOP_MOVE) {
-            // The rename is refused and says so; nothing moved.
-            QCOMPARE(run.asker.brief(), QStringList({"1:vol"}));
-            QCOMPARE(run.asker.log.at(0).error, EBUSY);
+        if (refused) {
+            // Refused, and it says so; nothing moved or copied, in the root or beside it.
+            QCOMPARE(run.asker.brief(), QStringList({"1:" + root}));
+            QCOMPARE(run.asker.log.at(0).error, refused);
             QCOMPARE(entries(d("vol")), QStringList({"a", "sub"}));
-            QVERIFY(!exists(d("renamed")));
+            QVERIFY(!exists(d(dest)) && !exists(d("vol/") + dest));
         }
     }
 
