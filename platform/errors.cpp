@@ -1,7 +1,6 @@
 #include "platform/errors.h"
 
 #include "platform/fileio.h"
-#include "platform/regularfile.h"
 
 #include <cstring>
 

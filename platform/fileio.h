@@ -3,6 +3,8 @@
 // is enforced here, also for root, the way the program's users expect it from their other systems.
 #pragma once
 
+#include "platform/errors.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,14 +20,6 @@ namespace platform {
 // The error of a file that another process holds locked or that the kernel reports busy. The engine
 // and its error dialog test for it to name the holders.
 inline constexpr int kErrorInUse = EBUSY;
-// Errors of our own, beyond the errno values (platform/errors.cpp gives their texts): a folder met
-// inside a delete or move is the root of another mount, and is left whole; a file changed while it was
-// copied for a move, so its source stays; a folder that a walk listed is no longer the one under its
-// name; a link or a file stands where a copy or move expects a target folder of its own.
-inline constexpr int kErrorOtherFileSystem = 0x20001;
-inline constexpr int kErrorChangedWhileCopied = 0x20002;
-inline constexpr int kErrorFolderReplaced = 0x20003;
-inline constexpr int kErrorTargetNotFolder = 0x20004;
 
 // One directory entry as lstat sees it: a link is itself, never what it points at.
 struct FileInfo

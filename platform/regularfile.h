@@ -3,6 +3,8 @@
 // a writer for good, so the file is opened non-blocking and refused unless it is a regular file.
 #pragma once
 
+#include "platform/errors.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -10,9 +12,6 @@
 #include <vector>
 
 namespace platform {
-
-// The error of a name that is there but is no regular file nor folder (a pipe, socket or device).
-inline constexpr int kErrorNotRegularFile = 0x20004;
 
 // Whether the path (its links followed) names a regular file; never opens it.
 bool isRegularFile(const QString &path);
