@@ -56,14 +56,11 @@ int CCopyAhead::Untaken() const
     return m_untaken;
 }
 
-int CCopyAhead::Take(uint64_t ticket, platform::FileInfo &found, platform::PreparedCopy &prepared)
+CCopyAhead::Job CCopyAhead::Finish(std::unique_lock<std::mutex> &hold, uint64_t ticket)
 {
-    std::unique_lock hold(m_lock);
     m_changed.wait(hold, [&] { return m_jobs[size_t(ticket - m_first)].done; });
     Job &job = m_jobs[size_t(ticket - m_first)];
-    found = std::move(job.found);
-    prepared = std::move(job.prepared);
-    const int result = job.result;
+    Job finished = std::move(job);
     job.taken = true;
     --m_untaken;
     // A walk takes the tickets of a folder in order, but those of a subfolder before the rest of its
@@ -72,7 +69,24 @@ int CCopyAhead::Take(uint64_t ticket, platform::FileInfo &found, platform::Prepa
         m_jobs.pop_front();
         ++m_first;
     }
-    return result;
+    return finished;
+}
+
+int CCopyAhead::Take(uint64_t ticket, platform::FileInfo &found)
+{
+    std::unique_lock hold(m_lock);
+    Job job = Finish(hold, ticket);
+    found = std::move(job.found);
+    return job.result;
+}
+
+void CCopyAhead::Drop(uint64_t ticket)
+{
+    std::unique_lock hold(m_lock);
+    const Job job = Finish(hold, ticket);
+    hold.unlock();
+    if (job.result == 0)
+        job.to->removeCopy(*job.targetName, job.device, job.inode);
 }
 
 void CCopyAhead::Helper()
@@ -89,13 +103,20 @@ void CCopyAhead::Helper()
         // The deque only grows at the back and loses taken jobs at the front: this one stays.
         hold.unlock();
         platform::FileInfo found;
-        platform::PreparedCopy prepared;
-        const int result = m_abort ? ECANCELED
-                                   : job.from->prepareCopy(*job.name, *job.to, *job.targetName, prepared, &found,
-                                                           &m_abort);
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int result = ECANCELED;
+        if (!m_abort) {
+            platform::PreparedCopy prepared;
+            result = job.from->prepareCopy(*job.name, *job.to, *job.targetName, prepared, &found, &m_abort);
+            // An Abort that comes after this is taken back by the walk's Drop.
+            if (result == 0)
+                result = m_abort ? ECANCELED : prepared.name(&device, &inode);
+        }
         hold.lock();
         job.found = std::move(found);
-        job.prepared = std::move(prepared);
+        job.device = device;
+        job.inode = inode;
         job.result = result;
         job.done = true;
         m_changed.notify_all();

@@ -1,9 +1,10 @@
-// CCopyAhead: a few helper threads that prepare the copies of a folder's files ahead of the engine's
-// ordered walk: each copy's data are written, but it gets no name. The walk queues the files it will
-// come to, takes each prepared copy in its own order and names it itself, so that what appears, the
-// progress, the questions and every answer stay those of a copy made one file after the other;
-// meanwhile the kernel works on several files at once, which for small files is most of the time they
-// take. A prepared copy that is not named (after an Abort, or a folder left early) leaves nothing.
+// CCopyAhead: a few helper threads that copy a folder's files ahead of the engine's ordered walk, each
+// copy written unnamed and named by its helper once whole, so that the kernel works on several files
+// at once, which for small files is most of the time they take. They work only in folders the copy
+// itself made, where nothing of the user's can be under any name. The walk queues the files it will
+// come to and takes each copy in its own order: only then does it count, and the questions stay the
+// walk's, one at a time. A copy the walk drops instead (after an Abort, or a full disk) is taken back:
+// a prepared one goes unnamed, a named one is removed while its name still holds the file made.
 #pragma once
 
 #include "platform/fileio.h"
@@ -31,19 +32,22 @@ public:
     bool Start();
 
     // Queues the copy of `name` in `from` to `targetName` in `to`; the folders and names must stay until
-    // the copy has been taken (and the prepared copy named or dropped). Returns its ticket.
+    // the copy has been taken or dropped. Returns its ticket.
     uint64_t Queue(const platform::Folder &from, const platform::Folder &to, const QByteArray &name,
                    const QByteArray &targetName);
-    // Waits for a queued copy and gives its result, the prepared copy and the source's facts as it went
-    // by them. A copy not begun once abort was set gives ECANCELED without being tried.
-    int Take(uint64_t ticket, platform::FileInfo &found, platform::PreparedCopy &prepared);
+    // Waits for a queued copy and gives its result and the source's facts as it went by them; 0 means
+    // the copy is in place under its name. A copy not begun, or not yet named, once abort was set gives
+    // ECANCELED and leaves nothing.
+    int Take(uint64_t ticket, platform::FileInfo &found);
+    // Waits for a queued copy and takes it back: nothing of it stays.
+    void Drop(uint64_t ticket);
     // How many queued copies have not been taken.
     int Untaken() const;
 
     // How many copies a folder's walk keeps queued ahead of the one it waits for: enough to keep the
     // helpers busy, few enough to waste little when an Abort or an answer drops them.
     static constexpr int kAhead = 32;
-    // How many may be queued in all: each prepared copy holds a descriptor until it is named, and a
+    // How many may be queued in all: each copy holds descriptors while a helper works on it, and a
     // deep tree has a folder walk at every level.
     static constexpr int kMostUntaken = 128;
 
@@ -59,9 +63,13 @@ private:
         bool taken = false;
         int result = 0;
         platform::FileInfo found;
-        platform::PreparedCopy prepared;
+        // Of the named copy, to check its name against before taking it back.
+        uint64_t device = 0;
+        uint64_t inode = 0;
     };
     void Helper();
+    // Waits for the job of `ticket` (m_lock held) and retires it.
+    Job Finish(std::unique_lock<std::mutex> &hold, uint64_t ticket);
 
     const std::atomic<bool> &m_abort;
     mutable std::mutex m_lock;

@@ -662,20 +662,18 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
         to.openIn(parent, name);
     if (!made)
         RemoveLeftovers(to);
-    // The files of a folder this copy made are in nobody's way: helpers prepare their copies ahead of
-    // the walk, which names each in its turn, and goes the usual way with any that failed.
+    // The files of a folder this copy made are in nobody's way: helpers copy and name them ahead of the
+    // walk, which takes each in its turn, and goes the usual way with any that failed.
     CCopyAhead *const pool = !move && made && to.isOpen() ? m_pAhead : nullptr;
     bool ahead = pool != nullptr;
     std::vector<uint64_t> tickets(pool ? size_t(entries.size()) : 0, UINT64_MAX);
     qsizetype queued = 0;
     int waiting = 0;
-    // Prepared copies not named go without a trace.
+    // Copies the walk did not take go without a trace.
     auto dropQueued = [&] {
         for (uint64_t &ticket : tickets) {
-            FileInfo found;
-            platform::PreparedCopy prepared;
             if (ticket != UINT64_MAX)
-                pool->Take(std::exchange(ticket, UINT64_MAX), found, prepared);
+                pool->Drop(std::exchange(ticket, UINT64_MAX));
         }
     };
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -698,21 +696,17 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
         }
         if (pool && tickets[size_t(i)] != UINT64_MAX) {
             FileInfo found = e;
-            platform::PreparedCopy prepared;
-            int err = pool->Take(std::exchange(tickets[size_t(i)], UINT64_MAX), found, prepared);
+            const int err = pool->Take(std::exchange(tickets[size_t(i)], UINT64_MAX), found);
             --waiting;
-            if (m_bAbort)
-                break;
             if (err == 0) {
                 SetCurrentFile(source, target, found);
-                err = prepared.name();
-                if (err == 0) {
-                    m_nBytesDone += uint64_t(found.size);
-                    continue;
-                }
+                m_nBytesDone += uint64_t(found.size);
+                continue;
             }
-            // A full disk: the copies prepared beyond this file hold space it would have had in a copy
-            // of one file after the other. They go, and the rest of the folder is copied that way.
+            if (m_bAbort)
+                break;
+            // A full disk: the copies made beyond this file hold space it would have had in a copy of
+            // one file after the other. They go, and the rest of the folder is copied that way.
             if (err == ENOSPC || err == EDQUOT) {
                 dropQueued();
                 ahead = false;
@@ -725,7 +719,7 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
             CopyOneFile(source, target, place, e);
     }
     // The copies still queued use this folder's names and open folders: they end (at once, when
-    // aborted) before those go, and are dropped.
+    // aborted) before those go, and are taken back.
     if (pool)
         dropQueued();
     // A folder made here was for its owner alone while it filled; now it gets the source's mode

@@ -1067,6 +1067,18 @@ int Folder::prepareCopy(const QByteArray &name, const Folder &target, const QByt
     return e;
 }
 
+int Folder::removeCopy(const QByteArray &name, uint64_t device, uint64_t inode) const
+{
+    if (m_fd < 0)
+        return m_openError;
+    struct stat st;
+    if (::fstatat(m_fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode) || uint64_t(st.st_dev) != device || uint64_t(st.st_ino) != inode)
+        return ENOENT;
+    return ::unlinkat(m_fd, name.constData(), 0) == 0 ? 0 : errno;
+}
+
 PreparedCopy::PreparedCopy(PreparedCopy &&other) noexcept
     : m_parts(std::exchange(other.m_parts, Parts()))
 {
@@ -1081,10 +1093,24 @@ PreparedCopy &PreparedCopy::operator=(PreparedCopy &&other) noexcept
     return *this;
 }
 
-int PreparedCopy::name()
+int PreparedCopy::name(uint64_t *device, uint64_t *inode)
 {
     if (m_parts.dir < 0)
         return EBADF;
+    if (device || inode) {
+        struct stat st;
+        if ((m_parts.fd >= 0 ? fstat(m_parts.fd, &st)
+                             : ::fstatat(m_parts.dir, m_parts.temp.constData(), &st, AT_SYMLINK_NOFOLLOW))
+            != 0) {
+            const int e = errno;
+            drop();
+            return e;
+        }
+        if (device)
+            *device = uint64_t(st.st_dev);
+        if (inode)
+            *inode = uint64_t(st.st_ino);
+    }
     int e;
     if (m_parts.temp.isEmpty()) {
         e = linkUnnamed(m_parts.fd, m_parts.dir, m_parts.target.constData());

@@ -81,7 +81,9 @@ public:
     PreparedCopy &operator=(const PreparedCopy &) = delete;
 
     // Gives the copy its name, refusing an existing one (EEXIST); either way the copy is done with.
-    int name();
+    // `device` and `inode`, when given, get the file's, for a caller that may have to take it back
+    // (Folder::removeCopy).
+    int name(uint64_t *device = nullptr, uint64_t *inode = nullptr);
     void drop();
 
     struct Parts
@@ -145,6 +147,9 @@ public:
     // Only plain files are prepared: anything else gives EOPNOTSUPP, for the caller to copy itself.
     int prepareCopy(const QByteArray &name, const Folder &target, const QByteArray &targetName,
                     PreparedCopy &prepared, FileInfo *found, const std::atomic<bool> *abort) const;
+    // Takes back a copy named here: `name` goes only while it still holds the file given (ENOENT when
+    // it holds another, which stays untouched).
+    int removeCopy(const QByteArray &name, uint64_t device, uint64_t inode) const;
     // As moveFile below, from this folder to targetName in target. Across file systems the source is
     // removed only when its copy is whole and it did not change meanwhile (kErrorChangedWhileCopied:
     // both stay).

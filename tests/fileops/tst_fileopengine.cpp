@@ -1017,9 +1017,10 @@ private slots:
         QCOMPARE(readFile(dest + "f/a"), QByteArray("alpha"));
     }
 
-    // Files copied ahead of the walk change nothing the user sees: the questions come one at a time in
-    // the listing's order, and at each, every file listed before it is done and counted and none after
-    // it is there; after an Abort only those before it are there, and nothing else is counted.
+    // Files copied ahead of the walk change nothing the counts and questions say: the questions come one
+    // at a time in the listing's order, and at each, every file listed before it is done and counted,
+    // and any after it that is there already is whole; after an Abort only those before it are there,
+    // and nothing else is counted.
     void copyAheadKeepsTheWalksOrder_data()
     {
         QTest::addColumn<int>("answer");
@@ -1059,8 +1060,8 @@ private slots:
                     const bool there = exists(d("dst/f/") + e.name);
                     if (!reached && readFile(d("dst/f/") + e.name) != readFile(d("s/f/") + e.name))
                         wrong << "not done before " + e.name;
-                    if (reached && there)
-                        wrong << "there after " + e.name;
+                    if (reached && there && readFile(d("dst/f/") + e.name) != readFile(d("s/f/") + e.name))
+                        wrong << "not whole after " + e.name;
                     if (!reached) {
                         before << e.name;
                         bytesBefore += quint64(e.size);

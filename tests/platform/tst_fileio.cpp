@@ -308,6 +308,39 @@ private slots:
         QCOMPARE(opened.inode(), self.inode);
     }
 
+    // A named copy is taken back only while its name still holds the file made: one put in its place,
+    // or a link, stays.
+    void copyIsTakenBackOnlyWhileItsNameHoldsIt()
+    {
+        QVERIFY(makeDir(d("s")) && makeDir(d("t")));
+        QVERIFY(writeFile(d("s/a"), "alpha") && writeFile(d("other"), "other"));
+        platform::Folder s, t;
+        QCOMPARE(s.open(d("s"), false), 0);
+        QCOMPARE(t.open(d("t"), false), 0);
+        const auto nameCopy = [&](uint64_t &device, uint64_t &inode) {
+            platform::PreparedCopy prepared;
+            platform::FileInfo found;
+            QCOMPARE(s.prepareCopy("a", t, "a", prepared, &found, nullptr), 0);
+            QVERIFY(!exists(d("t/a")));
+            QCOMPARE(prepared.name(&device, &inode), 0);
+            QCOMPARE(readFile(d("t/a")), QByteArray("alpha"));
+        };
+        uint64_t device = 0, inode = 0;
+        nameCopy(device, inode);
+        QCOMPARE(::rename(native(d("t/a")).constData(), native(d("t/moved")).constData()), 0);
+        QCOMPARE(::link(native(d("other")).constData(), native(d("t/a")).constData()), 0);
+        QCOMPARE(t.removeCopy("a", device, inode), ENOENT);
+        QCOMPARE(::unlink(native(d("t/a")).constData()), 0);
+        QVERIFY(makeLink(d("t/moved"), d("t/a")));
+        QCOMPARE(t.removeCopy("a", device, inode), ENOENT);
+        QCOMPARE(::unlink(native(d("t/a")).constData()), 0);
+        QCOMPARE(::rename(native(d("t/moved")).constData(), native(d("t/a")).constData()), 0);
+        QCOMPARE(t.removeCopy("a", device, inode), 0);
+        QCOMPARE(entries(d("t")), QStringList());
+        QCOMPARE(readFile(d("other")), QByteArray("other"));
+        QCOMPARE(readFile(d("s/a")), QByteArray("alpha"));
+    }
+
     void killedCopyAndMoveLeaveNoPartialFile_data()
     {
         QTest::addColumn<bool>("move");
