@@ -193,7 +193,9 @@ void CFileOpEngine::WorkerThread()
                 break;
             FileInfo info;
             platform::fileInfo(m_strSourceFolder + item.strName, info);
-            if (info.isDir || (!info.exists && item.bIsDir)) {
+            // A volume root given as a link is walked as the folder it leads to, as the pass does.
+            const bool root = info.isLink && IsVolumeRootPath(m_strSourceFolder + item.strName);
+            if (info.isDir || root || (!info.exists && item.bIsDir)) {
                 folders << m_strSourceFolder + item.strName + QLatin1Char('/');
             } else {
                 ++m_nFilesCounted;
@@ -269,13 +271,13 @@ void CFileOpEngine::CountFolder(const CountItem &folder, std::vector<CountItem> 
     } else {
         FileInfo self;
         platform::fileInfo(folder.path, self);
-        if (self.isLink) {
+        if (self.isLink && !IsVolumeRootPath(folder.path)) {
             // The source folder itself is a link: it is handled as one item.
             ++m_nFilesCounted;
             m_nBytesCounted += uint64_t(self.size);
             return;
         }
-        dir = std::make_shared<platform::DirWalk>(folder.path);
+        dir = std::make_shared<platform::DirWalk>(folder.path, IsVolumeRootPath(folder.path));
     }
     // A folder that cannot be listed is not counted; the pass that acts on it asks about it.
     platform::DirWalk::Entry e;
@@ -649,7 +651,11 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
         // Any other failure is met again by each step that writes into the folder, which says why.
         if (err != platform::kErrorTargetNotFolder && (m_bIgnoreAll || name.isEmpty()))
             break;
-        SetCurrentSource(targetFolder);
+        // A link or file in the target folder's place is shown beside the folder that was to fill it.
+        if (err == platform::kErrorTargetNotFolder)
+            SetCurrentPaths(sourceFolder, targetFolder);
+        else
+            SetCurrentSource(targetFolder);
         const int answer = m_bIgnoreAll ? ANSWER_IGNORE : AskFileError(err);
         if (answer == ANSWER_RETRY)
             continue;
@@ -680,13 +686,18 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
         const FileInfo &e = entries.at(i);
         if (m_bAbort)
             break;
-        for (; ahead && queued < entries.size() && waiting < CCopyAhead::kAhead
-               && pool->Untaken() < CCopyAhead::kMostUntaken;
-             ++queued) {
-            if (!entries.at(queued).isDir) {
+        // Nothing is queued beyond a subfolder the walk has not been through yet: the files listed
+        // after it must take no space (on a full disk) and hold no memory before those inside it.
+        while (ahead && queued < entries.size() && waiting < CCopyAhead::kAhead
+               && pool->Untaken() < CCopyAhead::kMostUntaken) {
+            if (entries.at(queued).isDir) {
+                if (queued >= i)
+                    break;
+            } else {
                 tickets[size_t(queued)] = pool->Queue(from, to, entries.at(queued).nativeName, entries.at(queued).nativeName);
                 ++waiting;
             }
+            ++queued;
         }
         const QString source = sourceFolder + e.name;
         const QString target = targetFolder + e.name;
@@ -695,6 +706,8 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
             continue;
         }
         if (pool && tickets[size_t(i)] != UINT64_MAX) {
+            // The dialog names the file the walk waits for, as it does one it copies itself.
+            SetCurrentFile(source, target, e);
             FileInfo found = e;
             const int err = pool->Take(std::exchange(tickets[size_t(i)], UINT64_MAX), found);
             --waiting;

@@ -168,10 +168,8 @@ public:
     // (only ours: hidden, in our own naming, of a process that no longer runs, and unchanged for
     // quietSeconds). A process id says nothing about a run in another PID namespace or on another
     // client of a network file system, which may be writing its file right now: such a run changes
-    // its file all the time it copies into it, so one left alone for many minutes is no one's. A
-    // copy made ahead that waits that long for its name, while its walk waits for an answer, and is
-    // removed, is copied again when the walk comes to it. The bound leaves room for clocks of network
-    // clients and servers that differ by a few minutes.
+    // its file all the time it copies into it, so one left alone for many minutes is no one's. The
+    // bound leaves room for clocks of network clients and servers that differ by a few minutes.
     static constexpr int64_t kLeftoverQuietSeconds = 15 * 60;
     void removeLeftovers(int64_t quietSeconds = kLeftoverQuietSeconds) const;
 

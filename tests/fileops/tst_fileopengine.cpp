@@ -875,7 +875,9 @@ private slots:
         QCOMPARE(entries(d("outside")), QStringList());
         QCOMPARE(run.asker.brief(), QStringList({"3:f", "1:" + swapped.mid(swapped.lastIndexOf('/') + 1)}));
         QCOMPARE(run.asker.log.at(1).error, platform::kErrorTargetNotFolder);
-        QCOMPARE(run.asker.log.at(1).source, d("dst/") + swapped + "/");
+        // The question names the folder that was to fill it and the place the link or file holds.
+        QCOMPARE(run.asker.log.at(1).source, d("src/") + swapped + "/");
+        QCOMPARE(run.asker.log.at(1).dest, d("dst/") + swapped + "/");
         QCOMPARE(readFile(d("src/d/sub/s")), QByteArray("inside"));
         QCOMPARE(readFile(d("dst/f")), QByteArray("new"));
     }
@@ -1114,6 +1116,36 @@ private slots:
         for (qsizetype i = 0; i < landed.size(); ++i)
             QCOMPARE(landed.at(i), listed.at(i).name);
         QCOMPARE(entries(fs.path() + "f").size(), landed.size());
+
+        // A subfolder inside: the files listed after it must not take the space of those within it.
+        // The source is on a tmpfs of its own, which lists in the order the names were made (or its
+        // reverse): large files, the subfolder with a large one, small files.
+        Tmpfs src("4m"), small("256k");
+        if (!src.mounted() || !small.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        const QString t = src.path() + "t/";
+        QVERIFY(makeDir(t));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(writeFile(t + QStringLiteral("z%1").arg(i), pattern(40 << 10, quint64(i))));
+        QVERIFY(makeDir(t + "sub") && writeFile(t + "sub/s1", pattern(40 << 10, 99)));
+        for (int i = 0; i < 14; ++i)
+            QVERIFY(writeFile(t + QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')), pattern(4 << 10, quint64(i))));
+        // The walk's order: the listing, the subfolder's content in its place.
+        QStringList order;
+        QList<platform::FileInfo> top;
+        QCOMPARE(platform::listFolder(t, top), 0);
+        for (const platform::FileInfo &e : top)
+            order << (e.isDir ? QStringLiteral("sub/s1") : e.name);
+        Run second;
+        second.items = {item("t", true)};
+        second.asker.answers = {{ASK_FILE_ERROR, ANSWER_IGNORE}};
+        second.go(FILEOP_COPY, src.path(), small.path());
+        QStringList copied;
+        for (const QString &name : order)
+            if (exists(small.path() + "t/" + name))
+                copied << name;
+        QVERIFY(!copied.isEmpty() && copied.size() < order.size());
+        QCOMPARE(copied, order.mid(0, copied.size()));
     }
 
     // Leftovers of killed runs (ours by name, of a process that no longer runs, left alone for some
@@ -1206,6 +1238,11 @@ private slots:
         QVERIFY(QFileInfo(d("vol")).isDir() && !QFileInfo(d("vol")).isSymLink());
         QVERIFY(!linked || QFileInfo(d("vlink")).isSymLink());
         QVERIFY(!run.notices.contains("removed " + d(root + "/")));
+        // Counted as walked: the root's two files, a root given as a link included.
+        if (!refused) {
+            QCOMPARE(run.engine.m_nFilesCounted.load(), 2u);
+            QCOMPARE(run.engine.m_nBytesCounted.load(), 10u);
+        }
         if (!landed.isEmpty()) {
             QCOMPARE(readFile(d(landed + "sub/b")), QByteArray("bravo"));
             QCOMPARE(readFile(d(landed + "a")), QByteArray("alpha"));
