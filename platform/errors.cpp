@@ -1,7 +1,5 @@
 #include "platform/errors.h"
 
-#include "platform/fileio.h"
-
 #include <cstring>
 
 namespace platform {
