@@ -140,7 +140,9 @@ void CXStatusBar::DrawItem(QPainter &painter, int pane)
     painter.save();
     painter.setClipRect(r);
     painter.setFont(m_bHasFont ? m_Font : font());
-    painter.setPen(Qt::black);
+    // The text's colour comes with the face the bar was filled with: the desktop's button colours
+    // as a pair, black on the light face of a light desktop and light on a dark one's.
+    painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *text);
     painter.restore();
 }
