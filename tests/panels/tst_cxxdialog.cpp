@@ -2,12 +2,17 @@
 // notices of created and removed folders, and both panels kept in step.
 #include "panelfixture.h"
 
+#include "panels/cxbutton.h"
+#include "panels/cxdrivebar.h"
 #include "panels/cximagelist.h"
 #include "panels/cxnavbar.h"
+#include "panels/cxsplitter.h"
 #include "panels/cxstatusbar.h"
 
+#include "core/framefonts.h"
 #include "core/settings.h"
 #include "core/texthelpers.h"
+#include "platform/dialogtemplate.h"
 #include "platform/messagebox.h"
 #include "platform/volumes.h"
 
@@ -346,6 +351,87 @@ private slots:
         QCOMPARE(m_Right->m_hCurrentItem, nullptr);
         // A command on a panel whose tree is empty does not reach for a dead item.
         m_Right->RunCommand(MENU_ACTION_COPY_CLIP, 0);
+    }
+
+    // Where OnSize puts the children, at two sizes (a narrow one puts the filter partly outside the
+    // left edge) and with two template faces: the one drawn for "Segoe UI", taller than the face the
+    // template was laid out for, and a shorter one. The bars hold their buttons whole above the
+    // splitter, and no child lies over another.
+    void childrenPlacedBySize_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("substitute face, wide") << QString() << QSize(640, 420);
+        QTest::newRow("substitute face, narrow") << QString() << QSize(230, 150);
+        QTest::newRow("short face, wide") << QStringLiteral("DejaVu Sans Mono") << QSize(640, 420);
+        QTest::newRow("short face, narrow") << QStringLiteral("DejaVu Sans Mono") << QSize(230, 150);
+    }
+    void childrenPlacedBySize()
+    {
+        QFETCH(QString, face);
+        QFETCH(QSize, size);
+        UseFaceSubstitutes();
+        const QString usual = QFont::substitute(QStringLiteral("Segoe UI"));
+        if (!face.isEmpty()) {
+            QFont::removeSubstitutions(QStringLiteral("Segoe UI"));
+            QFont::insertSubstitution(QStringLiteral("Segoe UI"), face);
+        }
+        const int baseHeight = platform::dialogBaseUnits(TemplateFont()).y;
+        QWidget frame;
+        auto *panel = new CxxDialog(&frame);
+        frame.resize(size);
+        panel->setGeometry(QRect(QPoint(0, 0), size));
+        frame.show();
+        panel->SetRoot(path("v1/"));
+        panel->GoToPath(path("v1/beta/deep/"));
+        QFont::removeSubstitutions(QStringLiteral("Segoe UI"));
+        QFont::insertSubstitution(QStringLiteral("Segoe UI"), usual);
+        const int cx = size.width(), cy = size.height();
+        QVERIFY2(face.isEmpty() ? baseHeight > 15 : baseHeight < 15, qPrintable(QString::number(baseHeight)));
+
+        const QRect drive = panel->m_pDriveBar->geometry();
+        const QRect nav = panel->m_pNavBar->geometry();
+        const QRect splitter = panel->m_pSplitter->geometry();
+        auto *label = platform::findControl(panel, ID_FILTER_LABEL);
+        auto *edit = platform::findControl(panel, ID_FILTER_EDIT);
+        const QRect status = panel->m_pStatusBar->geometry();
+        // The bars run from their areas' left edge (2 pixels in) to the panel's right edge, the
+        // drive bar from the top.
+        QCOMPARE(drive.topLeft(), QPoint(2, 0));
+        QCOMPARE(drive.right(), cx - 1);
+        QCOMPARE(nav.left(), 2);
+        QCOMPARE(nav.right(), cx - 1);
+        // The splitter from y 58 to 50 pixels above the bottom, the filter and the status line below.
+        QCOMPARE(splitter, QRect(0, 58, cx, cy - 50 - 58));
+        QCOMPARE(label->geometry().right(), cx - 215);
+        QCOMPARE(label->y(), cy - 45);
+        QCOMPARE(label->height(), 20);
+        QVERIFY(label->width() >= label->sizeHint().width());
+        QCOMPARE(edit->geometry(), QRect(cx - 210, cy - 48, 200, 20));
+        QCOMPARE(status, QRect(0, cy - 25, cx, 25));
+        // Each bar holds its buttons whole: 30 high from y 1, 20 high from y 2.
+        QCOMPARE(panel->m_pDriveBar->ButtonCount(), 2);
+        for (int i = 0; i < panel->m_pDriveBar->ButtonCount(); ++i) {
+            const QRect b = panel->m_pDriveBar->Button(i)->geometry();
+            QCOMPARE(b.top(), 1);
+            QCOMPARE(b.height(), 30);
+            QVERIFY2(QRect(QPoint(0, 0), drive.size()).contains(b), qPrintable(QStringLiteral("drive button %1").arg(i)));
+        }
+        QCOMPARE(panel->m_pNavBar->m_nButtons, 3);
+        for (const CXButton *b : panel->m_pNavBar->m_Buttons) {
+            QCOMPARE(b->geometry().top(), 2);
+            QCOMPARE(b->height(), 20);
+            QVERIFY2(nav.height() >= 22, qPrintable(QStringLiteral("path bar %1 high").arg(nav.height())));
+        }
+        // No child over another.
+        const QList<QPair<QString, QRect>> children = {
+            {QStringLiteral("drive bar"), drive}, {QStringLiteral("path bar"), nav}, {QStringLiteral("splitter"), splitter},
+            {QStringLiteral("filter label"), label->geometry()}, {QStringLiteral("filter box"), edit->geometry()},
+            {QStringLiteral("status line"), status}};
+        for (qsizetype i = 0; i < children.size(); ++i)
+            for (qsizetype j = i + 1; j < children.size(); ++j)
+                QVERIFY2(!children[i].second.intersects(children[j].second),
+                         qPrintable(children[i].first + QStringLiteral(" lies over the ") + children[j].first));
     }
 };
 
