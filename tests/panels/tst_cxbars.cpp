@@ -13,6 +13,9 @@
 #include "platform/volumes.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QTest>
@@ -109,6 +112,67 @@ private slots:
         panelfixture::useVolumes({path("one")});
         panel.CreateDriveBar();
         QCOMPARE(panel.m_pDriveBar->ButtonCount(), 1);
+    }
+
+    // A volume's button shows the desktop icon theme's picture of its kind, the most fitting name
+    // the theme has; a theme without it gives our own picture of that kind.
+    void driveIconsOfTheirKind()
+    {
+        using K = platform::VolumeKind;
+        const QList<K> kinds = {K::Fixed, K::Removable, K::Optical, K::Network, K::Home};
+        // A theme of one colour a name; the removable one lacks the USB stick and has the general
+        // removable medium, the optical one has the disc and not the drive.
+        const QList<QPair<QString, QColor>> names = {
+            {QStringLiteral("devices/drive-harddisk"), QColor(200, 0, 0)}, {QStringLiteral("devices/drive-removable-media"), QColor(0, 200, 0)},
+            {QStringLiteral("devices/media-optical"), QColor(0, 0, 200)}, {QStringLiteral("places/folder-remote"), QColor(200, 200, 0)},
+            {QStringLiteral("places/user-home"), QColor(0, 200, 200)}};
+        const QString themes = path("icons/");
+        for (const QString &theme : {QStringLiteral("full"), QStringLiteral("bare")}) {
+            QVERIFY(QDir().mkpath(themes + theme + QStringLiteral("/16x16/devices")));
+            QVERIFY(QDir().mkpath(themes + theme + QStringLiteral("/16x16/places")));
+            QVERIFY(fixture::writeFile(themes + theme + QStringLiteral("/index.theme"),
+                                       "[Icon Theme]\nName=" + theme.toUtf8() + "\nDirectories=16x16/devices,16x16/places\n\n"
+                                       "[16x16/devices]\nSize=16\nType=Fixed\n\n[16x16/places]\nSize=16\nType=Fixed\n"));
+        }
+        for (const auto &[name, colour] : names) {
+            QImage picture(16, 16, QImage::Format_ARGB32);
+            picture.fill(colour);
+            QVERIFY(picture.save(themes + QStringLiteral("full/16x16/") + name + QStringLiteral(".png")));
+        }
+        const QStringList savedPaths = QIcon::themeSearchPaths();
+        const QString savedTheme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({themes});
+        const auto colourOf = [](const QIcon &icon) { return icon.pixmap(16, 16).toImage().pixelColor(8, 8); };
+
+        QIcon::setThemeName(QStringLiteral("full"));
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            platform::Volume v;
+            v.kind = kinds[i];
+            QCOMPARE(colourOf(CXDriveBar::DriveIcon(v)), names[i].second);
+        }
+        // The drive bar gives each volume its kind's picture: the home folder's here.
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", platform::toNativeName(path("two")));
+        {
+            CxxDialog panel;
+            QCOMPARE(colourOf(panel.m_pDriveBar->Button(0)->icon()), names[0].second);
+            QCOMPARE(colourOf(panel.m_pDriveBar->Button(1)->icon()), names[4].second);
+        }
+        qputenv("HOME", oldHome);
+
+        QIcon::setThemeName(QStringLiteral("bare"));
+        QList<QImage> own;
+        for (const K kind : kinds) {
+            platform::Volume v;
+            v.kind = kind;
+            const QImage picture = CXDriveBar::DriveIcon(v).pixmap(16, 16).toImage();
+            QVERIFY(!picture.isNull());
+            for (const QImage &other : own)
+                QVERIFY(picture != other);
+            own << picture;
+        }
+        QIcon::setThemeSearchPaths(savedPaths);
+        QIcon::setThemeName(savedTheme);
     }
 
     void pathBarHasAButtonAComponent()
