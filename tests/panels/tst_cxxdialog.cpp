@@ -18,6 +18,8 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QRubberBand>
 #include <QTest>
 
 using panelfixture::childNames;
@@ -351,6 +353,61 @@ private slots:
         QCOMPARE(m_Right->m_hCurrentItem, nullptr);
         // A command on a panel whose tree is empty does not reach for a dead item.
         m_Right->RunCommand(MENU_ACTION_COPY_CLIP, 0);
+    }
+
+    // The active pane is the one with the keyboard focus; a pane is given the focus by its place or
+    // by itself.
+    void activePaneIsTheFocusedOne()
+    {
+        CXSplitter *splitter = m_Left->m_pSplitter;
+        m_Frame->activateWindow();
+        int row = -1, col = -1;
+        splitter->SetActivePane(0, 1);
+        QTRY_VERIFY(m_Left->m_pListView->hasFocus());
+        QCOMPARE(splitter->GetActivePane(&row, &col), m_Left->m_pListView);
+        QCOMPARE(row, 0);
+        QCOMPARE(col, 1);
+        splitter->SetActivePane(0, 1, m_Left->m_pTreeView);
+        QTRY_VERIFY(m_Left->m_pTreeView->hasFocus());
+        QCOMPARE(splitter->GetActivePane(&row, &col), m_Left->m_pTreeView);
+        QCOMPARE(col, 0);
+        QCOMPARE(splitter->GetActivePane(), m_Left->m_pTreeView);
+        // Outside the panes (the filter box, the other panel) there is none, and nothing is stored.
+        for (QWidget *other : {platform::findControl(m_Left, ID_FILTER_EDIT), static_cast<QWidget *>(m_Right->m_pListView)}) {
+            other->setFocus();
+            QTRY_VERIFY(other->hasFocus());
+            row = col = -1;
+            QCOMPARE(splitter->GetActivePane(&row, &col), nullptr);
+            QCOMPARE(col, -1);
+        }
+        splitter->SetActivePane(0, 0);
+        QTRY_VERIFY(m_Left->m_pTreeView->hasFocus());
+    }
+
+    // Dragging the bar between tree and list draws a tracker and lays the panes out at the release;
+    // the bar keeps the mouse while it is dragged, beyond its own edges, and the splitter takes the
+    // keyboard focus.
+    void splitterTracksItsBarAndLaysOutAtTheRelease()
+    {
+        CXSplitter *splitter = m_Left->m_pSplitter;
+        m_Frame->activateWindow();
+        m_Left->m_pListView->setFocus();
+        QTRY_VERIFY(m_Left->m_pListView->hasFocus());
+        QSplitterHandle *bar = splitter->handle(1);
+        const QList<int> before = splitter->sizes();
+        const QPoint grip(bar->width() / 2, bar->height() / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+        QVERIFY(splitter->hasFocus());
+        QCOMPARE(splitter->GetActivePane(), nullptr);
+        // Moved over the list, 80 pixels on: the moves still go to the bar, which shows where it would
+        // go; the panes stay as they were.
+        QTest::mouseMove(bar, grip + QPoint(80, 0));
+        const QPointer<QRubberBand> tracker = splitter->findChild<QRubberBand *>();
+        QVERIFY(tracker && tracker->isVisible());
+        QCOMPARE(splitter->sizes(), before);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(80, 0));
+        QCOMPARE(splitter->sizes().value(0), before.value(0) + 80);
+        QTRY_VERIFY(!tracker || !tracker->isVisible());
     }
 
     // Where OnSize puts the children, at two sizes (a narrow one puts the filter partly outside the
