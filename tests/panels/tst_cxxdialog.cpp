@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/texthelpers.h"
 #include "platform/dialogtemplate.h"
+#include "platform/dirlist.h"
 #include "platform/messagebox.h"
 #include "platform/volumes.h"
 
@@ -133,6 +134,32 @@ private slots:
         QTRY_COMPARE(m_Left->m_pListView->Folder(), path("v1/"));
     }
 
+    // A folder that cannot be read: one on a share that does not answer says so, once a read, one
+    // that is gone or refused says nothing; either way the item is selected and stays empty.
+    void unreadableFolderOnAShareSaysSo_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("stale share") << int(ESTALE) << QStringList{QStringLiteral("Network Drive Not Available")};
+        QTest::newRow("server down") << int(EHOSTDOWN) << QStringList{QStringLiteral("Network Drive Not Available")};
+        QTest::newRow("gone") << int(ENOENT) << QStringList();
+        QTest::newRow("refused") << int(EACCES) << QStringList();
+    }
+    void unreadableFolderOnAShareSaysSo()
+    {
+        QFETCH(int, error);
+        QFETCH(QStringList, notices);
+        const QString beta = path("v1/beta/");
+        platform::setListFailureHook([&](const QString &folder) { return folder == beta ? error : 0; });
+        QTreeWidgetItem *item = root(m_Left)->child(1);
+        m_Left->m_pTreeView->Expand(item, TVE_EXPAND);
+        platform::setListFailureHook({});
+        QCOMPARE(m_Notices, notices);
+        QCOMPARE(item->childCount(), 0);
+        QCOMPARE(m_Left->m_hCurrentItem, item);
+        QCOMPARE(m_Left->m_strCurrentFolder, beta);
+    }
+
     void keysAndDoubleClickGoThroughTheAdapter()
     {
         CXTreeView *tree = m_Left->m_pTreeView;
@@ -169,6 +196,9 @@ private slots:
         tree->InsertSorted(parent, QStringLiteral("Zeta"), 5, 7);
         tree->InsertSorted(parent, QStringLiteral("_under"), 5, 7);
         QCOMPARE(childNames(parent), (QStringList{"_under", "Alpha", "Beta", "beta", "gamma", "Zeta"}));
+        // A name the parent holds already, exactly, is no new item.
+        QCOMPARE(tree->InsertSorted(parent, QStringLiteral("Beta"), 5, 7), parent->child(2));
+        QCOMPARE(parent->childCount(), 6);
         QTreeWidgetItem *empty = parent->child(0);
         tree->InsertSorted(empty, QStringLiteral("x"), 5, 7);
         QCOMPARE(childNames(empty), QStringList{"x"});
@@ -299,6 +329,13 @@ private slots:
         QCOMPARE(root(m_Left)->childCount(), 4);
         m_Left->OnFolderCreated(QStringLiteral("/elsewhere/x"));
         QCOMPARE(root(m_Left)->childCount(), 4);
+        // Made by a copy, removed by another program while the tree still shows it, made again: one item.
+        mkdirs({"v1/Zulu"});
+        m_Left->OnFolderCreated(path("v1/Zulu"));
+        QVERIFY(QDir().rmdir(path("v1/Zulu")));
+        mkdirs({"v1/Zulu"});
+        m_Left->OnFolderCreated(path("v1/Zulu/"));
+        QCOMPARE(childNames(root(m_Left)), (QStringList{"Alpha", "beta", "gamma", "Zulu"}));
     }
 
     void removedItemNotices()
