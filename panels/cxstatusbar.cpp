@@ -32,7 +32,7 @@ bool CXStatusBar::InitPanes()
 void CXStatusBar::SetInfoText(QString text)
 {
     m_strInfo = std::move(text);
-    ++m_nInfoStamp;
+    m_nInfoStamp = ++m_nLastStamp;
     Repaint();
 }
 
@@ -50,8 +50,13 @@ void CXStatusBar::ShowFreeSpace(const QString &folder)
     SetInfoText(QString());
     const quint64 stamp = m_nInfoStamp;
     query.whenDone(this, [this, stamp, text](const platform::FreeSpace &space) {
-        if (m_nInfoStamp == stamp)
+        if (m_nInfoStamp == stamp) {
             SetInfoText(text(space));
+        } else if (m_bDragMode && m_nSavedStamp == stamp) {
+            // The drag began while the figures were on their way: they show when it ends.
+            m_strSavedInfo = text(space);
+            m_nSavedStamp = ++m_nLastStamp;
+        }
     });
 }
 
@@ -63,8 +68,10 @@ void CXStatusBar::SetTotalText(QString text)
 
 void CXStatusBar::SetDragMode(bool on)
 {
+    m_bDragMode = on;
     if (on) {
         m_strSavedInfo = m_strInfo;
+        m_nSavedStamp = m_nInfoStamp;
         m_nSavedTotalWidth = m_nWidths[2];
         m_nSavedInfoWidth = m_nWidths[1];
         m_nWidths[1] = m_nSavedInfoWidth + m_nSavedTotalWidth;
@@ -72,6 +79,7 @@ void CXStatusBar::SetDragMode(bool on)
         m_nWidths[1] = m_nSavedInfoWidth;
         m_nWidths[2] = m_nSavedTotalWidth;
         m_strInfo = m_strSavedInfo;
+        m_nInfoStamp = m_nSavedStamp;
     }
     Repaint();
 }

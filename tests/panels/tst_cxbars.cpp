@@ -293,6 +293,28 @@ private slots:
         release();
         QTest::qWait(100); // UNAVOIDABLE: the late answer is delivered through the event loop
         QCOMPARE(status->m_strInfo, QStringLiteral("Selected 1 file(s), 5 Bytes"));
+
+        // A drag that begins while the figures are on their way shows its target; the figures come
+        // back with the line's own text when it ends, whether they came during the drag or after it.
+        for (const bool duringTheDrag : {true, false}) {
+            {
+                std::lock_guard lock(mutex);
+                released = false;
+            }
+            panel.SetRoot(slow);
+            QCOMPARE(status->m_strInfo, QString());
+            status->SetDragMode(true);
+            status->SetInfoText(QStringLiteral("Copy to: /x/"));
+            if (duringTheDrag) {
+                release();
+                QTest::qWait(100); // UNAVOIDABLE: the late answer is delivered through the event loop
+                QCOMPARE(status->m_strInfo, QStringLiteral("Copy to: /x/"));
+            }
+            status->SetDragMode(false);
+            if (!duringTheDrag)
+                release();
+            QTRY_COMPARE(status->m_strInfo, QStringLiteral("1KB Free, 2KB Total"));
+        }
         platform::FreeSpaceQuery::setHook({});
     }
 
