@@ -1,5 +1,6 @@
 // The drive bar, the path bar, the status bar and the property sheet.
 #include "panelfixture.h"
+#include "support/stubdesktop.h"
 
 #include "panels/cpropertysheet.h"
 #include "panels/cxbutton.h"
@@ -18,7 +19,9 @@
 #include <QImage>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QToolTip>
 
 #include <condition_variable>
@@ -29,9 +32,14 @@ class tst_CXBars : public QObject
     Q_OBJECT
 
     std::unique_ptr<fixture::TempTree> m_Tree;
+    QTemporaryDir m_Desktop;
     QString path(const QString &name = QString()) const { return m_Tree->path(name); }
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(fixture::useStubDesktop(m_Desktop.path()));
+    }
     void init()
     {
         m_Tree = std::make_unique<fixture::TempTree>();
@@ -97,10 +105,11 @@ private slots:
         QVERIFY(launched.isEmpty()); // no volume right-clicked yet
         bar->m_strRightClickDrive = path("one/");
         bar->OnButton(CXDriveBar::ID_DRIVE_EXPLORE);
-        // Through the desktop's file manager, when the machine has one.
-        QVERIFY(launched.size() <= 1);
-        if (!launched.isEmpty())
-            QVERIFY(launched[0].arguments.join(u' ').contains(QStringLiteral("one")));
+        // The desktop's file manager, on the right-clicked volume and nothing else.
+        QCOMPARE(launched.size(), 1);
+        QCOMPARE(launched[0].program, QStringLiteral("/bin/true"));
+        QCOMPARE(launched[0].arguments.size(), 1);
+        QCOMPARE(platform::withTrailingSlash(QUrl(launched[0].arguments[0]).toLocalFile()), path("one/"));
         bar->OnButton(CXDriveBar::ID_DRIVE_PROPERTIES);
         auto *sheet = panel.window()->findChild<CPropertySheet *>();
         QVERIFY(sheet);

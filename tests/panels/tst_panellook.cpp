@@ -19,7 +19,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -69,7 +71,9 @@ struct ShownText
 // when that reaches least, else what was found.
 QString unreadable(const ShownText &t, double least)
 {
-    const QRect r = t.rect.intersected(t.shot.rect());
+    // The rectangle is in the widget's pixels; a dense screen's picture has more of its own.
+    const qreal ratio = t.shot.devicePixelRatio();
+    const QRect r = QRect((QPointF(t.rect.topLeft()) * ratio).toPoint(), (QSizeF(t.rect.size()) * ratio).toSize()).intersected(t.shot.rect());
     QHash<QRgb, int> counts;
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
@@ -156,18 +160,24 @@ private slots:
         delete m_pFrame;
     }
 
+    // The list's rows are 2 pixels lower than a plain table view of the same font makes a row of a
+    // small picture beside a line of text, and still hold both whole.
     void rowsAreTwoPixelsLowerThanTheViewMakesThem()
     {
         CXListView *list = m_pPanel->m_pListView;
-        QStyleOptionViewItem item;
-        item.initFrom(list);
-        item.font = list->font();
-        item.fontMetrics = QFontMetrics(list->font());
-        item.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-        item.decorationSize = QSize(16, 16);
-        item.text = QStringLiteral("Ag");
-        const int own = list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), list).height();
-        QCOMPARE(list->verticalHeader()->defaultSectionSize(), own - 2);
+        QStandardItemModel model;
+        QPixmap picture(16, 16);
+        picture.fill(Qt::red);
+        model.appendRow(new QStandardItem(QIcon(picture), QStringLiteral("readme.txt")));
+        QTableView plain;
+        plain.setFont(list->font());
+        plain.setShowGrid(false); // a grid line would add a pixel below the row
+        plain.setModel(&model);
+        plain.resizeRowsToContents();
+        const int plainRow = plain.rowHeight(0);
+        for (int r = 0; r < list->RowCount(); ++r)
+            QCOMPARE(list->rowHeight(r), plainRow - 2);
+        QVERIFY(list->rowHeight(1) >= std::max(CXImageList::kSize, QFontMetrics(list->font()).height()));
     }
 
     void markedRowsArePaintedOverWhole()
