@@ -7,17 +7,10 @@
 
 namespace {
 
-QString withoutTrailingSlashes(QString path)
-{
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
 // The folder that holds a folder, with its final '/'.
 QString parentFolder(const QString &folder)
 {
-    const QString p = withoutTrailingSlashes(folder);
+    const QString p = platform::withoutTrailingSlash(folder);
     return p.left(p.lastIndexOf(u'/') + 1);
 }
 
@@ -25,7 +18,7 @@ QString parentFolder(const QString &folder)
 // folder itself within it; this is the engine's test of a root.
 bool isVolumeRoot(const QString &folder)
 {
-    const QString self = withoutTrailingSlashes(folder);
+    const QString self = platform::withoutTrailingSlash(folder);
     if (self == u"/")
         return true;
     CVolumeRoots roots;
@@ -75,7 +68,7 @@ DestVerdict CheckDestination(const QString &currentFolder, const FileRecordArray
         const DestVerdict verdict = compare(currentFolder, resolvedCurrent, dest);
         if (verdict != DestVerdict::None || isVolumeRoot(currentFolder))
             return verdict;
-        return compare(currentFolder, resolvedCurrent, dest + withoutTrailingSlashes(currentFolder).section(u'/', -1));
+        return compare(currentFolder, resolvedCurrent, dest + platform::withoutTrailingSlash(currentFolder).section(u'/', -1));
     }
     const QString base = absolute ? dest : currentFolder + dest + u'/';
     DestVerdict verdict = DestVerdict::None;

@@ -16,28 +16,17 @@ e2e_start_app
 e2e_wait_window
 main=$E2E_WID
 pid=$E2E_APP_PID
-read -r wx wy _ _ <<<"$(e2e_geometry "$main")"
+e2e_origin "$main"
 
 # The window opens at its default size with the fixed style and fonts: the left tree's folders lie
 # at y 101 (Album) and 119 (Photos) near x 60, the right path bar's only button at (502, 62), the
 # empty part of the right list around (815, 418).
-at() {
-    xdotool mousemove $((wx + $1)) $((wy + $2))
-    sleep 0.15
-}
-windows() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do xdotool getwindowname "$w"; done
-}
 
 e2e_log "the mouse: Album dragged from the left tree onto the right list"
-at 60 101
+e2e_at 60 101
 xdotool click 1
 sleep 0.3
-xdotool mousedown 1
-sleep 0.1
-for i in 1 2 3 4 5 6 7 8; do at $((60 + (815 - 60) * i / 8)) $((101 + (418 - 101) * i / 8)); done
-sleep 0.3
+e2e_drag_from 60 101 815 418
 xdotool mouseup 1
 e2e_expect_windows_of "$pid" 2 "the drop asked nothing"
 e2e_key - Return
@@ -45,7 +34,7 @@ e2e_expect_windows_of "$pid" 1 "the copy did not end"
 e2e_wait_for "Album was not copied" test -f "$vol2/Album/a.txt"
 
 e2e_log "a C straight after the drag takes the drag's destination without asking"
-at 60 119
+e2e_at 60 119
 xdotool click 1
 sleep 0.3
 e2e_key "$main" c
@@ -55,12 +44,12 @@ e2e_key - Escape
 e2e_expect_windows_of "$pid" 1 "the confirmation did not close"
 
 e2e_log "the keys: Copy Clip on the right path bar, a right click and Esc, C, Ctrl+V, Enter, Enter"
-at 502 62
+e2e_at 502 62
 xdotool click 3
 e2e_expect_windows_of "$pid" 2 "the path bar's menu did not open"
 e2e_key - Down Return
 e2e_expect_windows_of "$pid" 1 "the path bar's menu did not close"
-at 60 119
+e2e_at 60 119
 xdotool click 1
 sleep 0.3
 xdotool click 3
@@ -68,7 +57,8 @@ e2e_expect_windows_of "$pid" 2 "the tree's menu did not open"
 e2e_key - Escape
 e2e_expect_windows_of "$pid" 1 "the tree's menu did not close"
 e2e_key "$main" c
-e2e_wait_for "C asked for no destination: $(windows | tr '\n' ' ')" test -n "$(e2e_find_window 'Set Destination for Copy')"
+e2e_expect_windows_of "$pid" 2 "C opened no dialog"
+[ -n "$(e2e_find_window 'Set Destination for Copy')" ] || e2e_fail "C after a right click asked for no destination"
 e2e_key - ctrl+v
 e2e_shot destination
 e2e_key - Return
