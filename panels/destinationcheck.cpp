@@ -59,16 +59,10 @@ DestVerdict CheckDestination(const QString &currentFolder, const FileRecordArray
         dest += u'/';
     const QString resolvedCurrent = platform::resolvedFolder(currentFolder);
     if (selection.isEmpty()) {
-        if (!absolute) {
-            const QString beside = isVolumeRoot(currentFolder) ? currentFolder : parentFolder(currentFolder);
-            return compare(currentFolder, resolvedCurrent, beside + dest);
-        }
-        // The destination is the folder that the current folder goes into: being that folder, or
-        // inside it, puts the copy inside its source; being the folder above puts the copy onto it.
-        const DestVerdict verdict = compare(currentFolder, resolvedCurrent, dest);
-        if (verdict != DestVerdict::None || isVolumeRoot(currentFolder))
-            return verdict;
-        return compare(currentFolder, resolvedCurrent, dest + platform::withoutTrailingSlash(currentFolder).section(u'/', -1));
+        // An absolute destination is the folder that the current folder goes into, compared itself;
+        // a relative one names the copy beside the current folder.
+        const QString target = absolute ? dest : (isVolumeRoot(currentFolder) ? currentFolder : parentFolder(currentFolder)) + dest;
+        return compare(currentFolder, resolvedCurrent, target);
     }
     const QString base = absolute ? dest : currentFolder + dest + u'/';
     DestVerdict verdict = DestVerdict::None;

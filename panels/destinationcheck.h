@@ -12,8 +12,8 @@ enum class DestVerdict { None, Same, Inside };
 // otherwise each folder record is a source (files are not checked), and the last one that meets
 // a test decides. Each source is compared with the folder that the copy engine would copy it to,
 // so a relative destination lies where the engine puts it: beside the current folder (within it
-// for a volume root) in folder mode, inside the current folder in list mode. In folder mode an
-// absolute destination is also compared itself: the current folder as its own destination is
-// same. The paths are compared as written and as resolved (links, "//", "/./", ".."), so that no
+// for a volume root) in folder mode, inside the current folder in list mode; an absolute
+// destination in folder mode is the folder that the current folder goes into, compared itself.
+// The paths are compared as written and as resolved (links, "//", "/./", ".."), so that no
 // spelling of a folder lets it be copied into its own subtree.
 DestVerdict CheckDestination(const QString &currentFolder, const FileRecordArray &selection, const QString &destination);

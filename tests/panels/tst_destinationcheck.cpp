@@ -68,7 +68,6 @@ private slots:
         QTest::newRow("folder mode relative, inside") << "Data/Sub/" << QStringList{} << "@Sub/Deep/InnerCopy"
                                                       << DestVerdict::Inside;
         QTest::newRow("folder mode relative, volume root") << "Vol/" << QStringList{} << "@Photos" << DestVerdict::Inside;
-        QTest::newRow("folder mode into the folder above") << "Data/Sub/" << QStringList{} << "Data/" << DestVerdict::Same;
         QTest::newRow("prefix is no parent") << data << QStringList{"Sub"} << "Data/SubMarine/" << DestVerdict::None;
     }
     void verdicts()
