@@ -3,13 +3,15 @@
 #include "viewer/cimgdlg.h"
 
 #include "core/settings.h"
+#include "platform/imaging/cxfile.h"
+#include "platform/mappedfile.h"
 #include "platform/monitorprofile.h"
 #include "platform/names.h"
-#include "platform/regularfile.h"
 #include "viewer/colourconversion.h"
 #include "viewer/fitsize.h"
 #include "viewer/jpegwithouticc.h"
 #include "viewer/namedmemio.h"
+#include "viewer/pngmetadatachunks.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -115,24 +117,29 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
         return false;
     }
 
-    // The file is read once, for the metadata and the pixels both. It is opened non-blocking and
-    // refused unless it is a regular file: a pipe named x.jpg would make any library that opens it
-    // wait for a writer for good.
-    std::vector<uint8_t> bytes;
-    const platform::RegularFileRead read = platform::readRegularFile(path, CXIMAGE_MAX_FILE_SIZE, bytes);
-    if (read == platform::RegularFileRead::NotRegular) {
+    // The file is mapped once, for the metadata and the pixels both, so that its bytes cost the
+    // system's file cache and not the viewer's memory, whatever its size. It is opened non-blocking
+    // and refused unless it is a regular file: a pipe named x.jpg would make any library that opens
+    // it wait for a writer for good.
+    const platform::MappedFile file(path);
+    if (file.status() == platform::RegularFileRead::NotRegular) {
         info.strError = QStringLiteral("\nNot a regular file");
         return false;
     }
-    const bool inMemory = read == platform::RegularFileRead::Ok && !bytes.empty();
+    const bool inMemory = file.status() == platform::RegularFileRead::Ok && file.size() > 0;
     std::vector<uint8_t> withoutIcc;  // Exiv2 reads from these bytes while the image lives
+    // A PNG's metadata goes to Exiv2 as its metadata chunks alone: Exiv2 copies every chunk it
+    // reads, and a text chunk may be as large as the file.
+    const std::vector<uint8_t> pngMetadata = inMemory ? PngMetadataChunks(file.data(), file.size()) : std::vector<uint8_t>();
+    const uint8_t *metadataBytes = pngMetadata.empty() ? file.data() : pngMetadata.data();
+    const size_t metadataSize = pngMetadata.empty() ? file.size() : pngMetadata.size();
 
     const QByteArray nativeName = platform::toNativeName(path);
     const std::string nativePath(nativeName.constData(), size_t(nativeName.size()));
     // Exiv2 over bytes in memory, named as the file.
-    const auto openBytes = [&nativePath](const std::vector<uint8_t> &data) {
+    const auto openBytes = [&nativePath](const uint8_t *data, size_t size) {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
-            Exiv2::BasicIo::AutoPtr(new NamedMemIo(data.data(), long(data.size()), nativePath)));
+            Exiv2::BasicIo::AutoPtr(new NamedMemIo(data, long(size), nativePath)));
         if (!image.get())
             throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, nativePath);
         return image;
@@ -141,7 +148,7 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     try {
         Exiv2::Image::AutoPtr image;
         if (inMemory) {
-            image = openBytes(bytes);
+            image = openBytes(metadataBytes, metadataSize);
             try {
                 image->readMetadata();
             } catch (const Exiv2::AnyError &e) {
@@ -151,15 +158,15 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
                 // without the chunks.
                 if (e.code() != int(Exiv2::kerInvalidIccProfile))
                     throw;
-                withoutIcc = JpegWithoutIccChunks(bytes.data(), bytes.size());
+                withoutIcc = JpegWithoutIccChunks(metadataBytes, metadataSize);
                 if (withoutIcc.empty())
                     throw;
-                image = openBytes(withoutIcc);
+                image = openBytes(withoutIcc.data(), withoutIcc.size());
                 image->readMetadata();
             }
         } else {
-            // Not read (it could not be opened, or is too large for memory): Exiv2 opens the
-            // regular file itself and gives its own error text when it cannot either.
+            // Not read (it could not be opened, or could not be mapped and is too large for memory):
+            // Exiv2 opens the regular file itself and gives its own error text when it cannot either.
             image = Exiv2::ImageFactory::open(nativePath);
             image->readMetadata();
         }
@@ -265,10 +272,18 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     info.aValues[11] = location;
     info.aValues[12] = r(13);
 
-    if (kind != kKindPreview && inMemory)
-        m_Image.Decode(bytes.data(), uint32_t(bytes.size()), kind);
-    else if (kind != kKindPreview)
+    if (kind != kKindPreview && inMemory) {
+        CxFile stream(file.data(), file.size());
+        m_Image.Decode(&stream, kind);
+    } else if (kind != kKindPreview) {
         m_Image.Load(path, kind);
+    }
+    if (file.damaged()) {
+        // The file shrank under the decoder or the metadata read: what came from the missing part
+        // is no picture.
+        ReleaseIccProfile();
+        m_Image.Destroy();
+    }
     if (!m_Image.IsValid())
         info.strError = QStringLiteral("\nImage was not read");
 

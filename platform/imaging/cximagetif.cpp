@@ -4,10 +4,13 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -67,7 +70,7 @@ int onError(TIFF *, void *user, const char *module, const char *fmt, va_list ap)
 
 int onWarning(TIFF *, void *, const char *, const char *, va_list) { return 1; }
 
-// libtiff's reader needs four bytes a pixel besides the picture itself; it reads the picture in
+// libtiff's RGBA reader needs four bytes a pixel besides the picture itself; it reads the picture in
 // bands of whole strips or tiles of about this many bytes, so that its buffer stays small.
 constexpr uint64_t kBandBytes = 8u << 20;
 
@@ -89,13 +92,14 @@ uint32_t bandRows(TIFF *tif, uint32_t width, uint32_t height)
 // Orientation tag is not applied here: the viewer turns every picture by its EXIF orientation in one
 // place, and libtiff's own reading would flip by the tag a second time. libtiff composes alpha as
 // premultiplied colour, which is the picture over black.
-bool readRows(TIFF *tif, CxImage &image, uint32_t width, uint32_t height, uint32_t band, char message[1024])
+bool readRgbaRows(TIFF *tif, CxImage &image, uint32_t width, uint32_t height, char message[1024])
 {
     TIFFRGBAImage img;
     if (!TIFFRGBAImageBegin(&img, tif, 1, message))
         return false;
     img.orientation = ORIENTATION_TOPLEFT;
     img.req_orientation = ORIENTATION_BOTLEFT;  // the band's first raster row is its bottom line
+    const uint32_t band = bandRows(tif, width, height);
     auto *raster = static_cast<uint32_t *>(std::malloc(size_t(width) * band * 4));
     bool ok = raster != nullptr;
     for (uint32_t top = 0; ok && top < height; top += band) {
@@ -115,6 +119,251 @@ bool readRows(TIFF *tif, CxImage &image, uint32_t width, uint32_t height, uint32
     std::free(raster);
     TIFFRGBAImageEnd(&img);
     return ok;
+}
+
+// How the samples of a picture read row by row are laid out and what they mean.
+struct SampleLayout {
+    uint16_t photometric = 0;
+    uint16_t bits = 0;
+    uint16_t format = SAMPLEFORMAT_UINT;
+    uint16_t samples = 0;    // a pixel's samples, colour and extra
+    uint16_t colours = 0;    // 1 grey or palette, 3 RGB, 4 CMYK
+    int alpha = -1;          // index of the alpha sample, -1 without one
+    bool associated = false; // alpha already multiplied into the colour
+    bool separate = false;   // one plane a sample
+    double low = 0, high = 1;  // the range of floating-point samples
+};
+
+// Whether the picture is one the kit reads row by row: strips (not tiles) of grey, RGB, palette or
+// CMYK samples, integers of 1 to 32 bits or floating point of 16, 32 or 64 bits, interleaved or
+// each sample in a plane of its own, with or without alpha. A strip as large as the picture is
+// read a row at a time this way, and libtiff's RGBA reader takes neither deep nor floating-point
+// samples. JPEG-compressed pictures, luma and colour differences, CIE L*a*b* and LogLuv stay with
+// the RGBA reader.
+bool scanlineLayout(TIFF *tif, SampleLayout &l)
+{
+    if (TIFFIsTiled(tif))
+        return false;
+    uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
+        return false;
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric))
+        return false;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &l.bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &l.format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    l.separate = planar == PLANARCONFIG_SEPARATE;
+    switch (l.photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+        l.colours = 1;
+        break;
+    case PHOTOMETRIC_RGB:
+        l.colours = 3;
+        break;
+    case PHOTOMETRIC_PALETTE:
+        l.colours = 1;
+        if (l.bits > 8 || l.format != SAMPLEFORMAT_UINT)
+            return false;
+        break;
+    case PHOTOMETRIC_SEPARATED: {
+        uint16_t inks = INKSET_CMYK;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &inks);
+        if (inks != INKSET_CMYK || l.samples < 4)
+            return false;
+        l.colours = 4;
+        break;
+    }
+    default:
+        return false;
+    }
+    if (l.samples < l.colours)
+        return false;
+    if (l.format == SAMPLEFORMAT_VOID)
+        l.format = SAMPLEFORMAT_UINT;
+    const bool integer = (l.format == SAMPLEFORMAT_UINT || l.format == SAMPLEFORMAT_INT) && l.bits >= 1 && l.bits <= 32;
+    const bool floating = l.format == SAMPLEFORMAT_IEEEFP && (l.bits == 16 || l.bits == 32 || l.bits == 64);
+    if (!integer && !floating)
+        return false;
+    uint16_t extraCount = 0;
+    uint16_t *extra = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra
+        && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA)) {
+        l.alpha = l.colours;
+        l.associated = extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    } else if (extraCount == 0 && l.photometric == PHOTOMETRIC_RGB && l.samples == 4) {
+        l.alpha = 3;  // as libtiff's RGBA reader takes a fourth sample that is not described
+        l.associated = true;
+    }
+    if (l.alpha >= l.samples || l.photometric == PHOTOMETRIC_PALETTE)
+        l.alpha = -1;
+    if (floating) {
+        double v = 0;
+        if (TIFFGetField(tif, TIFFTAG_SMINSAMPLEVALUE, &v))
+            l.low = v;
+        if (TIFFGetField(tif, TIFFTAG_SMAXSAMPLEVALUE, &v))
+            l.high = v;
+        if (!(l.high > l.low))
+            l.low = 0, l.high = 1;
+    }
+    return true;
+}
+
+float halfToFloat(uint16_t h)
+{
+    const int exponent = (h >> 10) & 0x1F;
+    const int mantissa = h & 0x3FF;
+    float v = exponent == 0 ? std::ldexp(float(mantissa), -24)
+            : exponent == 31 ? (mantissa ? NAN : INFINITY)
+                             : std::ldexp(float(mantissa | 0x400), exponent - 25);
+    return (h & 0x8000) ? -v : v;
+}
+
+// count samples of a row as libtiff gives them (bit-packed from the high bit for depths other than
+// 8, 16, 24, 32 and 64 bits, which come whole in the machine's byte order) scaled to 8 bits; palette
+// indexes as they are. The row has eight bytes to spare beyond its samples.
+void samplesTo8Bits(const uint8_t *row, size_t count, const SampleLayout &l, uint8_t *out)
+{
+    const bool palette = l.photometric == PHOTOMETRIC_PALETTE;
+    if (l.format == SAMPLEFORMAT_IEEEFP) {
+        const double scale = 255.0 / (l.high - l.low);
+        for (size_t i = 0; i < count; ++i) {
+            double v;
+            if (l.bits == 16) {
+                uint16_t h;
+                std::memcpy(&h, row + i * 2, 2);
+                v = halfToFloat(h);
+            } else if (l.bits == 32) {
+                float f;
+                std::memcpy(&f, row + i * 4, 4);
+                v = f;
+            } else {
+                std::memcpy(&v, row + i * 8, 8);
+            }
+            v = (v - l.low) * scale;
+            out[i] = v >= 0 ? uint8_t(std::min(v, 255.0) + 0.5) : 0;  // NaN gives 0 as well
+        }
+        return;
+    }
+    const uint32_t bits = l.bits;
+    const uint64_t top = (uint64_t(1) << bits) - 1;
+    const uint32_t sign = l.format == SAMPLEFORMAT_INT ? uint32_t(1) << (bits - 1) : 0;
+    uint64_t bitPos = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t v;
+        if (bits == 8) {
+            v = row[i];
+        } else if (bits == 16) {
+            uint16_t w;
+            std::memcpy(&w, row + i * 2, 2);
+            v = w;
+        } else if (bits == 32) {
+            std::memcpy(&v, row + i * 4, 4);
+        } else if (bits == 24) {
+            const uint8_t *p = row + i * 3;
+            v = std::endian::native == std::endian::little ? uint32_t(p[0] | p[1] << 8 | p[2] << 16)
+                                                           : uint32_t(p[0] << 16 | p[1] << 8 | p[2]);
+        } else {
+            // The five bytes from the sample's first hold all of its bits (the row has room).
+            const uint8_t *p = row + (bitPos >> 3);
+            const uint64_t window = uint64_t(p[0]) << 32 | uint64_t(p[1]) << 24 | uint64_t(p[2]) << 16
+                                  | uint64_t(p[3]) << 8 | p[4];
+            v = uint32_t((window >> (40 - (bitPos & 7) - bits)) & top);
+            bitPos += bits;
+        }
+        // Signed samples count from the middle of the range, as the unsigned ones from its bottom.
+        v = (v ^ sign) & uint32_t(top);
+        out[i] = palette ? uint8_t(v) : uint8_t((uint64_t(v) * 255 + top / 2) / top);
+    }
+}
+
+// Puts sample `index` of count pixels (8-bit values count apart by step) into the kit's row, in the
+// order the samples come: colour first, then alpha, which composes the colour over black.
+void putSample(const SampleLayout &l, int index, const uint8_t *v, size_t step, uint32_t count, uint8_t *dst)
+{
+    if (index == l.alpha) {
+        if (l.associated)
+            return;  // the colour is over black already
+        const int channels = l.colours == 1 ? 1 : 3;
+        for (uint32_t x = 0; x < count; ++x, v += step)
+            for (int c = 0; c < channels; ++c) {
+                uint8_t &p = dst[size_t(x) * size_t(channels) + size_t(c)];
+                p = uint8_t((unsigned(p) * *v + 127) / 255);
+            }
+        return;
+    }
+    if (index >= l.colours)
+        return;  // extra samples the kit does not show
+    if (l.colours == 1) {
+        const bool invert = l.photometric == PHOTOMETRIC_MINISWHITE;
+        for (uint32_t x = 0; x < count; ++x, v += step)
+            dst[x] = invert ? uint8_t(255 - *v) : *v;
+    } else if (l.colours == 3 || index < 3) {
+        // Red, green and blue into the row's blue-green-red; cyan, magenta and yellow as the light
+        // they leave, which black then takes away, as libtiff's RGBA reader does.
+        const bool ink = l.colours == 4;
+        uint8_t *p = dst + (2 - index);
+        for (uint32_t x = 0; x < count; ++x, v += step, p += 3)
+            *p = ink ? uint8_t(255 - *v) : *v;
+    } else {
+        for (uint32_t x = 0; x < count; ++x, v += step)
+            for (int c = 0; c < 3; ++c) {
+                uint8_t &p = dst[size_t(x) * 3 + size_t(c)];
+                p = uint8_t(unsigned(p) * (255u - *v) / 255u);
+            }
+    }
+}
+
+// The rows as stored, the first at the top (see readRgbaRows for the Orientation tag), a row at a
+// time through libtiff's scanline interface, plane after plane when each sample has its own: only
+// a row of the file is held beside the picture, however large its strips.
+bool readScanlineRows(TIFF *tif, CxImage &image, const SampleLayout &l, uint32_t width, uint32_t height)
+{
+    const uint64_t lineBytes = TIFFScanlineSize64(tif);
+    const uint64_t lineSamples = uint64_t(width) * (l.separate ? 1 : l.samples);
+    const uint64_t packed = (lineSamples * l.bits + 7) / 8;
+    if (lineBytes == 0 || lineBytes < packed)
+        return false;
+    // Eight bytes beyond the row for the reading of bit-packed samples.
+    std::vector<uint8_t> line(size_t(lineBytes) + 8);
+    std::vector<uint8_t> values(static_cast<size_t>(lineSamples));
+    const int planes = l.separate ? l.samples : 1;
+    for (int plane = 0; plane < planes; ++plane) {
+        // Planes beyond the colour and alpha are never read.
+        if (l.separate && plane >= l.colours && plane != l.alpha)
+            continue;
+        for (uint32_t y = 0; y < height; ++y) {
+            if (TIFFReadScanline(tif, line.data(), y, uint16_t(plane)) < 0)
+                return false;
+            samplesTo8Bits(line.data(), values.size(), l, values.data());
+            uint8_t *dst = image.GetBits(height - 1 - y);
+            if (l.separate)
+                putSample(l, plane, values.data(), 1, width, dst);
+            else
+                for (int s = 0; s < l.samples; ++s)
+                    putSample(l, s, values.data() + s, l.samples, width, dst);
+        }
+    }
+    return true;
+}
+
+// The palette of a palette picture; libtiff's maps are 16 bits an entry, but some writers store 8.
+void setColourMap(TIFF *tif, CxImage &image, uint16_t bits)
+{
+    uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b)
+        return;
+    const uint32_t n = uint32_t(1) << bits;
+    bool sixteen = false;
+    for (uint32_t i = 0; i < n; ++i)
+        sixteen = sixteen || r[i] > 255 || g[i] > 255 || b[i] > 255;
+    const auto to8 = [sixteen](uint16_t v) { return uint8_t(sixteen ? uint32_t(v) * 255 / 65535 : v); };
+    RGBQUAD pal[256] = {};
+    for (uint32_t i = 0; i < n && i < 256; ++i)
+        pal[i] = RGBQUAD{to8(b[i]), to8(g[i]), to8(r[i]), 0};
+    image.SetPalette(pal, 256);
 }
 
 } // namespace
@@ -154,16 +403,18 @@ bool CxImageTIF::Decode(CxFile *hFile)
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     char message[1024] = {};
+    SampleLayout layout;
+    bool scanline = false;
     if (width == 0 || height == 0) {
         SetLastError("TIFF without a size");
     } else if (WantsDimensionsOnly()) {
         ok = SetDimensionsOnly(width, height, 24, CXIMAGE_FORMAT_TIF);
-    } else if (!TIFFRGBAImageOK(tif, message)) {
+    } else if (!(scanline = scanlineLayout(tif, layout)) && !TIFFRGBAImageOK(tif, message)) {
         SetLastError(message);
-    } else if (uint64_t(width) * bandRows(tif, width, height) * 4 > CXIMAGE_MAX_MEMORY) {
-        SetLastError("CXIMAGE_MAX_MEMORY exceeded");
-    } else if (Create(width, height, 24, CXIMAGE_FORMAT_TIF)) {
-        if (readRows(tif, *this, width, height, bandRows(tif, width, height), message)) {
+    } else if (Create(width, height, scanline && layout.colours == 1 ? 8 : 24, CXIMAGE_FORMAT_TIF)) {
+        if (scanline && layout.photometric == PHOTOMETRIC_PALETTE)
+            setColourMap(tif, *this, layout.bits);
+        if (scanline ? readScanlineRows(tif, *this, layout, width, height) : readRgbaRows(tif, *this, width, height, message)) {
             float xres = 0, yres = 0;
             uint16_t unit = RESUNIT_INCH;
             TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);

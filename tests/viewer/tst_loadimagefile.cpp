@@ -256,6 +256,51 @@ private slots:
         QCOMPARE(QSize(third.nWidth, third.nHeight), QSize(40, 30));
     }
 
+    // The file is read where it lies, not copied into memory: a TIFF whose first page stands before
+    // a gigabyte of later data shows that page, its size in the labels.
+    void fileOverAGigabyte()
+    {
+        QFile f(path("large.tif"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(fixtures::tiffFile(40, 30, 3));
+        QVERIFY(f.resize((qint64(1) << 30) + (1 << 20)));  // sparse: no disk is spent on it
+        f.close();
+        CImgDlg dlg;
+        tagIMGINFO info = request(f.fileName());
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        QCOMPARE(info.strError, QString());
+        QCOMPARE(info.aValues[2], QStringLiteral("40 x 30"));
+        QVERIFY(dlg.Image().IsValid());
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(40, 30));
+    }
+
+    // A PNG's text chunk larger than any picture's metadata is left out of what Exiv2 reads, which
+    // copies every chunk it reads twice over: the file costs little memory beside its picture, and the
+    // metadata of its other chunks still shows.
+    void largeTextChunkLeftOut()
+    {
+        const QString file = path("text.png");
+        QVERIFY(vf::writeFile(file, fixtures::png(30, 20, PNG_COLOR_TYPE_RGB, 8)));
+        vf::editMetadata(file, [](Exiv2::Image &image) { image.exifData()["Exif.Image.Make"] = "Canon"; });
+        QByteArray bytes = fixtures::readFile(file);
+        QByteArray chunk;
+        const QByteArray text = QByteArray("Comment") + '\0' + QByteArray(24 << 20, 't');
+        fixtures::put32be(chunk, uint32_t(text.size()));
+        chunk.append("tEXt").append(text).append(4, '\0');
+        bytes.insert(33, chunk);  // after the signature and the header chunk
+        QVERIFY(vf::writeFile(file, bytes));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        bool ok = false;
+        const long long peak = fixtures::heapPeakOf([&] { ok = dlg.LoadImageFile(info); });
+        QVERIFY2(ok, qPrintable(info.strError));
+        QCOMPARE(info.aValues[3], QStringLiteral("Canon"));
+        QCOMPARE(info.aValues[2], QStringLiteral("30 x 20"));
+        QVERIFY(dlg.Image().IsValid());
+        if (peak >= 0)
+            QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
+    }
+
     void pngNamedJpg()
     {
         const QString file = path("really-png.jpg");
