@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "platform/imaging/cxfile.h"
+#include "platform/imaging/oversizedtifftags.h"
 #include "platform/mappedfile.h"
 #include "platform/monitorprofile.h"
 #include "platform/names.h"
@@ -11,7 +12,7 @@
 #include "viewer/fitsize.h"
 #include "viewer/jpegwithouticc.h"
 #include "viewer/namedmemio.h"
-#include "viewer/pngmetadatachunks.h"
+#include "viewer/metadatabytes.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -121,18 +122,23 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     // system's file cache and not the viewer's memory, whatever its size. It is opened non-blocking
     // and refused unless it is a regular file: a pipe named x.jpg would make any library that opens
     // it wait for a writer for good.
-    const platform::MappedFile file(path);
+    platform::MappedFile file(path);
     if (file.status() == platform::RegularFileRead::NotRegular) {
         info.strError = QStringLiteral("\nNot a regular file");
         return false;
     }
     const bool inMemory = file.status() == platform::RegularFileRead::Ok && file.size() > 0;
+    // Exiv2 and libtiff copy every tag they read: in a TIFF (or a raw file) the ones too large to be
+    // metadata read as empty.
+    if (inMemory)
+        for (const TiffTagPatch &p : OversizedTiffTags(file.data(), file.size()))
+            file.zeroBytes(p.offset, p.length);
     std::vector<uint8_t> withoutIcc;  // Exiv2 reads from these bytes while the image lives
-    // A PNG's metadata goes to Exiv2 as its metadata chunks alone: Exiv2 copies every chunk it
-    // reads, and a text chunk may be as large as the file.
-    const std::vector<uint8_t> pngMetadata = inMemory ? PngMetadataChunks(file.data(), file.size()) : std::vector<uint8_t>();
-    const uint8_t *metadataBytes = pngMetadata.empty() ? file.data() : pngMetadata.data();
-    const size_t metadataSize = pngMetadata.empty() ? file.size() : pngMetadata.size();
+    // A JPEG's or PNG's metadata goes to Exiv2 as the part of the file that holds it: Exiv2 copies
+    // what it reads, and a text chunk or a run of segments may be as large as the file.
+    const std::vector<uint8_t> metadata = inMemory ? MetadataBytes(file.data(), file.size()) : std::vector<uint8_t>();
+    const uint8_t *metadataBytes = metadata.empty() ? file.data() : metadata.data();
+    const size_t metadataSize = metadata.empty() ? file.size() : metadata.size();
 
     const QByteArray nativeName = platform::toNativeName(path);
     const std::string nativePath(nativeName.constData(), size_t(nativeName.size()));

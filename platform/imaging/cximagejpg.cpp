@@ -36,6 +36,9 @@ struct DecodeState {
 // Room for libjpeg's rows and tables beside the whole-picture arrays that it is allowed.
 constexpr uint64_t kRowsAndTables = 64u << 20;
 
+// Twice the APP2 segments of the largest ICC profile (255 chunks of 65,535 bytes).
+constexpr uint64_t kMaxApp2Bytes = 2 * 255 * 65535;
+
 DecodeState *stateOf(j_common_ptr cinfo)
 {
     return reinterpret_cast<DecodeState *>(cinfo->err);  // pub is the first member
@@ -108,9 +111,10 @@ void termSource(j_decompress_ptr) {}
 // header of a scan ends where that segment begins, so that libjpeg meets the end of the data between
 // two segments, as after a scan cut short, and shows the scans before it (a progressive picture cut
 // after its first scan shows that scan). The scans' entropy data and anything the walk cannot follow
-// are left as they are.
-size_t completeSegments(const uint8_t *p, size_t n)
+// are left as they are. app2Bytes counts the bytes of the APP2 segments met on the way.
+size_t completeSegments(const uint8_t *p, size_t n, uint64_t &app2Bytes)
 {
+    app2Bytes = 0;
     constexpr uint8_t kSoi = 0xD8, kSos = 0xDA, kRst0 = 0xD0, kRst7 = 0xD7, kTem = 0x01;
     const auto restart = [](uint8_t m) { return m >= kRst0 && m <= kRst7; };
     if (n < 2 || p[0] != 0xFF || p[1] != kSoi)
@@ -136,6 +140,8 @@ size_t completeSegments(const uint8_t *p, size_t n)
         const size_t end = at + 1 + (size_t(p[at + 1]) << 8 | p[at + 2]);
         if (end > n)
             return pos;
+        if (marker == JPEG_APP0 + 2)
+            app2Bytes += end - pos;
         pos = end;
         if (marker == kSos) {
             // The entropy data run to the next marker that is neither a stuffed zero nor a restart.
@@ -290,12 +296,17 @@ bool CxImageJPG::DecodeStream(jpeg_decompress_struct *pinfo, void *pstate)
     state.src.skip_input_data = skipInputData;
     state.src.resync_to_restart = jpeg_resync_to_restart;
     state.src.term_source = termSource;
+    uint64_t app2Bytes = 0;
     state.src.next_input_byte = hFile->Current();
-    state.src.bytes_in_buffer = completeSegments(hFile->Current(), hFile->Remaining());
+    state.src.bytes_in_buffer = completeSegments(hFile->Current(), hFile->Remaining(), app2Bytes);
     state.streamBytes = hFile->Remaining();
     cinfo.src = &state.src;
 
-    setup_read_icc_profile(&cinfo);
+    // libjpeg keeps every APP2 segment in memory until the end of the decode. A stream with more of
+    // them than an ICC profile of 255 chunks and the other APP2 users together take is decoded
+    // without its profile, so that a file of nothing but APP2 segments costs no memory.
+    if (app2Bytes <= kMaxApp2Bytes)
+        setup_read_icc_profile(&cinfo);
     jpeg_read_header(&cinfo, TRUE);
 
     JOCTET *iccBlock = nullptr;

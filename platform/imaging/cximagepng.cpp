@@ -112,10 +112,10 @@ bool CxImagePNG::Decode(CxFile *hFile)
     png_set_sig_bytes(png, 8);
     png_set_chunk_malloc_max(png, kMaxChunkMemory);
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);  // the pixel limit below decides
-    // Text chunks are nothing the kit shows; skipped unread, their claimed length costs nothing
-    // (libpng would allocate it first).
-    static const png_byte kTextChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
+    // Text chunks and suggested palettes are nothing the kit shows; skipped unread, their claimed
+    // length costs nothing (libpng would allocate it first, and keep every palette it read).
+    static const png_byte kUnused[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0, 's', 'P', 'L', 'T', 0};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, 4);
     png_read_info(png, pinfo);
 
     png_uint_32 width = 0, height = 0;

@@ -431,6 +431,43 @@ inline QByteArray tiffSamples(int w, int h, const TiffOptions &o)
     return readFile(path);
 }
 
+// A little-endian TIFF of the pattern, uncompressed RGB in one strip, with one more tag of the given
+// number and `bytes` bytes of the UNDEFINED type (a layered picture's layer data, say).
+inline QByteArray tiffWithTag(int w, int h, uint16_t tag, qsizetype bytes)
+{
+    auto put16 = [](QByteArray &b, uint32_t v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    auto put32 = [&](QByteArray &b, uint32_t v) { put16(b, v & 0xFFFF); put16(b, v >> 16); };
+    const uint32_t pixels = uint32_t(w * h * 3), entries = 10;
+    const uint32_t ifd = 8, bits = ifd + 2 + entries * 12 + 4, strip = bits + 6, value = strip + pixels;
+    QByteArray b("II*\0", 4);
+    put32(b, ifd);
+    put16(b, entries);
+    const uint32_t e[entries][4] = {
+        {256, 4, 1, uint32_t(w)}, {257, 4, 1, uint32_t(h)}, {258, 3, 3, bits}, {259, 3, 1, 1}, {262, 3, 1, 2},
+        {273, 4, 1, strip}, {277, 3, 1, 3}, {278, 4, 1, uint32_t(h)}, {279, 4, 1, pixels}, {tag, 7, uint32_t(bytes), value},
+    };
+    for (const auto &x : e) {
+        put16(b, x[0]);
+        put16(b, x[1]);
+        put32(b, x[2]);
+        if (x[1] == 3 && x[2] == 1) {
+            put16(b, x[3]);
+            put16(b, 0);
+        } else {
+            put32(b, x[3]);
+        }
+    }
+    put32(b, 0);
+    put16(b, 8); put16(b, 8); put16(b, 8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t rgb[3];
+            pattern(x, y, w, h, rgb);
+            b.append(reinterpret_cast<const char *>(rgb), 3);
+        }
+    return b.append(QByteArray(bytes, 'L'));
+}
+
 inline QByteArray gif(int w, int h, bool interlaced = false)
 {
     QByteArray bytes;

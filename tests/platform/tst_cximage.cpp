@@ -528,6 +528,22 @@ private slots:
         }
     }
 
+    // A tag larger than any picture's metadata (a layered picture keeps its layers in one) is not
+    // read: the picture shows, and libtiff has copied nothing of the tag.
+    void oversizedTiffTagNotRead()
+    {
+        const QByteArray bytes = fixtures::tiffWithTag(40, 30, 37724, 24 << 20);
+        CxImage img;
+        bool ok = false;
+        const long long peak = fixtures::heapPeakOf([&] { ok = decode(img, bytes, CXIMAGE_FORMAT_TIF); });
+        QVERIFY(ok);
+        uint8_t rgb[3];
+        fixtures::pattern(39, 29, 40, 30, rgb);
+        QCOMPARE(colourAt(img, 39, 29), qRgb(rgb[0], rgb[1], rgb[2]));
+        if (peak >= 0)
+            QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
+    }
+
     // Layouts that libtiff's RGBA reader refuses (deep, signed and floating-point samples, planes of
     // their own) or that only a row-by-row read keeps small, against the pattern they were written
     // from, scaled to 8 bits; alpha composes the colour over black.

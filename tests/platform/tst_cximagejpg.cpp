@@ -359,6 +359,22 @@ private slots:
         QVERIFY2(near(colourAt(img, 500, 300), qRgb(200, 120, 40), 3), qPrintable(QString::number(colourAt(img, 500, 300), 16)));
     }
 
+    // libjpeg keeps every APP2 segment until the decode ends: a stream of more than the largest ICC
+    // profile takes shows without a profile, and without libjpeg holding the segments.
+    void app2FloodKeptOutOfMemory()
+    {
+        std::vector<QByteArray> flood(520, fixtures::iccChunk(1, 1, QByteArray(65519, 'p')));  // 34 MB
+        const QByteArray file = withMarkers(flood);
+        CxImage img;
+        bool ok = false;
+        const long long peak = fixtures::heapPeakOf([&] { ok = decode(img, file); });
+        QVERIFY(ok);
+        QCOMPARE(img.GetWidth(), 8u);
+        QVERIFY(!img.bIccProfile && !img.pIccProfile);
+        if (peak >= 0)
+            QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
+    }
+
     void resolution()
     {
         CxImage img;

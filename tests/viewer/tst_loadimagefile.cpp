@@ -301,6 +301,25 @@ private slots:
             QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
     }
 
+    // The same for a TIFF's tag too large to be metadata (a layered picture's layers): neither
+    // Exiv2 nor libtiff copies it, and the picture and its size show.
+    void largeTiffTagLeftOut()
+    {
+        const QString file = path("layers.tif");
+        QVERIFY(vf::writeFile(file, fixtures::tiffWithTag(40, 30, 37724, 24 << 20)));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        bool ok = false;
+        const long long peak = fixtures::heapPeakOf([&] { ok = dlg.LoadImageFile(info); });
+        QVERIFY2(ok, qPrintable(info.strError));
+        QCOMPARE(info.strError, QString());
+        QCOMPARE(info.aValues[2], QStringLiteral("40 x 30"));
+        QVERIFY(dlg.Image().IsValid());
+        if (peak >= 0)
+            QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
+        QCOMPARE(fixtures::readFile(file).right(4), QByteArray("LLLL"));  // the file itself is as it was
+    }
+
     void pngNamedJpg()
     {
         const QString file = path("really-png.jpg");
