@@ -140,21 +140,21 @@ const uint8_t *MappedFile::data() const { return m_pData; }
 size_t MappedFile::size() const { return m_nSize; }
 bool MappedFile::isMapped() const { return m_nSlot >= 0; }
 
-bool MappedFile::zeroBytes(size_t offset, size_t length)
+bool MappedFile::overwrite(size_t offset, const uint8_t *bytes, size_t length)
 {
     if (offset > m_nSize || length > m_nSize - offset)
         return false;
     if (!isMapped()) {
-        std::memset(m_Copy.data() + offset, 0, length);
+        std::memcpy(m_Copy.data() + offset, bytes, length);
         return true;
     }
     // The pages written become private copies; the rest of the mapping still reads the file.
-    auto *bytes = const_cast<uint8_t *>(m_pData);
-    const uintptr_t first = (uintptr_t(bytes) + offset) & ~uintptr_t(g_pageSize - 1);
-    const size_t span = uintptr_t(bytes) + offset + length - first;
+    auto *mapped = const_cast<uint8_t *>(m_pData);
+    const uintptr_t first = (uintptr_t(mapped) + offset) & ~uintptr_t(g_pageSize - 1);
+    const size_t span = uintptr_t(mapped) + offset + length - first;
     if (::mprotect(reinterpret_cast<void *>(first), span, PROT_READ | PROT_WRITE) != 0)
         return false;
-    std::memset(bytes + offset, 0, length);
+    std::memcpy(mapped + offset, bytes, length);
     ::mprotect(reinterpret_cast<void *>(first), span, PROT_READ);
     return true;
 }

@@ -38,9 +38,9 @@ public:
     bool isMapped() const;
     // True once a read met a page the file no longer has.
     bool damaged() const;
-    // From now on these bytes read as zeros; the file itself stays as it is (the mapping is the
-    // process's own copy). False when they lie beyond the file or cannot be written.
-    bool zeroBytes(size_t offset, size_t length);
+    // From now on these bytes read as the given ones; the file itself stays as it is (the mapping
+    // is the process's own copy). False when they lie beyond the file or cannot be written.
+    bool overwrite(size_t offset, const uint8_t *bytes, size_t length);
 
 private:
     RegularFileRead m_Status = RegularFileRead::OpenFailed;

@@ -4,7 +4,7 @@
 
 #include "core/settings.h"
 #include "platform/imaging/cxfile.h"
-#include "platform/imaging/oversizedtifftags.h"
+#include "platform/imaging/oversizedmetadata.h"
 #include "platform/mappedfile.h"
 #include "platform/monitorprofile.h"
 #include "platform/names.h"
@@ -128,11 +128,11 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
         return false;
     }
     const bool inMemory = file.status() == platform::RegularFileRead::Ok && file.size() > 0;
-    // Exiv2 and libtiff copy every tag they read: in a TIFF (or a raw file) the ones too large to be
-    // metadata read as empty.
+    // Exiv2 and libtiff copy every tag or box they read: those of a TIFF (or a raw file) or a JPEG
+    // 2000 file too large to be metadata are left out of what they see.
     if (inMemory)
-        for (const TiffTagPatch &p : OversizedTiffTags(file.data(), file.size()))
-            file.zeroBytes(p.offset, p.length);
+        for (const MetadataPatch &p : OversizedMetadata(file.data(), file.size()))
+            file.overwrite(p.offset, p.bytes, p.length);
     std::vector<uint8_t> withoutIcc;  // Exiv2 reads from these bytes while the image lives
     // A JPEG's or PNG's metadata goes to Exiv2 as the part of the file that holds it: Exiv2 copies
     // what it reads, and a text chunk or a run of segments may be as large as the file.

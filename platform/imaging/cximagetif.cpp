@@ -1,7 +1,7 @@
 #include "platform/imaging/cximagetif.h"
 
 #include "platform/imaging/cxfile.h"
-#include "platform/imaging/oversizedtifftags.h"
+#include "platform/imaging/oversizedmetadata.h"
 
 #include <tiffio.h>
 
@@ -19,7 +19,7 @@ struct TiffStream {
     CxFile *file;
     int64_t base;  // the TIFF starts here within the stream
     char message[160];
-    std::vector<TiffTagPatch> patches;  // tags too large to read, which libtiff finds empty
+    std::vector<MetadataPatch> patches;  // tags too large to read, which libtiff finds empty
 };
 
 tsize_t readProc(thandle_t h, tdata_t buf, tsize_t size)
@@ -27,11 +27,7 @@ tsize_t readProc(thandle_t h, tdata_t buf, tsize_t size)
     auto *s = static_cast<TiffStream *>(h);
     const uint64_t at = uint64_t(s->file->Tell() - s->base);
     const size_t n = size > 0 ? s->file->Read(buf, 1, size_t(size)) : 0;
-    for (const TiffTagPatch &p : s->patches) {
-        const uint64_t from = std::max<uint64_t>(at, p.offset), to = std::min<uint64_t>(at + n, p.offset + p.length);
-        if (from < to)
-            std::memset(static_cast<uint8_t *>(buf) + (from - at), 0, size_t(to - from));
-    }
+    ApplyMetadataPatches(s->patches, at, static_cast<uint8_t *>(buf), n);
     return tsize_t(n);
 }
 
@@ -392,7 +388,7 @@ bool CxImageTIF::Decode(CxFile *hFile)
     if (!ii && !mm)
         return false;
 
-    TiffStream stream{hFile, hFile->Tell(), {}, OversizedTiffTags(p, hFile->Remaining())};
+    TiffStream stream{hFile, hFile->Tell(), {}, OversizedMetadata(p, hFile->Remaining())};
     TIFFOpenOptions *opts = TIFFOpenOptionsAlloc();
     if (!opts)
         return false;

@@ -301,23 +301,38 @@ private slots:
             QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
     }
 
-    // The same for a TIFF's tag too large to be metadata (a layered picture's layers): neither
-    // Exiv2 nor libtiff copies it, and the picture and its size show.
-    void largeTiffTagLeftOut()
+    // The same for a TIFF's tag too large to be metadata (a layered picture's layers) and a JPEG
+    // 2000 file's XMP box of that size: neither Exiv2 nor the decoders copy it, and the picture and
+    // its size show.
+    void largeTagOrBoxLeftOut()
     {
-        const QString file = path("layers.tif");
-        QVERIFY(vf::writeFile(file, fixtures::tiffWithTag(40, 30, 37724, 24 << 20)));
-        CImgDlg dlg;
-        tagIMGINFO info = request(file);
-        bool ok = false;
-        const long long peak = fixtures::heapPeakOf([&] { ok = dlg.LoadImageFile(info); });
-        QVERIFY2(ok, qPrintable(info.strError));
-        QCOMPARE(info.strError, QString());
-        QCOMPARE(info.aValues[2], QStringLiteral("40 x 30"));
-        QVERIFY(dlg.Image().IsValid());
-        if (peak >= 0)
-            QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
-        QCOMPARE(fixtures::readFile(file).right(4), QByteArray("LLLL"));  // the file itself is as it was
+        QByteArray jp2 = fixtures::j2k(40, 30, 3, true);
+        QByteArray box;
+        fixtures::put32be(box, 8 + 16 + (24 << 20));
+        box.append("uuid").append("\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC", 16);
+        jp2.append(box).append(QByteArray(24 << 20, 'L'));  // XMP, after the code stream
+        const struct {
+            const char *name;
+            QByteArray bytes;
+        } cases[] = {
+            {"layers.tif", fixtures::tiffWithTag(40, 30, 37724, 24 << 20)},
+            {"xmp-box.png", jp2},  // a JPEG 2000 file reached by its content
+        };
+        for (const auto &c : cases) {
+            const QString file = path(QString::fromLatin1(c.name));
+            QVERIFY(vf::writeFile(file, c.bytes));
+            CImgDlg dlg;
+            tagIMGINFO info = request(file);
+            bool ok = false;
+            const long long peak = fixtures::heapPeakOf([&] { ok = dlg.LoadImageFile(info); });
+            QVERIFY2(ok, qPrintable(info.strError));
+            QCOMPARE(info.strError, QString());
+            QCOMPARE(info.aValues[2], QStringLiteral("40 x 30"));
+            QVERIFY(dlg.Image().IsValid());
+            if (peak >= 0)
+                QVERIFY2(peak < (8ll << 20), qPrintable(QStringLiteral("%1: %2").arg(c.name).arg(peak)));
+            QCOMPARE(fixtures::readFile(file), c.bytes);  // the file itself is as it was
+        }
     }
 
     void pngNamedJpg()

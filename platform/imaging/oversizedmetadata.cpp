@@ -1,7 +1,9 @@
-#include "platform/imaging/oversizedtifftags.h"
+#include "platform/imaging/oversizedmetadata.h"
 
 #include "platform/imaging/ximabytes_p.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <set>
 
@@ -27,11 +29,9 @@ bool pointsToDirectory(uint16_t tag)
     return tag == 330 || tag == 34665 || tag == 34853 || tag == 40965;  // sub-IFDs, EXIF, GPS, interoperability
 }
 
-} // namespace
-
-std::vector<TiffTagPatch> OversizedTiffTags(const uint8_t *data, size_t size)
+std::vector<MetadataPatch> tiffTags(const uint8_t *data, size_t size)
 {
-    std::vector<TiffTagPatch> patches;
+    std::vector<MetadataPatch> patches;
     if (!data || size < 16)
         return patches;
     const bool le = data[0] == 'I' && data[1] == 'I';
@@ -80,7 +80,7 @@ std::vector<TiffTagPatch> OversizedTiffTags(const uint8_t *data, size_t size)
             if (isPixelLocation(tag) || bytes <= countBytes)
                 continue;  // the locations of the pixels, or a value held in the entry itself
             if (bytes > kMaxTagBytes || total + bytes > kMaxTagTotal)
-                patches.push_back({e + 4, countBytes});
+                patches.push_back({e + 4, countBytes, {}});  // a count of 0
             else
                 total += bytes;
         }
@@ -90,4 +90,43 @@ std::vector<TiffTagPatch> OversizedTiffTags(const uint8_t *data, size_t size)
             pending.push_back(offsetAt(next));
     }
     return patches;
+}
+
+// The boxes of a JP2 file, one after the other from the start.
+std::vector<MetadataPatch> jp2Boxes(const uint8_t *data, size_t size)
+{
+    std::vector<MetadataPatch> patches;
+    size_t pos = 0;
+    while (pos + 8 <= size) {
+        uint64_t length = ximabytes::be32(data + pos);
+        if (length == 1 && pos + 16 <= size)
+            length = uint64_t(ximabytes::be32(data + pos + 8)) << 32 | ximabytes::be32(data + pos + 12);
+        else if (length == 0)
+            length = size - pos;
+        if (length < 8 || length > size - pos)
+            break;
+        if (length > kMaxTagBytes && std::memcmp(data + pos + 4, "jp2c", 4) != 0)
+            patches.push_back({pos + 4, 4, {'f', 'r', 'e', 'e'}});
+        pos += size_t(length);
+    }
+    return patches;
+}
+
+} // namespace
+
+std::vector<MetadataPatch> OversizedMetadata(const uint8_t *data, size_t size)
+{
+    static const uint8_t kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+    if (data && size >= sizeof kJp2Signature && std::memcmp(data, kJp2Signature, sizeof kJp2Signature) == 0)
+        return jp2Boxes(data, size);
+    return tiffTags(data, size);
+}
+
+void ApplyMetadataPatches(const std::vector<MetadataPatch> &patches, uint64_t at, uint8_t *buffer, size_t count)
+{
+    for (const MetadataPatch &p : patches) {
+        const uint64_t from = std::max<uint64_t>(at, p.offset), to = std::min<uint64_t>(at + count, p.offset + p.length);
+        if (from < to)
+            std::memcpy(buffer + (from - at), p.bytes + (from - p.offset), size_t(to - from));
+    }
 }
