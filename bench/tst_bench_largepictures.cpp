@@ -7,6 +7,8 @@
 // own resident peak.
 #include "core/framefonts.h"
 #include "core/settings.h"
+#include "photopicture.h"
+#include "platform/imagefixtures.h"
 #include "platform/imaging/cximagejpg.h"
 #include "viewer/cimgdlg.h"
 
@@ -27,7 +29,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <jpeglib.h>
 #include <png.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -41,80 +42,17 @@ namespace {
 
 constexpr int kRuns = 3;
 
-// A photograph-like colour: smooth gradients with some noise, so that the codecs have real work.
-struct Noise {
-    uint32_t seed = 12345;
-    int next()
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return int(seed >> 28) - 8;
-    }
-};
-
-void photoRow(int y, int w, int h, Noise &noise, uint8_t *rgb, int step)
-{
-    for (int x = 0; x < w; ++x, rgb += step) {
-        const int n = noise.next();
-        rgb[0] = uint8_t(std::clamp(x * 255 / w + n, 0, 255));
-        rgb[1] = uint8_t(std::clamp(y * 255 / h + n, 0, 255));
-        rgb[2] = uint8_t(std::clamp((x + y) * 127 / (w + h) + 64 + n, 0, 255));
-    }
-}
-
-bool writeJpeg(const QString &path, int w, int h)
-{
-    FILE *out = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!out)
-        return false;
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, out);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    for (int i = 0; i < c.num_components; ++i)
-        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;  // 4:4:4
-    jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    Noise noise;
-    while (c.next_scanline < c.image_height) {
-        photoRow(int(c.next_scanline), w, h, noise, row.data(), 3);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    return std::fclose(out) == 0;
-}
-
 bool writeBmp(const QString &path, int w, int h)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     const int rowBytes = (w * 3 + 3) & ~3;
-    QByteArray header(54, '\0');
-    auto put32 = [&](int at, uint32_t v) { for (int i = 0; i < 4; ++i) header[at + i] = char((v >> (8 * i)) & 0xFF); };
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(2, uint32_t(54 + rowBytes * h));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(w));
-    put32(22, uint32_t(h));
-    header[26] = 1;
-    header[28] = 24;
-    f.write(header);
+    f.write(fixtures::bmpHeaders(w, h, 24, 0, uint32_t(rowBytes) * uint32_t(h)));
     std::vector<uint8_t> row(static_cast<size_t>(rowBytes)), rgb(size_t(w) * 3);
-    Noise noise;
+    photo::Noise noise;
     for (int y = h - 1; y >= 0; --y) {  // bottom up
-        photoRow(y, w, h, noise, rgb.data(), 3);
+        photo::row(y, w, h, noise, rgb.data(), 3);
         for (int x = 0; x < w; ++x) {
             row[size_t(x) * 3] = rgb[size_t(x) * 3 + 2];
             row[size_t(x) * 3 + 1] = rgb[size_t(x) * 3 + 1];
@@ -139,10 +77,10 @@ bool writeInterlacedPng(const QString &path, int w, int h)
     // libpng interlaces from the whole picture; alpha falls from opaque at the top.
     std::vector<uint8_t> pixels(size_t(w) * 4 * size_t(h));
     std::vector<png_bytep> rows(static_cast<size_t>(h));
-    Noise noise;
+    photo::Noise noise;
     for (int y = 0; y < h; ++y) {
         uint8_t *row = rows[size_t(y)] = pixels.data() + size_t(y) * size_t(w) * 4;
-        photoRow(y, w, h, noise, row, 4);
+        photo::row(y, w, h, noise, row, 4);
         for (int x = 0; x < w; ++x)
             row[size_t(x) * 4 + 3] = uint8_t(255 - y * 200 / h);
     }
@@ -167,10 +105,10 @@ bool writeOneStripTiff(const QString &path, int w, int h)
     TIFFSetField(t, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
     std::vector<uint8_t> row(size_t(w) * 3);
-    Noise noise;
+    photo::Noise noise;
     bool ok = true;
     for (int y = 0; y < h && ok; ++y) {
-        photoRow(y, w, h, noise, row.data(), 3);
+        photo::row(y, w, h, noise, row.data(), 3);
         ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) == 1;
     }
     TIFFClose(t);
@@ -303,7 +241,7 @@ int main(int argc, char *argv[])
         bool jpeg;
     };
     const Picture pictures[] = {
-        {"progressive 4:4:4 JPEG", "p.jpg", 8660, 5774, writeJpeg, true},
+        {"progressive 4:4:4 JPEG", "p.jpg", 8660, 5774, [](const QString &f, int w, int h) { return photo::writeJpeg(f, w, h, true); }, true},
         {"24-bit BMP", "b.bmp", 7746, 5164, writeBmp, false},
         {"interlaced PNG with alpha", "i.png", 7746, 5164, writeInterlacedPng, false},
         {"one-strip LZW TIFF", "t.tif", 10392, 6928, writeOneStripTiff, false},

@@ -622,6 +622,28 @@ inline QByteArray j2kEmpty(uint32_t w, uint32_t h, int comps, const J2kLayout &l
          + box("jp2c", cs);
 }
 
+// The two headers of a BMP file (the file header and a BITMAPINFOHEADER) for w x h pixels at bits a
+// pixel, compressed as `compression` says (0 none, 2 run-length of 4 bits), then a palette of
+// `colours` entries, all black, before the dataBytes of pixels.
+inline QByteArray bmpHeaders(int w, int h, int bits, int compression, uint32_t dataBytes, int colours = 0)
+{
+    QByteArray b(54 + colours * 4, '\0');
+    auto put32 = [&](int at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, uint32_t(b.size()) + dataBytes);
+    put32(10, uint32_t(b.size()));
+    put32(14, 40);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));
+    b[26] = 1;
+    b[28] = char(bits);
+    put32(30, uint32_t(compression));
+    put32(34, dataBytes);
+    put32(46, uint32_t(colours));
+    return b;
+}
+
 // Qt's writers for BMP, ICO and the PNM family.
 inline QByteArray qtImage(int w, int h, const char *format, QImage::Format pixels = QImage::Format_RGB32)
 {

@@ -139,17 +139,8 @@ std::vector<FormatCase> formatCases()
 QByteArray bmp24(int w, int h)
 {
     const int rowBytes = (w * 3 + 3) & ~3;
-    QByteArray b(54 + qsizetype(rowBytes) * h, '\0');
-    auto put32 = [&](int at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF); };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, uint32_t(b.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(w));
-    put32(22, uint32_t(h));
-    b[26] = 1;
-    b[28] = 24;
+    QByteArray b = fixtures::bmpHeaders(w, h, 24, 0, uint32_t(rowBytes) * uint32_t(h));
+    b.resize(54 + qsizetype(rowBytes) * h, '\0');
     for (int y = 0; y < h; ++y) {
         char *row = b.data() + 54 + qsizetype(y) * rowBytes;
         for (int x = 0; x < w; ++x) {
@@ -165,28 +156,16 @@ QByteArray bmp24(int w, int h)
 // any size takes a few bytes a row.
 QByteArray bmpRle4(int w, int h)
 {
-    QByteArray b(118, '\0');
-    auto put32 = [&](int at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF); };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(10, 118);
-    put32(14, 40);
-    put32(18, uint32_t(w));
-    put32(22, uint32_t(h));
-    b[26] = 1;
-    b[28] = 4;
-    put32(30, 2);  // BI_RLE4
-    put32(46, 16);
-    b[54 + 4] = char(255);  // entry 1: blue
+    QByteArray data;
     for (int y = 0; y < h; ++y) {
         for (int left = w; left > 0; left -= 254)
-            b.append(char(std::min(left, 254))).append(char(0x11));
-        b.append(2, '\0');  // end of line
+            data.append(char(std::min(left, 254))).append(char(0x11));
+        data.append(2, '\0');  // end of line
     }
-    b.append('\0').append('\1');  // end of bitmap
-    put32(2, uint32_t(b.size()));
-    put32(34, uint32_t(b.size() - 118));
-    return b;
+    data.append('\0').append('\1');  // end of bitmap
+    QByteArray b = fixtures::bmpHeaders(w, h, 4, 2, uint32_t(data.size()), 16);
+    b[54 + 4] = char(255);  // entry 1: blue
+    return b + data;
 }
 
 // A JPEG with its frame header's size replaced: whatever its data, it claims w x h.
