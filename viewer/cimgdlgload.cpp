@@ -11,8 +11,8 @@
 #include "viewer/colourconversion.h"
 #include "viewer/fitsize.h"
 #include "viewer/jpegwithouticc.h"
-#include "viewer/namedmemio.h"
 #include "viewer/metadatabytes.h"
+#include "viewer/namedmemio.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -179,12 +179,14 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
 
         if (kind == kKindRaw) {
             // The widest JPEG preview; of equal widths the first listed, and never one of width 0.
+            // Exiv2 copies the preview it hands over: one larger than the pixel limit is no preview.
             Exiv2::PreviewManager manager(*image);
             const Exiv2::PreviewPropertiesList previews = manager.getPreviewProperties();
             size_t chosen = 0;
             uint32_t bestWidth = 0;
             for (size_t i = 0; i < previews.size(); ++i) {
-                if (previews[i].extension_ == ".jpg" && previews[i].width_ > bestWidth) {
+                if (previews[i].extension_ == ".jpg" && previews[i].width_ > bestWidth
+                    && previews[i].size_ <= CxImage::GetMaxMemory()) {
                     bestWidth = previews[i].width_;
                     chosen = i + 1;
                 }

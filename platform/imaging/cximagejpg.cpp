@@ -58,7 +58,6 @@ void errorExit(j_common_ptr cinfo)
     std::longjmp(state.setjmp_buffer, 1);
 }
 
-
 void progressMonitor(j_common_ptr cinfo)
 {
     if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)

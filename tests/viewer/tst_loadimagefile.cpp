@@ -417,6 +417,20 @@ private slots:
         tagIMGINFO info = request(bare);
         QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
         QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(24, 16));
+
+        // A preview larger than the pixel limit (lowered here to below its bytes) is none: Exiv2
+        // would copy it whole, so the kit reads the container instead.
+        struct Restore {
+            ~Restore() { CxImage::SetMaxMemory(0); }
+        } restore;
+        const QByteArray large = fixtures::jpeg(800, 600);
+        CxImage::SetMaxMemory(uint64_t(large.size()) - 1);
+        const QString big = path("big-preview.cr2");
+        QVERIFY(vf::writeFile(big, vf::rawContainer(24, 16, large, {})));
+        tagIMGINFO skipped = request(big);
+        QVERIFY2(dlg.LoadImageFile(skipped), qPrintable(skipped.strError));
+        QCOMPARE(skipped.strError, QString());
+        QCOMPARE(QSize(int(dlg.Image().GetWidth()), int(dlg.Image().GetHeight())), QSize(24, 16));
     }
 
     // A DNG reaches LibRaw: without a JPEG preview the viewer develops its raw samples (the TIFF
