@@ -126,6 +126,8 @@ bool readRgbaRows(TIFF *tif, CxImage &image, uint32_t width, uint32_t height, ch
     return ok;
 }
 
+constexpr uint16_t kMaxSamples = 16;
+
 // How the samples of a picture read row by row are laid out and what they mean.
 struct SampleLayout {
     uint16_t photometric = 0;
@@ -184,7 +186,9 @@ bool scanlineLayout(TIFF *tif, SampleLayout &l)
     default:
         return false;
     }
-    if (l.samples < l.colours)
+    // More samples than colour, alpha and a few channels of their own (spot colours) are no picture
+    // the kit shows, and each would cost its share of every row.
+    if (l.samples < l.colours || l.samples > kMaxSamples)
         return false;
     if (l.format == SAMPLEFORMAT_VOID)
         l.format = SAMPLEFORMAT_UINT;
@@ -226,73 +230,75 @@ float halfToFloat(uint16_t h)
     return (h & 0x8000) ? -v : v;
 }
 
-// count samples of a row as libtiff gives them (bit-packed from the high bit for depths other than
-// 8, 16, 24, 32 and 64 bits, which come whole in the machine's byte order) scaled to 8 bits; palette
-// indexes as they are. The row has eight bytes to spare beyond its samples.
-void samplesTo8Bits(const uint8_t *row, size_t count, const SampleLayout &l, uint8_t *out)
+// Sample `index` of each of `pixels` pixels of `stride` samples in a row as libtiff gives it
+// (bit-packed from the high bit for depths other than 8, 16, 24, 32 and 64 bits, which come whole in
+// the machine's byte order), scaled to 8 bits; palette indexes as they are. The row has eight bytes
+// to spare beyond its samples.
+void samplesTo8Bits(const uint8_t *row, uint32_t pixels, uint32_t stride, uint32_t index, const SampleLayout &l, uint8_t *out)
 {
     const bool palette = l.photometric == PHOTOMETRIC_PALETTE;
+    const uint32_t bits = l.bits;
     if (l.format == SAMPLEFORMAT_IEEEFP) {
         const double scale = 255.0 / (l.high - l.low);
-        for (size_t i = 0; i < count; ++i) {
+        for (uint32_t x = 0; x < pixels; ++x) {
+            const uint8_t *p = row + (size_t(x) * stride + index) * (bits / 8);
             double v;
-            if (l.bits == 16) {
+            if (bits == 16) {
                 uint16_t h;
-                std::memcpy(&h, row + i * 2, 2);
+                std::memcpy(&h, p, 2);
                 v = halfToFloat(h);
-            } else if (l.bits == 32) {
+            } else if (bits == 32) {
                 float f;
-                std::memcpy(&f, row + i * 4, 4);
+                std::memcpy(&f, p, 4);
                 v = f;
             } else {
-                std::memcpy(&v, row + i * 8, 8);
+                std::memcpy(&v, p, 8);
             }
             v = (v - l.low) * scale;
-            out[i] = v >= 0 ? uint8_t(std::min(v, 255.0) + 0.5) : 0;  // NaN gives 0 as well
+            out[x] = v >= 0 ? uint8_t(std::min(v, 255.0) + 0.5) : 0;  // NaN gives 0 as well
         }
         return;
     }
-    const uint32_t bits = l.bits;
     const uint64_t top = (uint64_t(1) << bits) - 1;
     const uint32_t sign = l.format == SAMPLEFORMAT_INT ? uint32_t(1) << (bits - 1) : 0;
-    uint64_t bitPos = 0;
-    for (size_t i = 0; i < count; ++i) {
+    for (uint32_t x = 0; x < pixels; ++x) {
+        const size_t element = size_t(x) * stride + index;
         uint32_t v;
         if (bits == 8) {
-            v = row[i];
+            v = row[element];
         } else if (bits == 16) {
             uint16_t w;
-            std::memcpy(&w, row + i * 2, 2);
+            std::memcpy(&w, row + element * 2, 2);
             v = w;
         } else if (bits == 32) {
-            std::memcpy(&v, row + i * 4, 4);
+            std::memcpy(&v, row + element * 4, 4);
         } else if (bits == 24) {
-            const uint8_t *p = row + i * 3;
+            const uint8_t *p = row + element * 3;
             v = std::endian::native == std::endian::little ? uint32_t(p[0] | p[1] << 8 | p[2] << 16)
                                                            : uint32_t(p[0] << 16 | p[1] << 8 | p[2]);
         } else {
-            // The five bytes from the sample's first hold all of its bits (the row has room).
+            // The five bytes from the sample's first hold all of its bits.
+            const uint64_t bitPos = uint64_t(element) * bits;
             const uint8_t *p = row + (bitPos >> 3);
             const uint64_t window = uint64_t(p[0]) << 32 | uint64_t(p[1]) << 24 | uint64_t(p[2]) << 16
                                   | uint64_t(p[3]) << 8 | p[4];
             v = uint32_t((window >> (40 - (bitPos & 7) - bits)) & top);
-            bitPos += bits;
         }
         // Signed samples count from the middle of the range, as the unsigned ones from its bottom.
         v = (v ^ sign) & uint32_t(top);
-        out[i] = palette ? uint8_t(v) : uint8_t((uint64_t(v) * 255 + top / 2) / top);
+        out[x] = palette ? uint8_t(v) : uint8_t((uint64_t(v) * 255 + top / 2) / top);
     }
 }
 
-// Puts sample `index` of count pixels (8-bit values count apart by step) into the kit's row, in the
-// order the samples come: colour first, then alpha, which composes the colour over black.
-void putSample(const SampleLayout &l, int index, const uint8_t *v, size_t step, uint32_t count, uint8_t *dst)
+// Puts sample `index` of count pixels (as 8-bit values) into the kit's row, in the order the samples
+// come: colour first, then alpha, which composes the colour over black.
+void putSample(const SampleLayout &l, int index, const uint8_t *v, uint32_t count, uint8_t *dst)
 {
     if (index == l.alpha) {
         if (l.associated)
             return;  // the colour is over black already
         const int channels = l.colours == 1 ? 1 : 3;
-        for (uint32_t x = 0; x < count; ++x, v += step)
+        for (uint32_t x = 0; x < count; ++x, ++v)
             for (int c = 0; c < channels; ++c) {
                 uint8_t &p = dst[size_t(x) * size_t(channels) + size_t(c)];
                 p = uint8_t((unsigned(p) * *v + 127) / 255);
@@ -303,17 +309,17 @@ void putSample(const SampleLayout &l, int index, const uint8_t *v, size_t step, 
         return;  // extra samples the kit does not show
     if (l.colours == 1) {
         const bool invert = l.photometric == PHOTOMETRIC_MINISWHITE;
-        for (uint32_t x = 0; x < count; ++x, v += step)
+        for (uint32_t x = 0; x < count; ++x, ++v)
             dst[x] = invert ? uint8_t(255 - *v) : *v;
     } else if (l.colours == 3 || index < 3) {
         // Red, green and blue into the row's blue-green-red; cyan, magenta and yellow as the light
         // they leave, which black then takes away, as libtiff's RGBA reader does.
         const bool ink = l.colours == 4;
         uint8_t *p = dst + (2 - index);
-        for (uint32_t x = 0; x < count; ++x, v += step, p += 3)
+        for (uint32_t x = 0; x < count; ++x, ++v, p += 3)
             *p = ink ? uint8_t(255 - *v) : *v;
     } else {
-        for (uint32_t x = 0; x < count; ++x, v += step)
+        for (uint32_t x = 0; x < count; ++x, ++v)
             for (int c = 0; c < 3; ++c) {
                 uint8_t &p = dst[size_t(x) * 3 + size_t(c)];
                 p = uint8_t(unsigned(p) * (255u - *v) / 255u);
@@ -333,22 +339,23 @@ bool readScanlineRows(TIFF *tif, CxImage &image, const SampleLayout &l, uint32_t
         return false;
     // Eight bytes beyond the row for the reading of bit-packed samples.
     std::vector<uint8_t> line(size_t(lineBytes) + 8);
-    std::vector<uint8_t> values(static_cast<size_t>(lineSamples));
+    std::vector<uint8_t> values(width);
+    // Samples beyond the colour and alpha are never converted, nor their planes read.
+    const auto shown = [&l](int sample) { return sample < l.colours || sample == l.alpha; };
     const int planes = l.separate ? l.samples : 1;
     for (int plane = 0; plane < planes; ++plane) {
-        // Planes beyond the colour and alpha are never read.
-        if (l.separate && plane >= l.colours && plane != l.alpha)
+        if (l.separate && !shown(plane))
             continue;
         for (uint32_t y = 0; y < height; ++y) {
             if (TIFFReadScanline(tif, line.data(), y, uint16_t(plane)) < 0)
                 return false;
-            samplesTo8Bits(line.data(), values.size(), l, values.data());
             uint8_t *dst = image.GetBits(height - 1 - y);
-            if (l.separate)
-                putSample(l, plane, values.data(), 1, width, dst);
-            else
-                for (int s = 0; s < l.samples; ++s)
-                    putSample(l, s, values.data() + s, l.samples, width, dst);
+            for (int s = l.separate ? plane : 0; s < (l.separate ? plane + 1 : l.samples); ++s) {
+                if (!shown(s))
+                    continue;
+                samplesTo8Bits(line.data(), width, l.separate ? 1 : l.samples, l.separate ? 0 : uint32_t(s), l, values.data());
+                putSample(l, s, values.data(), width, dst);
+            }
         }
     }
     return true;
