@@ -1,6 +1,7 @@
 // Speed of the viewer's picture path, side by side with libjpeg-turbo's own djpeg in the same run:
 // a 24-megapixel JPEG to a 1000 x 800 target (scale choice, scaled decode, bicubic fit), the same
 // at full size, and the bicubic resample of a 6000 x 4000 picture to 1000 x 667 alone.
+#include "photopicture.h"
 #include "platform/imaging/cximage.h"
 #include "viewer/fitsize.h"
 
@@ -15,47 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include <jpeglib.h>
-
 namespace {
-
-// A photograph-like picture: smooth gradients with some noise, so the entropy coder has real work.
-bool writeJpeg(const QString &path, int w, int h)
-{
-    FILE *out = std::fopen(path.toUtf8().constData(), "wb");
-    if (!out)
-        return false;
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, out);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    uint32_t seed = 12345;
-    while (c.next_scanline < c.image_height) {
-        const int y = int(c.next_scanline);
-        for (int x = 0; x < w; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int noise = int(seed >> 28) - 8;
-            row[size_t(x) * 3] = uint8_t(std::clamp((x * 255) / w + noise, 0, 255));
-            row[size_t(x) * 3 + 1] = uint8_t(std::clamp((y * 255) / h + noise, 0, 255));
-            row[size_t(x) * 3 + 2] = uint8_t(std::clamp(((x + y) * 127) / (w + h) + 64 + noise, 0, 255));
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(out);
-    return true;
-}
 
 double msOf(const std::function<void()> &work)
 {
@@ -86,7 +47,7 @@ int main()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("photo.jpg");
-    if (!writeJpeg(path, 6000, 4000)) {
+    if (!photo::writeJpeg(path, 6000, 4000)) {
         std::fprintf(stderr, "cannot write the test picture\n");
         return 1;
     }

@@ -1,4 +1,5 @@
 // The JPEG 2000 decoder on any bytes, as a code stream and as a JP2 file.
+#include "fuzzkitlimit.h"
 #include "platform/imaging/cxfile.h"
 #include "platform/imaging/cximagej2k.h"
 

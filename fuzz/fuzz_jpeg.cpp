@@ -1,5 +1,6 @@
 // The JPEG path as the viewer drives it: a target size (taken from the input's length, so the same
 // bytes always take the same path), the scaled decode with its profile, and a dimensions-only read.
+#include "fuzzkitlimit.h"
 #include "platform/imaging/cxfile.h"
 #include "platform/imaging/cximagejpg.h"
 

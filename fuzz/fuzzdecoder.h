@@ -1,6 +1,7 @@
 // One decoder on the fuzzer's bytes, then what the viewer does next with a small decoded picture.
 #pragma once
 
+#include "fuzzkitlimit.h"
 #include "platform/imaging/cxfile.h"
 
 #include <cstddef>

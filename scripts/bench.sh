@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build-bench}
-bash scripts/deps.sh --test
+bash scripts/deps.sh --bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDOVRANE_TESTS=OFF -DDOVRANE_BENCH=ON
 cmake --build "$build" -j "${BENCH_JOBS:-$(nproc)}"
 log=$(mktemp)

@@ -9,11 +9,15 @@ packages=(
   # The faces drawn in place of "Segoe UI" (Open Sans) and "Lucida Console" (Liberation Mono), and DejaVu.
   fonts-dejavu-core fonts-open-sans fonts-liberation2
 )
-if [ "${1:-}" = "--test" ]; then
+if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   # Tests add a real X server, a key driver, the reference tools of the benchmarks, clang for fuzzing,
   # and the validators of the installed desktop entry, metainfo file and manual page.
   packages+=(xvfb xauth xdotool x11-utils libjpeg-turbo-progs rsync clang libclang-rt-14-dev llvm
              appstream desktop-file-utils groff-base)
+fi
+if [ "${1:-}" = "--bench" ]; then
+  # The benchmarks alone add ImageMagick, the reference of the large-picture benchmark.
+  packages+=(imagemagick)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -3,12 +3,15 @@
 #include "viewer/cimgdlg.h"
 
 #include "core/settings.h"
+#include "platform/imaging/cxfile.h"
+#include "platform/imaging/oversizedmetadata.h"
+#include "platform/mappedfile.h"
 #include "platform/monitorprofile.h"
 #include "platform/names.h"
-#include "platform/regularfile.h"
 #include "viewer/colourconversion.h"
 #include "viewer/fitsize.h"
 #include "viewer/jpegwithouticc.h"
+#include "viewer/metadatabytes.h"
 #include "viewer/namedmemio.h"
 
 #include <exiv2/exiv2.hpp>
@@ -115,24 +118,34 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
         return false;
     }
 
-    // The file is read once, for the metadata and the pixels both. It is opened non-blocking and
-    // refused unless it is a regular file: a pipe named x.jpg would make any library that opens it
-    // wait for a writer for good.
-    std::vector<uint8_t> bytes;
-    const platform::RegularFileRead read = platform::readRegularFile(path, CXIMAGE_MAX_FILE_SIZE, bytes);
-    if (read == platform::RegularFileRead::NotRegular) {
+    // The file is mapped once, for the metadata and the pixels both, so that its bytes cost the
+    // system's file cache and not the viewer's memory, whatever its size. It is opened non-blocking
+    // and refused unless it is a regular file: a pipe named x.jpg would make any library that opens
+    // it wait for a writer for good.
+    platform::MappedFile file(path);
+    if (file.status() == platform::RegularFileRead::NotRegular) {
         info.strError = QStringLiteral("\nNot a regular file");
         return false;
     }
-    const bool inMemory = read == platform::RegularFileRead::Ok && !bytes.empty();
+    const bool inMemory = file.status() == platform::RegularFileRead::Ok && file.size() > 0;
+    // Exiv2 and libtiff copy every tag or box they read: those of a TIFF (or a raw file) or a JPEG
+    // 2000 file too large to be metadata are left out of what they see.
+    if (inMemory)
+        for (const MetadataPatch &p : OversizedMetadata(file.data(), file.size()))
+            file.overwrite(p.offset, p.bytes, p.length);
     std::vector<uint8_t> withoutIcc;  // Exiv2 reads from these bytes while the image lives
+    // A JPEG's or PNG's metadata goes to Exiv2 as the part of the file that holds it: Exiv2 copies
+    // what it reads, and a text chunk or a run of segments may be as large as the file.
+    const std::vector<uint8_t> metadata = inMemory ? MetadataBytes(file.data(), file.size()) : std::vector<uint8_t>();
+    const uint8_t *metadataBytes = metadata.empty() ? file.data() : metadata.data();
+    const size_t metadataSize = metadata.empty() ? file.size() : metadata.size();
 
     const QByteArray nativeName = platform::toNativeName(path);
     const std::string nativePath(nativeName.constData(), size_t(nativeName.size()));
     // Exiv2 over bytes in memory, named as the file.
-    const auto openBytes = [&nativePath](const std::vector<uint8_t> &data) {
+    const auto openBytes = [&nativePath](const uint8_t *data, size_t size) {
         Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
-            Exiv2::BasicIo::AutoPtr(new NamedMemIo(data.data(), long(data.size()), nativePath)));
+            Exiv2::BasicIo::AutoPtr(new NamedMemIo(data, long(size), nativePath)));
         if (!image.get())
             throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType, nativePath);
         return image;
@@ -141,7 +154,7 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     try {
         Exiv2::Image::AutoPtr image;
         if (inMemory) {
-            image = openBytes(bytes);
+            image = openBytes(metadataBytes, metadataSize);
             try {
                 image->readMetadata();
             } catch (const Exiv2::AnyError &e) {
@@ -151,27 +164,29 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
                 // without the chunks.
                 if (e.code() != int(Exiv2::kerInvalidIccProfile))
                     throw;
-                withoutIcc = JpegWithoutIccChunks(bytes.data(), bytes.size());
+                withoutIcc = JpegWithoutIccChunks(metadataBytes, metadataSize);
                 if (withoutIcc.empty())
                     throw;
-                image = openBytes(withoutIcc);
+                image = openBytes(withoutIcc.data(), withoutIcc.size());
                 image->readMetadata();
             }
         } else {
-            // Not read (it could not be opened, or is too large for memory): Exiv2 opens the
-            // regular file itself and gives its own error text when it cannot either.
+            // Not read (it could not be opened, or could not be mapped and is too large for memory):
+            // Exiv2 opens the regular file itself and gives its own error text when it cannot either.
             image = Exiv2::ImageFactory::open(nativePath);
             image->readMetadata();
         }
 
         if (kind == kKindRaw) {
             // The widest JPEG preview; of equal widths the first listed, and never one of width 0.
+            // Exiv2 copies the preview it hands over: one larger than the pixel limit is no preview.
             Exiv2::PreviewManager manager(*image);
             const Exiv2::PreviewPropertiesList previews = manager.getPreviewProperties();
             size_t chosen = 0;
             uint32_t bestWidth = 0;
             for (size_t i = 0; i < previews.size(); ++i) {
-                if (previews[i].extension_ == ".jpg" && previews[i].width_ > bestWidth) {
+                if (previews[i].extension_ == ".jpg" && previews[i].width_ > bestWidth
+                    && previews[i].size_ <= CxImage::GetMaxMemory()) {
                     bestWidth = previews[i].width_;
                     chosen = i + 1;
                 }
@@ -265,10 +280,18 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     info.aValues[11] = location;
     info.aValues[12] = r(13);
 
-    if (kind != kKindPreview && inMemory)
-        m_Image.Decode(bytes.data(), uint32_t(bytes.size()), kind);
-    else if (kind != kKindPreview)
+    if (kind != kKindPreview && inMemory) {
+        CxFile stream(file.data(), file.size());
+        m_Image.Decode(&stream, kind);
+    } else if (kind != kKindPreview) {
         m_Image.Load(path, kind);
+    }
+    if (file.damaged()) {
+        // The file shrank under the decoder or the metadata read: what came from the missing part
+        // is no picture.
+        ReleaseIccProfile();
+        m_Image.Destroy();
+    }
     if (!m_Image.IsValid())
         info.strError = QStringLiteral("\nImage was not read");
 

@@ -15,10 +15,11 @@
 #include "platform/imaging/cximagetif.h"
 #include "platform/imaging/cximagewbmp.h"
 #include "platform/imaging/ximaresample_p.h"
+#include "platform/mappedfile.h"
 #include "platform/parallelrange.h"
-#include "platform/regularfile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -188,8 +189,8 @@ void CxImage::FreePixels()
 
 bool CxImage::Load(const QString &path, uint32_t imagetype)
 {
-    std::vector<uint8_t> data;
-    switch (platform::readRegularFile(path, CXIMAGE_MAX_FILE_SIZE, data)) {
+    const platform::MappedFile file(path);
+    switch (file.status()) {
     case platform::RegularFileRead::Ok:
         break;
     case platform::RegularFileRead::OpenFailed:
@@ -199,12 +200,26 @@ bool CxImage::Load(const QString &path, uint32_t imagetype)
         SetLastError("not a readable picture file");
         return false;
     }
-    if (data.empty()) {
+    if (file.size() == 0) {
         SetLastError("not a readable picture file");
         return false;
     }
-    CxFile file(data.data(), data.size());
-    return Decode(&file, imagetype);
+    // Decoded into an image of its own, so that a file that shrank under the decoder leaves this
+    // picture as it was.
+    CxImage decoded;
+    decoded.CopyInfo(*this);
+    CxFile stream(file.data(), file.size());
+    if (!decoded.Decode(&stream, imagetype))
+        return false;
+    if (file.damaged()) {
+        // A profile block the decode found is this load's alone; the one copied in stays this image's.
+        if (decoded.pIccProfile != pIccProfile)
+            std::free(decoded.pIccProfile);
+        SetLastError("the file changed while it was read");
+        return false;
+    }
+    Transfer(decoded);
+    return true;
 }
 
 bool CxImage::Decode(const uint8_t *buffer, uint32_t size, uint32_t imagetype)
@@ -276,16 +291,52 @@ const uint8_t *CxImage::GetBits(uint32_t row) const
     return const_cast<CxImage *>(this)->GetBits(row);
 }
 
+namespace {
+
+std::atomic<uint64_t> g_maxMemory{CXIMAGE_MAX_MEMORY};
+
+uint16_t kitBpp(uint32_t wBpp)
+{
+    return wBpp <= 1 ? 1 : wBpp <= 4 ? 4 : wBpp <= 8 ? 8 : 24;
+}
+
+uint64_t rowBytes(uint32_t dwWidth, uint16_t bpp)
+{
+    return ((uint64_t(dwWidth) * bpp + 31) / 32) * 4;
+}
+
+} // namespace
+
+void CxImage::SetMaxMemory(uint64_t bytes)
+{
+    g_maxMemory.store(bytes == 0 || bytes > CXIMAGE_MAX_MEMORY ? CXIMAGE_MAX_MEMORY : bytes);
+}
+
+uint64_t CxImage::GetMaxMemory()
+{
+    return g_maxMemory.load();
+}
+
+uint64_t CxImage::PixelBytes(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp)
+{
+    return rowBytes(dwWidth, kitBpp(wBpp)) * dwHeight;  // both below 2^35, no overflow
+}
+
+bool CxImage::FitsMaxMemory(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp)
+{
+    return PixelBytes(dwWidth, dwHeight, wBpp) <= GetMaxMemory();
+}
+
 void *CxImage::Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype)
 {
     if (dwWidth == 0 || dwHeight == 0) {
         SetLastError("CxImage::Create : width and height must be greater than zero");
         return nullptr;
     }
-    const uint16_t bpp = wBpp <= 1 ? 1 : wBpp <= 4 ? 4 : wBpp <= 8 ? 8 : 24;
-    const uint64_t eff = ((uint64_t(dwWidth) * bpp + 31) / 32) * 4;
-    const uint64_t bytes = eff * dwHeight;  // both below 2^35, no overflow
-    if (bytes > CXIMAGE_MAX_MEMORY) {
+    const uint16_t bpp = kitBpp(wBpp);
+    const uint64_t eff = rowBytes(dwWidth, bpp);
+    const uint64_t bytes = eff * dwHeight;
+    if (bytes > GetMaxMemory()) {
         SetLastError("CXIMAGE_MAX_MEMORY exceeded");
         return nullptr;
     }
@@ -416,7 +467,7 @@ bool CxImage::SetDimensionsOnly(uint32_t width, uint32_t height, uint32_t bpp, u
     FreePixels();
     head.biWidth = width;
     head.biHeight = height;
-    head.biBitCount = uint16_t(bpp <= 1 ? 1 : bpp <= 4 ? 4 : bpp <= 8 ? 8 : 24);
+    head.biBitCount = kitBpp(bpp);
     head.biSizeImage = 0;
     head.biClrUsed = 0;
     info.dwEffWidth = 0;
@@ -540,7 +591,7 @@ bool CxImage::Resample(long newx, long newy, int /*mode*/)
     // Every byte of the intermediate rows that the second pass reads is written by the first, so
     // it is not cleared; and memory the allocator hands out again is already faulted in.
     const uint64_t ieff = (uint64_t(iw) * 3 + 3) & ~uint64_t(3);
-    if (ieff * ih > CXIMAGE_MAX_MEMORY)
+    if (ieff * ih > GetMaxMemory())
         return false;
     std::unique_ptr<uint8_t[]> mid(new (std::nothrow) uint8_t[size_t(ieff * ih)]);
     if (!mid)

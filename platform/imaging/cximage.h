@@ -30,7 +30,7 @@ public:
 
     // Reads the file with that format; when that fails, or the format is none of ours, again with
     // detection. True when the picture (or, on a dimensions-only request, its size) was read.
-    // A failed read leaves the image as it was.
+    // A failed read leaves the image as it was, and so does a file that shrank while it was read.
     bool Load(const QString &path, uint32_t imagetype = CXIMAGE_FORMAT_UNKNOWN);
     bool Decode(const uint8_t *buffer, uint32_t size, uint32_t imagetype);
     bool Decode(CxFile *hFile, uint32_t imagetype);
@@ -48,9 +48,20 @@ public:
     const uint8_t *GetBits(uint32_t row = 0) const;
 
     // Pixels at 1, 4, 8 or 24 bits (the next of these up to 8, else 24), zeroed, with a grey palette
-    // below 24 bits. Refuses a zero side and more than CXIMAGE_MAX_MEMORY bytes of pixel data; the
+    // below 24 bits. Refuses a zero side and more than GetMaxMemory() bytes of pixel data; the
     // image is unchanged then. Returns the pixels or null.
     void *Create(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp, uint32_t imagetype = CXIMAGE_FORMAT_UNKNOWN);
+    // The bytes of pixel data Create makes for that size and depth.
+    static uint64_t PixelBytes(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp);
+    // Whether Create takes that size and depth; decoders ask before their own working memory is spent.
+    static bool FitsMaxMemory(uint32_t dwWidth, uint32_t dwHeight, uint32_t wBpp);
+
+    // The pixel limit of every image in the process, CXIMAGE_MAX_MEMORY unless lowered. The fuzz
+    // targets lower it to keep within their own memory limit; each decoder's working memory follows
+    // the size of its picture, so it shrinks with it. A value above CXIMAGE_MAX_MEMORY, or 0, means
+    // CXIMAGE_MAX_MEMORY.
+    static void SetMaxMemory(uint64_t bytes);
+    static uint64_t GetMaxMemory();
 
     // Resizes the picture (every mode resamples bicubically; 2 is the bicubic mode callers name).
     // False for a zero side or without pixels; true at once for an unchanged size. Pictures below

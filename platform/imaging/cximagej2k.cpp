@@ -1,6 +1,7 @@
 #include "platform/imaging/cximagej2k.h"
 
 #include "platform/imaging/cxfile.h"
+#include "platform/imaging/j2kheader_p.h"
 
 #include <openjpeg.h>
 
@@ -41,6 +42,9 @@ OPJ_BOOL seekProc(OPJ_OFF_T pos, void *user)
 }
 
 void quiet(const char *, void *) {}
+
+// What OpenJPEG may spend beyond the budgets that scale with the picture, for a small one.
+constexpr uint64_t kSlack = 16u << 20;
 
 // A sample of any precision and sign as 8 bits.
 inline uint8_t to8(OPJ_INT32 v, const opj_image_comp_t &c)
@@ -87,6 +91,34 @@ bool CxImageJ2K::Decode(CxFile *hFile)
     else
         return false;
 
+    // OpenJPEG spends memory on the samples of the components it decodes, four bytes each, on its
+    // records of the picture's tiles, precincts and code-blocks, and on a copy of the compressed data
+    // of the tile it decodes. The headers are weighed before OpenJPEG sets up any of it: a picture the
+    // kit takes is decoded however large, while headers that claim far more than their picture needs
+    // (more than four full components, records beyond a byte a sample, compressed data beyond two
+    // bytes a sample) are refused.
+    J2kHeader header;
+    if (!header.Read(p, n, codecFormat == OPJ_CODEC_JP2)) {
+        SetLastError("JPEG 2000 header not read");
+        return false;
+    }
+    const uint32_t count = uint32_t(header.components.size());
+    const bool colour = count >= 3;
+    const uint32_t used = colour ? 3 : 1;
+    // Components beyond those shown (transparency, say) are left undecoded, unless the component
+    // transform, which a subset of components does without, is to be undone.
+    const bool subset = count > used && !(colour && header.componentTransform);
+    const uint64_t sampleBytes = header.SampleBytes(subset ? used : count);
+    if (!WantsDimensionsOnly() && !FitsMaxMemory(header.width, header.height, colour ? 24 : 8)) {
+        SetLastError("CXIMAGE_MAX_MEMORY exceeded");
+        return false;
+    }
+    if (sampleBytes > uint64_t(header.width) * header.height * 4 * 4 || header.BookkeepingBytes() > sampleBytes / 4 + kSlack
+        || header.codestreamBytes > sampleBytes / 2 + kSlack || header.headerBoxBytes > kSlack) {
+        SetLastError("JPEG 2000 headers claim more than their picture needs");
+        return false;
+    }
+
     opj_stream_t *stream = opj_stream_create(64 * 1024, OPJ_TRUE);
     if (!stream)
         return false;
@@ -110,20 +142,13 @@ bool CxImageJ2K::Decode(CxFile *hFile)
     if (codec && opj_setup_decoder(codec, &params) && opj_read_header(stream, codec, &image) && image
         && image->numcomps > 0 && image->x1 > image->x0 && image->y1 > image->y0) {
         const uint32_t width = image->x1 - image->x0, height = image->y1 - image->y0;
-        const bool colour = image->numcomps >= 3;
-        const OPJ_UINT32 used = colour ? 3 : 1;
-        // OpenJPEG keeps 32 bits a sample for every component it decodes, and every component is
-        // decoded: the component transform that most colour files use needs all three.
-        uint64_t sampleBytes = 0;
-        for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
-            const opj_image_comp_t &comp = image->comps[c];
-            const uint64_t dx = std::max<OPJ_UINT32>(comp.dx, 1), dy = std::max<OPJ_UINT32>(comp.dy, 1);
-            sampleBytes += ((uint64_t(width) + dx - 1) / dx) * ((uint64_t(height) + dy - 1) / dy) * sizeof(OPJ_INT32);
-        }
+        static const OPJ_UINT32 kShown[3] = {0, 1, 2};
         if (WantsDimensionsOnly()) {
             ok = SetDimensionsOnly(width, height, colour ? 24 : 8, m_nFormat);
-        } else if (sampleBytes + uint64_t(width) * height * (colour ? 3 : 1) > CXIMAGE_MAX_MEMORY) {
-            SetLastError("CXIMAGE_MAX_MEMORY exceeded");
+        } else if (width != header.width || height != header.height || image->numcomps != count) {
+            SetLastError("JPEG 2000 headers disagree");
+        } else if (subset && !opj_set_decoded_components(codec, used, kShown, OPJ_FALSE)) {
+            SetLastError("JPEG 2000 components not chosen");
         } else if (opj_decode(codec, stream, image) && opj_end_decompress(codec, stream)
                    && Create(width, height, colour ? 24 : 8, m_nFormat)) {
             ok = true;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,7 +30,14 @@ struct DecodeState {
     JOCTET *icc;        // profile block read from the markers, until handed to the image
     uint8_t *cmykRow;   // one row of four-component output
     int eoiInserted;    // end markers given for missing data
+    size_t streamBytes; // the stream's length from its start marker on
 };
+
+// Room for libjpeg's rows and tables beside the whole-picture arrays that it is allowed.
+constexpr uint64_t kRowsAndTables = 64u << 20;
+
+// Twice the APP2 segments of the largest ICC profile (255 chunks of 65,535 bytes).
+constexpr uint64_t kMaxApp2Bytes = 2 * 255 * 65535;
 
 DecodeState *stateOf(j_common_ptr cinfo)
 {
@@ -43,6 +51,12 @@ void errorExit(j_common_ptr cinfo)
     std::longjmp(state->setjmp_buffer, 1);
 }
 
+// Ends the decode on its error path with a message of our own.
+[[noreturn]] void refuse(DecodeState &state, const char *message)
+{
+    std::snprintf(state.message, sizeof state.message, "%s", message);
+    std::longjmp(state.setjmp_buffer, 1);
+}
 
 void progressMonitor(j_common_ptr cinfo)
 {
@@ -91,6 +105,53 @@ void skipInputData(j_decompress_ptr cinfo, long num_bytes)
 }
 
 void termSource(j_decompress_ptr) {}
+
+// The length of the stream up to its last whole marker segment: a file cut inside the tables or the
+// header of a scan ends where that segment begins, so that libjpeg meets the end of the data between
+// two segments, as after a scan cut short, and shows the scans before it (a progressive picture cut
+// after its first scan shows that scan). The scans' entropy data and anything the walk cannot follow
+// are left as they are. app2Bytes counts the bytes of the APP2 segments met on the way.
+size_t completeSegments(const uint8_t *p, size_t n, uint64_t &app2Bytes)
+{
+    app2Bytes = 0;
+    constexpr uint8_t kSoi = 0xD8, kSos = 0xDA, kRst0 = 0xD0, kRst7 = 0xD7, kTem = 0x01;
+    const auto restart = [](uint8_t m) { return m >= kRst0 && m <= kRst7; };
+    if (n < 2 || p[0] != 0xFF || p[1] != kSoi)
+        return n;
+    size_t pos = 2;
+    while (pos + 1 < n) {
+        if (p[pos] != 0xFF)
+            return n;
+        size_t at = pos + 1;
+        while (at < n && p[at] == 0xFF)  // fill bytes
+            ++at;
+        if (at >= n)
+            return n;
+        const uint8_t marker = p[at];
+        if (marker == JPEG_EOI)
+            return n;
+        if (marker == kTem || restart(marker)) {  // no length
+            pos = at + 1;
+            continue;
+        }
+        if (at + 2 >= n)
+            return pos;
+        const size_t end = at + 1 + (size_t(p[at + 1]) << 8 | p[at + 2]);
+        if (end > n)
+            return pos;
+        if (marker == JPEG_APP0 + 2)
+            app2Bytes += end - pos;
+        pos = end;
+        if (marker == kSos) {
+            // The entropy data run to the next marker that is neither a stuffed zero nor a restart.
+            while (pos + 1 < n && !(p[pos] == 0xFF && p[pos + 1] != 0 && p[pos + 1] != 0xFF && !restart(p[pos + 1])))
+                ++pos;
+            if (pos + 1 >= n)
+                return n;
+        }
+    }
+    return n;
+}
 
 } // namespace
 
@@ -227,8 +288,6 @@ bool CxImageJPG::DecodeStream(jpeg_decompress_struct *pinfo, void *pstate)
     jpeg_decompress_struct &cinfo = *pinfo;
     DecodeState &state = *static_cast<DecodeState *>(pstate);
     CxFile *hFile = state.file;
-    // libjpeg's own working memory (a progressive picture's coefficients) stays under the pixel limit.
-    cinfo.mem->max_memory_to_use = long(CXIMAGE_MAX_MEMORY);
     state.progress.progress_monitor = progressMonitor;
     cinfo.progress = &state.progress;
     state.src.init_source = initSource;
@@ -236,11 +295,17 @@ bool CxImageJPG::DecodeStream(jpeg_decompress_struct *pinfo, void *pstate)
     state.src.skip_input_data = skipInputData;
     state.src.resync_to_restart = jpeg_resync_to_restart;
     state.src.term_source = termSource;
+    uint64_t app2Bytes = 0;
     state.src.next_input_byte = hFile->Current();
-    state.src.bytes_in_buffer = hFile->Remaining();
+    state.src.bytes_in_buffer = completeSegments(hFile->Current(), hFile->Remaining(), app2Bytes);
+    state.streamBytes = hFile->Remaining();
     cinfo.src = &state.src;
 
-    setup_read_icc_profile(&cinfo);
+    // libjpeg keeps every APP2 segment in memory until the end of the decode. A stream with more of
+    // them than an ICC profile of 255 chunks and the other APP2 users together take is decoded
+    // without its profile, so that a file of nothing but APP2 segments costs no memory.
+    if (app2Bytes <= kMaxApp2Bytes)
+        setup_read_icc_profile(&cinfo);
     jpeg_read_header(&cinfo, TRUE);
 
     JOCTET *iccBlock = nullptr;
@@ -287,18 +352,45 @@ bool CxImageJPG::DecodeStream(jpeg_decompress_struct *pinfo, void *pstate)
     SetJpegScale(scale);
     cinfo.scale_num = 1;
     cinfo.scale_denom = GetJpegScale();
+    jpeg_calc_output_dimensions(&cinfo);
 
     if (WantsDimensionsOnly()) {
-        jpeg_calc_output_dimensions(&cinfo);
         const uint32_t w = cinfo.output_width, h = cinfo.output_height;
         jpeg_destroy_decompress(&cinfo);
         std::free(state.icc);
         return SetDimensionsOnly(w, h, 24, CXIMAGE_FORMAT_JPG);
     }
 
-    jpeg_start_decompress(&cinfo);
+    // What libjpeg keeps of this picture, known from the header before it allocates any of it. A
+    // stream of several scans (progressive, or one scan a component) keeps every coefficient of the
+    // full-size picture until its last scan, two bytes a sample whatever the output scale: that is
+    // allowed while the full-size samples would fit the pixel limit, as a picture's own pixels do.
+    // Two-pass quantisation keeps the whole output picture once more. Everything else is rows.
+    uint64_t blocks = 0, coefficientBlocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info &comp = cinfo.comp_info[c];
+        const uint64_t h = uint64_t(comp.h_samp_factor), v = uint64_t(comp.v_samp_factor);
+        blocks += uint64_t(comp.width_in_blocks) * comp.height_in_blocks;
+        coefficientBlocks += (uint64_t(comp.width_in_blocks) + h - 1) / h * h * ((uint64_t(comp.height_in_blocks) + v - 1) / v * v);
+    }
+    // A Huffman-coded scan spends at least one bit on every block: a stream shorter than that
+    // claims a picture it cannot hold, however it was cut.
+    if (!cinfo.arith_code && blocks > uint64_t(state.streamBytes) * 8)
+        refuse(state, "JPEG stream too short for its picture");
+    const bool multiScan = jpeg_has_multiple_scans(&cinfo);
+    if (multiScan && coefficientBlocks * DCTSIZE2 > GetMaxMemory())
+        refuse(state, "CXIMAGE_MAX_MEMORY exceeded");
     const int outComponents = cinfo.output_components;
     const uint32_t bpp = (cinfo.quantize_colors || outComponents == 1) ? 8 : 24;
+    if (!FitsMaxMemory(cinfo.output_width, cinfo.output_height, bpp))
+        refuse(state, "CXIMAGE_MAX_MEMORY exceeded");
+    uint64_t arrays = multiScan ? coefficientBlocks * sizeof(JBLOCK) : 0;
+    if (cinfo.quantize_colors && cinfo.two_pass_quantize)
+        arrays += uint64_t(cinfo.output_width) * cinfo.out_color_components * cinfo.output_height;
+    // The whole-picture arrays above, beside the rows and tables libjpeg has allocated by then.
+    cinfo.mem->max_memory_to_use = long(arrays + kRowsAndTables);
+
+    jpeg_start_decompress(&cinfo);
     Create(cinfo.output_width, cinfo.output_height, bpp, CXIMAGE_FORMAT_JPG);
 
     // The profile is the decoding image's from here; the transfer hands it to the caller.
@@ -306,10 +398,8 @@ bool CxImageJPG::DecodeStream(jpeg_decompress_struct *pinfo, void *pstate)
     dwIccProfileSize = iccLength;
     bIccProfile = iccOk;
 
-    if (!IsValid()) {
-        std::snprintf(state.message, sizeof state.message, "%s", GetLastError());
-        std::longjmp(state.setjmp_buffer, 1);
-    }
+    if (!IsValid())
+        refuse(state, GetLastError());
 
     if (m_exif.bValid) {
         const double f = m_exif.nUnit == 3 ? 2.54 : 1.0;
@@ -344,10 +434,8 @@ bool CxImageJPG::DecodeStream(jpeg_decompress_struct *pinfo, void *pstate)
     }
     const uint32_t height = cinfo.output_height, width = cinfo.output_width;
     while (cinfo.output_scanline < height) {
-        if (IsCancelled()) {
-            std::snprintf(state.message, sizeof state.message, "cancelled");
-            std::longjmp(state.setjmp_buffer, 1);
-        }
+        if (IsCancelled())
+            refuse(state, "cancelled");
         uint8_t *dst = GetBits(height - 1 - cinfo.output_scanline);
         if (state.cmykRow) {
             JSAMPROW row = state.cmykRow;

@@ -17,7 +17,7 @@ constexpr png_alloc_size_t kMaxChunkMemory = 8u * 1024u * 1024u;
 struct PngState {
     CxFile *file;
     png_bytep *rows;     // row pointers, released on every way out
-    png_bytep samples;   // rows of a transparent picture before they are composed, released likewise
+    png_bytep samples;   // a row of a transparent picture before it is composed, released likewise
     char message[128];
 };
 
@@ -40,7 +40,7 @@ void onWarning(png_structp, png_const_charp) {}
 // libpng's own memory: no single block beyond the kit's pixel limit, whatever a chunk claims.
 png_voidp boundedMalloc(png_structp, png_alloc_size_t size)
 {
-    return size <= CXIMAGE_MAX_MEMORY ? std::malloc(size) : nullptr;
+    return size <= CxImage::GetMaxMemory() ? std::malloc(size) : nullptr;
 }
 
 void boundedFree(png_structp, png_voidp p)
@@ -48,12 +48,16 @@ void boundedFree(png_structp, png_voidp p)
     std::free(p);
 }
 
-// Composes rows of blue, green, red and alpha samples (8 or 16 bits, big-endian) over black, on the
-// stored values whatever gamma the file declares, into 24-bit rows.
-void composeOverBlack(const png_byte *src, uint8_t *dst, png_uint_32 width, bool sixteen)
+// Composes count pixels of blue, green, red and alpha samples (8 or 16 bits, big-endian) over black,
+// on the stored values whatever gamma the file declares, into the 24-bit row dst at the columns
+// first, first + step, and so on.
+void composeOverBlack(const png_byte *src, uint8_t *dst, png_uint_32 count, png_uint_32 first, png_uint_32 step,
+                      bool sixteen)
 {
+    dst += size_t(first) * 3;
+    const size_t advance = size_t(step) * 3;
     if (sixteen) {
-        for (png_uint_32 x = 0; x < width; ++x, src += 8, dst += 3) {
+        for (png_uint_32 x = 0; x < count; ++x, src += 8, dst += advance) {
             const uint32_t a = uint32_t(src[6]) << 8 | src[7];
             for (int c = 0; c < 3; ++c) {
                 const uint32_t v = ((uint32_t(src[2 * c]) << 8 | src[2 * c + 1]) * a + 32767) / 65535;
@@ -61,7 +65,7 @@ void composeOverBlack(const png_byte *src, uint8_t *dst, png_uint_32 width, bool
             }
         }
     } else {
-        for (png_uint_32 x = 0; x < width; ++x, src += 4, dst += 3) {
+        for (png_uint_32 x = 0; x < count; ++x, src += 4, dst += advance) {
             const uint32_t a = src[3];
             for (int c = 0; c < 3; ++c)
                 dst[c] = uint8_t((src[c] * a + 127) / 255);
@@ -108,10 +112,10 @@ bool CxImagePNG::Decode(CxFile *hFile)
     png_set_sig_bytes(png, 8);
     png_set_chunk_malloc_max(png, kMaxChunkMemory);
     png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);  // the pixel limit below decides
-    // Text chunks are nothing the kit shows; skipped unread, their claimed length costs nothing
-    // (libpng would allocate it first).
-    static const png_byte kTextChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kTextChunks, 3);
+    // Text chunks and suggested palettes are nothing the kit shows; skipped unread, their claimed
+    // length costs nothing (libpng would allocate it first, and keep every palette it read).
+    static const png_byte kUnused[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0, 's', 'P', 'L', 'T', 0};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnused, 4);
     png_read_info(png, pinfo);
 
     png_uint_32 width = 0, height = 0;
@@ -149,7 +153,11 @@ bool CxImagePNG::Decode(CxFile *hFile)
     }
     if (!indexed)
         png_set_bgr(png);
-    png_set_interlace_handling(png);
+    // libpng puts the passes of an interlaced picture together in the rows it is given, which can be
+    // the picture's own rows when they hold what libpng writes. A transparent picture's rows are
+    // composed first, so its passes come one by one instead.
+    if (!transparent)
+        png_set_interlace_handling(png);
     png_read_update_info(png, pinfo);
 
     const png_byte channels = png_get_channels(png, pinfo);
@@ -191,29 +199,27 @@ bool CxImagePNG::Decode(CxFile *hFile)
         for (png_uint_32 y = 0; y < height; ++y)
             state.rows[y] = GetBits(height - 1 - y);  // bottom-up
         png_read_image(png, state.rows);
-    } else if (interlace == PNG_INTERLACE_NONE) {
-        // One row at a time through a buffer of its own.
+    } else {
+        // Each pixel comes once, in the rows of the picture or of its interlace passes, which hold
+        // every pixel once between them: only one row is kept, whatever the interlacing.
         state.samples = static_cast<png_bytep>(std::malloc(rowBytes));
         if (!state.samples)
             png_error(png, "out of memory");
-        for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, state.samples, nullptr);
-            composeOverBlack(state.samples, GetBits(height - 1 - y), width, sixteen);
+        const bool interlaced = interlace != PNG_INTERLACE_NONE;
+        for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+            const png_uint_32 rows = interlaced ? PNG_PASS_ROWS(height, pass) : height;
+            const png_uint_32 cols = interlaced ? PNG_PASS_COLS(width, pass) : width;
+            if (rows == 0 || cols == 0)
+                continue;  // libpng skips an empty pass too
+            const png_uint_32 top = interlaced ? PNG_PASS_START_ROW(pass) : 0;
+            const png_uint_32 left = interlaced ? PNG_PASS_START_COL(pass) : 0;
+            const png_uint_32 down = interlaced ? png_uint_32(1) << PNG_PASS_ROW_SHIFT(pass) : 1;
+            const png_uint_32 across = interlaced ? png_uint_32(1) << PNG_PASS_COL_SHIFT(pass) : 1;
+            for (png_uint_32 r = 0; r < rows; ++r) {
+                png_read_row(png, state.samples, nullptr);
+                composeOverBlack(state.samples, GetBits(height - 1 - (top + r * down)), cols, left, across, sixteen);
+            }
         }
-    } else {
-        // The passes fill in each other's rows, so every row is kept until the last pass. That
-        // buffer and the picture together stay within the kit's limit.
-        if (uint64_t(rowBytes) * height + uint64_t(GetEffWidth()) * height > CXIMAGE_MAX_MEMORY)
-            png_error(png, "CXIMAGE_MAX_MEMORY exceeded");
-        state.samples = static_cast<png_bytep>(std::malloc(rowBytes * height));
-        state.rows = static_cast<png_bytep *>(std::malloc(sizeof(png_bytep) * height));
-        if (!state.samples || !state.rows)
-            png_error(png, "out of memory");
-        for (png_uint_32 y = 0; y < height; ++y)
-            state.rows[y] = state.samples + size_t(y) * rowBytes;
-        png_read_image(png, state.rows);
-        for (png_uint_32 y = 0; y < height; ++y)
-            composeOverBlack(state.rows[y], GetBits(height - 1 - y), width, sixteen);
     }
     png_destroy_read_struct(&png, &pinfo, nullptr);
     std::free(state.rows);

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 CxImageQt::CxImageQt(uint32_t imagetype)
@@ -27,6 +29,8 @@ bool CxImageQt::Decode(CxFile *hFile)
         return false;
     if (m_nFormat == CXIMAGE_FORMAT_BMP && !BmpDataComplete(hFile->Current(), hFile->Remaining()))
         return false;
+    if (m_nFormat == CXIMAGE_FORMAT_PNM && !PnmDataComplete(hFile->Current(), hFile->Remaining()))
+        return false;
     // Read in place: the buffer only wraps the stream's bytes.
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(hFile->Current()),
                                                qsizetype(hFile->Remaining()));
@@ -37,16 +41,26 @@ bool CxImageQt::Decode(CxFile *hFile)
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
-    // Qt's picture (four bytes a pixel) and the kit's (three) exist at once: together they stay
-    // within the kit's limit.
-    reader.setAllocationLimit(int((CXIMAGE_MAX_MEMORY >> 20) * 4 / 7));
     if (!reader.canRead())
         return false;
-    if (WantsDimensionsOnly()) {
-        const QSize size = reader.size();
-        if (size.isValid() && !size.isEmpty())
-            return SetDimensionsOnly(uint32_t(size.width()), uint32_t(size.height()), 24, m_nFormat);
+    const QSize size = reader.size();
+    const bool known = size.isValid() && !size.isEmpty();
+    if (WantsDimensionsOnly() && known)
+        return SetDimensionsOnly(uint32_t(size.width()), uint32_t(size.height()), 24, m_nFormat);
+    // Qt's picture and the kit's exist at once. A picture the kit takes is read whatever its size;
+    // Qt may spend on it what Qt's own formats need (up to four bytes a pixel, which is also what its
+    // reader checks before it reads), and nothing for a picture the kit would refuse.
+    if (known) {
+        const QImage::Format format = reader.imageFormat();
+        const bool palette = format == QImage::Format_Indexed8 || format == QImage::Format_Mono
+                          || format == QImage::Format_MonoLSB || format == QImage::Format_Grayscale8;
+        if (!FitsMaxMemory(uint32_t(size.width()), uint32_t(size.height()), palette ? 8 : 24)) {
+            SetLastError("CXIMAGE_MAX_MEMORY exceeded");
+            return false;
+        }
     }
+    const uint64_t qtBytes = known ? uint64_t(size.width()) * uint64_t(size.height()) * 4 : 0;
+    QImageReader::setAllocationLimit(int(std::min<uint64_t>((qtBytes >> 20) + 1, INT32_MAX)));
     QImage image = reader.read();
     if (image.isNull()) {
         SetLastError(reader.errorString().toUtf8().constData());
@@ -74,6 +88,48 @@ bool CxImageQt::BmpDataComplete(const uint8_t *p, size_t size)
         return false;
     const uint64_t rowBytes = ((uint64_t(width) * bpp + 31) / 32) * 4;
     return uint64_t(offBits) + rowBytes * uint64_t(height < 0 ? -int64_t(height) : height) <= size;
+}
+
+// Qt's reader allocates the picture before it reads a byte of it: a binary PNM must hold all its
+// samples, a plain one at least one character for each (and a separator after each but the last,
+// except in a plain bitmap). Headers it cannot follow are left to the reader.
+bool CxImageQt::PnmDataComplete(const uint8_t *p, size_t size)
+{
+    if (size < 3 || p[0] != 'P' || p[1] < '1' || p[1] > '6')
+        return true;
+    const int kind = p[1] - '0';
+    const int fields = (kind == 1 || kind == 4) ? 2 : 3;
+    uint64_t value[3] = {0, 0, 0};
+    size_t pos = 2;
+    for (int f = 0; f < fields; ++f) {
+        // White space and comments, then the decimal field.
+        while (pos < size && (std::isspace(p[pos]) || p[pos] == '#')) {
+            if (p[pos] == '#')
+                while (pos < size && p[pos] != '\n')
+                    ++pos;
+            else
+                ++pos;
+        }
+        if (pos >= size || !std::isdigit(p[pos]))
+            return true;
+        while (pos < size && std::isdigit(p[pos]) && value[f] <= INT32_MAX)
+            value[f] = value[f] * 10 + uint64_t(p[pos++] - '0');
+        if (value[f] > INT32_MAX)
+            return true;  // no size Qt takes
+    }
+    ++pos;  // the one white-space character before the raster
+    const unsigned __int128 width = value[0], height = value[1];
+    const unsigned sampleBytes = value[2] > 255 ? 2 : 1;
+    unsigned __int128 needed = 0;
+    switch (kind) {
+    case 1: needed = width * height; break;
+    case 2: needed = width * height * 2 - 1; break;
+    case 3: needed = width * height * 6 - 1; break;
+    case 4: needed = (width + 7) / 8 * height; break;
+    case 5: needed = width * height * sampleBytes; break;
+    default: needed = width * height * 3 * sampleBytes; break;
+    }
+    return pos <= size && needed <= size - pos;
 }
 
 bool CxImageQt::FromQImage(QImage &source)

@@ -16,5 +16,6 @@ public:
 private:
     bool FromQImage(QImage &image);  // converts image in place
     static bool BmpDataComplete(const uint8_t *data, size_t size);
+    static bool PnmDataComplete(const uint8_t *data, size_t size);
     uint32_t m_nFormat;
 };

@@ -25,7 +25,7 @@ bool CxImageRAW::Decode(CxFile *hFile)
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     raw->set_dataerror_handler(quietDataError, nullptr);
     libraw_data_t &d = raw->imgdata;
-    d.params.max_raw_memory_mb = unsigned(CXIMAGE_MAX_MEMORY >> 20);
+    d.params.max_raw_memory_mb = unsigned(std::max<uint64_t>(GetMaxMemory() >> 20, 1));
     if (raw->open_buffer(const_cast<uint8_t *>(hFile->Current()), hFile->Remaining()) != LIBRAW_SUCCESS)
         return false;
     const uint32_t width = d.sizes.width, height = d.sizes.height;
@@ -36,9 +36,9 @@ bool CxImageRAW::Decode(CxFile *hFile)
 
     // LibRaw works on four 16-bit samples a pixel; a picture too large for that at full size is
     // developed at half size, which the viewer shrinks to the screen anyway.
-    if (uint64_t(d.sizes.raw_width) * d.sizes.raw_height * 2 > CXIMAGE_MAX_MEMORY)
+    if (uint64_t(d.sizes.raw_width) * d.sizes.raw_height * 2 > GetMaxMemory())
         return false;
-    if (uint64_t(width) * height * 8 > CXIMAGE_MAX_MEMORY)
+    if (uint64_t(width) * height * 8 > GetMaxMemory())
         d.params.half_size = 1;
     d.params.user_flip = 0;   // rows as stored; the viewer turns by the EXIF orientation itself
     d.params.output_bps = 8;

@@ -1,4 +1,6 @@
-// TIFF decoder over libtiff: the first page through libtiff's RGBA reader, transparency composed over black.
+// TIFF decoder over libtiff: the first page, row by row through libtiff's scanline interface where
+// the kit knows the samples (grey, RGB, palette and CMYK of any depth, floating point too), else
+// through libtiff's RGBA reader; transparency composed over black.
 #pragma once
 
 #include "platform/imaging/cximage.h"

@@ -26,11 +26,11 @@ enum ENUM_CXIMAGE_FORMATS : uint32_t {
     CMAX_IMAGE_FORMATS = 18
 };
 
-// Pixel data above this many bytes is refused, whatever the picture claims to be.
+// Pixel data above this many bytes is refused, whatever the picture claims to be: the kit's one
+// limit on the size of a picture (CxImage::SetMaxMemory can lower it, never raise it). Every
+// decoder's working memory follows from the size of the picture it decodes, so this limit bounds
+// that too.
 inline constexpr uint64_t CXIMAGE_MAX_MEMORY = 256u * 1024u * 1024u;
-// Files are read into memory whole; anything larger cannot be a picture that fits the pixel limit
-// in any format we read, and reading it would only cost memory.
-inline constexpr int64_t CXIMAGE_MAX_FILE_SIZE = int64_t(1) << 30;
 
 // SetEscape value that asks a decode for the picture's size only.
 inline constexpr long CXIMAGE_ESCAPE_DIMENSIONS = -1;

@@ -10,13 +10,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's hook, declared here: GCC installs no header for it.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
-                                                         void (*free_hook)(const volatile void *));
-#endif
 
 namespace {
 
@@ -114,7 +109,7 @@ std::vector<FormatCase> formatCases()
         {"png grey 1 bit", png(21, 13, PNG_COLOR_TYPE_GRAY, 1), CXIMAGE_FORMAT_PNG, 21, 13, 8, false},
         {"png rgba", png(21, 13, PNG_COLOR_TYPE_RGB_ALPHA, 8), CXIMAGE_FORMAT_PNG, 21, 13, 24, false},
         {"tiff rgb lzw", tiffFile(19, 11, 3), CXIMAGE_FORMAT_TIF, 19, 11, 24, true},
-        {"tiff grey deflate", tiffFile(19, 11, 1, COMPRESSION_ADOBE_DEFLATE), CXIMAGE_FORMAT_TIF, 19, 11, 24, false},
+        {"tiff grey deflate", tiffFile(19, 11, 1, COMPRESSION_ADOBE_DEFLATE), CXIMAGE_FORMAT_TIF, 19, 11, 8, false},
         {"tiff rgba", tiffFile(19, 11, 4, COMPRESSION_NONE), CXIMAGE_FORMAT_TIF, 19, 11, 24, true},
         {"gif", gif(17, 9), CXIMAGE_FORMAT_GIF, 17, 9, 8, false},
         {"gif interlaced", gif(17, 19, true), CXIMAGE_FORMAT_GIF, 17, 19, 8, false},
@@ -129,12 +124,63 @@ std::vector<FormatCase> formatCases()
         {"wbmp", wbmp(150, 7), CXIMAGE_FORMAT_WBMP, 150, 7, 1, false},
         {"jpc", j2k(15, 7, 3, false), CXIMAGE_FORMAT_JPC, 15, 7, 24, true},
         {"jp2 grey", j2k(15, 7, 1, true), CXIMAGE_FORMAT_JP2, 15, 7, 8, false},
+        {"jp2 grey with alpha", j2k(15, 7, 2, true), CXIMAGE_FORMAT_JP2, 15, 7, 8, false},
+        {"jp2 rgba", j2k(15, 7, 4, true), CXIMAGE_FORMAT_JP2, 15, 7, 24, true},
+        {"jp2 rgba without component transform", j2k(15, 7, 4, true, false), CXIMAGE_FORMAT_JP2, 15, 7, 24, true},
         {"pgx", pgx(15, 7), CXIMAGE_FORMAT_PGX, 15, 7, 8, false},
         {"pgx 12 bit", pgx(15, 7, 12), CXIMAGE_FORMAT_PGX, 15, 7, 8, false},
         {"ras", ras(15, 7), CXIMAGE_FORMAT_RAS, 15, 7, 24, true},
         {"ras rle", ras(15, 7, true), CXIMAGE_FORMAT_RAS, 15, 7, 24, true},
         {"ska", ska(15, 7), CXIMAGE_FORMAT_SKA, 15, 7, 8, false},
     };
+}
+
+// A BMP of one colour, 24 bits a pixel, uncompressed.
+QByteArray bmp24(int w, int h)
+{
+    const int rowBytes = (w * 3 + 3) & ~3;
+    QByteArray b = fixtures::bmpHeaders(w, h, 24, 0, uint32_t(rowBytes) * uint32_t(h));
+    b.resize(54 + qsizetype(rowBytes) * h, '\0');
+    for (int y = 0; y < h; ++y) {
+        char *row = b.data() + 54 + qsizetype(y) * rowBytes;
+        for (int x = 0; x < w; ++x) {
+            row[x * 3] = char(40);  // blue, green, red
+            row[x * 3 + 1] = char(120);
+            row[x * 3 + 2] = char(200);
+        }
+    }
+    return b;
+}
+
+// A BMP of 16 colours, run-length encoded: every pixel palette entry 1 (blue), so that a picture of
+// any size takes a few bytes a row.
+QByteArray bmpRle4(int w, int h)
+{
+    QByteArray data;
+    for (int y = 0; y < h; ++y) {
+        for (int left = w; left > 0; left -= 254)
+            data.append(char(std::min(left, 254))).append(char(0x11));
+        data.append(2, '\0');  // end of line
+    }
+    data.append('\0').append('\1');  // end of bitmap
+    QByteArray b = fixtures::bmpHeaders(w, h, 4, 2, uint32_t(data.size()), 16);
+    b[54 + 4] = char(255);  // entry 1: blue
+    return b + data;
+}
+
+// A JPEG with its frame header's size replaced: whatever its data, it claims w x h.
+QByteArray withFrameSize(QByteArray bytes, int w, int h)
+{
+    qsizetype sof = bytes.indexOf("\xFF\xC2");
+    if (sof < 0)
+        sof = bytes.indexOf("\xFF\xC0");
+    if (sof > 0) {
+        bytes[sof + 5] = char(h >> 8);
+        bytes[sof + 6] = char(h & 0xFF);
+        bytes[sof + 7] = char(w >> 8);
+        bytes[sof + 8] = char(w & 0xFF);
+    }
+    return bytes;
 }
 
 } // namespace
@@ -362,21 +408,9 @@ private slots:
 
     // A chunk's claimed length is no allocation: a text chunk of 107 bytes claiming 1.6 GB, read by
     // libpng as it comes, would have it allocate the claim first. Measured through the sanitizer's
-    // allocation hook, so only in sanitizer builds.
+    // allocation hooks, so only in sanitizer builds.
     void claimedChunkLengthsCostNoMemory()
     {
-#if defined(__SANITIZE_ADDRESS__)
-        static std::atomic<size_t> largest{0};
-        static bool installed = false;
-        if (!installed) {
-            __sanitizer_install_malloc_and_free_hooks(
-                [](const volatile void *, size_t size) {
-                    size_t seen = largest.load();
-                    while (size > seen && !largest.compare_exchange_weak(seen, size)) {}
-                },
-                [](const volatile void *) {});
-            installed = true;
-        }
         const QByteArray good = fixtures::png(4, 4, PNG_COLOR_TYPE_RGB, 8);
         const qsizetype idat = good.indexOf("IDAT") - 4;
         for (const char *type : {"tEXt", "zTXt", "iTXt"}) {
@@ -384,14 +418,209 @@ private slots:
             fixtures::put32be(chunk, 0x65000000);
             chunk.append(type).append("key\0", 4).append(QByteArray(40, 'v')).append(4, '\0');
             const QByteArray bytes = good.left(idat) + chunk + good.mid(idat);
-            largest = 0;
             CxImage img;
-            decode(img, bytes, CXIMAGE_FORMAT_PNG);
-            QVERIFY2(largest.load() < (size_t(64) << 20), qPrintable(QStringLiteral("%1: %2 bytes").arg(type).arg(largest.load())));
+            const long long peak = fixtures::heapPeakOf([&] { decode(img, bytes, CXIMAGE_FORMAT_PNG); });
+            if (peak < 0)
+                QSKIP("heap memory is measured in sanitizer builds");
+            QVERIFY2(peak < (64ll << 20), qPrintable(QStringLiteral("%1: %2 bytes").arg(type).arg(peak)));
         }
-#else
-        QSKIP("allocation sizes are measured in sanitizer builds");
-#endif
+    }
+
+    // Pictures within the pixel limit whose decoders once stopped them with budgets of their own,
+    // each just beyond where that budget ended: libtiff's RGBA raster of a one-strip picture, Qt's
+    // allocation limit for BMP (at any depth), the rows an interlaced PNG with alpha kept until its
+    // last pass, and OpenJPEG's samples beside the picture. One colour each, so that they are small.
+    void largePicturesWithinThePixelLimit()
+    {
+        struct Case {
+            const char *name;
+            std::function<QByteArray()> bytes;
+            uint32_t type;
+            int width, height;
+            QRgb colour;
+        };
+        fixtures::TiffOptions oneStrip;
+        oneStrip.rowsPerStrip = 0;
+        oneStrip.flat = true;
+        const Case cases[] = {
+            {"TIFF in one LZW strip, 67 MP", [&] { return fixtures::tiffSamples(8200, 8200, oneStrip); }, CXIMAGE_FORMAT_TIF,
+             8200, 8200, qRgb(0, 0, 64)},
+            {"24-bit BMP, 38 MP", [] { return bmp24(6400, 6000); }, CXIMAGE_FORMAT_BMP, 6400, 6000, qRgb(200, 120, 40)},
+            {"4-bit run-length BMP, 38 MP", [] { return bmpRle4(6400, 6000); }, CXIMAGE_FORMAT_BMP, 6400, 6000, qRgb(0, 0, 255)},
+            {"interlaced PNG with alpha, 38 MP", [] { return fixtures::flatPng(6400, 6000, 8, true, true); }, CXIMAGE_FORMAT_PNG,
+             6400, 6000, qRgb(100, 60, 20)},
+            {"interlaced PNG with 16-bit alpha, 25 MP", [] { return fixtures::flatPng(5000, 5000, 16, true, true); },
+             CXIMAGE_FORMAT_PNG, 5000, 5000, qRgb(100, 60, 20)},
+            {"JPEG 2000, 18 MP", [] { return fixtures::j2kEmpty(5000, 4000, 3, {}); }, CXIMAGE_FORMAT_JP2, 5000, 4000,
+             qRgb(128, 128, 128)},
+        };
+        for (const Case &c : cases) {
+            CxImage img;
+            QVERIFY2(decode(img, c.bytes(), c.type), c.name);
+            QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), QSize(c.width, c.height));
+            for (auto [x, y] : {std::pair{0, 0}, std::pair{c.width - 1, c.height - 1}, std::pair{c.width / 3, c.height / 2}})
+                QVERIFY2(near(colourAt(img, x, y), c.colour, 1),
+                         qPrintable(QStringLiteral("%1 at %2, %3: %4").arg(c.name).arg(x).arg(y).arg(colourAt(img, x, y), 0, 16)));
+        }
+    }
+
+    // Headers that claim far more than their file holds or their picture needs are refused before
+    // the decoder spends memory on the claim: JPEG 2000 tiles, code-blocks and precincts by the
+    // million in a few hundred bytes, a progressive JPEG too short for one bit a block or with more
+    // coefficients than the pixel limit holds pictures, a PNM without its samples.
+    void claimsRefusedBeforeTheyCostMemory()
+    {
+        fixtures::J2kLayout tiles;
+        tiles.tileW = 5;
+        tiles.tileH = 8;
+        fixtures::J2kLayout blocks;
+        blocks.levels = 5;
+        blocks.blockLog = 2;
+        fixtures::J2kLayout precincts;
+        precincts.levels = 5;
+        precincts.precinctLog = 1;
+        fixtures::JpegOptions progressive;
+        progressive.progressive = true;
+        progressive.fullColour = true;
+        const struct {
+            const char *name;
+            QByteArray bytes;
+            uint32_t type;
+        } cases[] = {
+            {"JPEG 2000 of 52,431 tiles", fixtures::j2kEmpty(262152, 8, 3, tiles).left(400), CXIMAGE_FORMAT_JP2},
+            {"JPEG 2000 code-blocks of 4 x 4", fixtures::j2kEmpty(2000, 2000, 3, blocks), CXIMAGE_FORMAT_JP2},
+            {"JPEG 2000 precincts of 2 x 2", fixtures::j2kEmpty(1000, 1000, 3, precincts, false), CXIMAGE_FORMAT_JPC},
+            {"progressive JPEG of 8000 x 8000 in 2 KB", withFrameSize(fixtures::jpeg(16, 16, progressive), 8000, 8000),
+             CXIMAGE_FORMAT_JPG},
+            {"progressive JPEG of 90 MP at 4:4:4", withFrameSize(fixtures::jpeg(16, 16, progressive), 9500, 9500)
+                                                       + QByteArray(1 << 20, '\0'), CXIMAGE_FORMAT_JPG},
+            {"PPM of 9000 x 9000 in 20 bytes", QByteArray("P6 9000 9000 255\n\x01\x02\x03"), CXIMAGE_FORMAT_PNM},
+        };
+        for (const auto &c : cases) {
+            CxImage img;
+            img.SetJpegTargetSize(1000, 1000);  // a JPEG decoded small: only its coefficients count
+            bool ok = true;
+            const long long peak = fixtures::heapPeakOf([&] { ok = decode(img, c.bytes, c.type); });
+            QVERIFY2(!ok, c.name);
+            if (peak >= 0)
+                QVERIFY2(peak < (32ll << 20), qPrintable(QStringLiteral("%1: %2 bytes").arg(c.name).arg(peak)));
+        }
+    }
+
+    // A tag larger than any picture's metadata (a layered picture keeps its layers in one) is not
+    // read: the picture shows, and libtiff has copied nothing of the tag.
+    void oversizedTiffTagNotRead()
+    {
+        const QByteArray bytes = fixtures::tiffWithTag(40, 30, 37724, 24 << 20);
+        CxImage img;
+        bool ok = false;
+        const long long peak = fixtures::heapPeakOf([&] { ok = decode(img, bytes, CXIMAGE_FORMAT_TIF); });
+        QVERIFY(ok);
+        uint8_t rgb[3];
+        fixtures::pattern(39, 29, 40, 30, rgb);
+        QCOMPARE(colourAt(img, 39, 29), qRgb(rgb[0], rgb[1], rgb[2]));
+        if (peak >= 0)
+            QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
+    }
+
+    // Layouts that libtiff's RGBA reader refuses (deep, signed and floating-point samples, planes of
+    // their own) or that only a row-by-row read keeps small, against the pattern they were written
+    // from, scaled to 8 bits; alpha composes the colour over black.
+    void tiffSampleLayouts_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("separate");
+        QTest::newRow("12-bit grey") << 1 << 12 << int(SAMPLEFORMAT_UINT) << false;
+        QTest::newRow("4-bit grey") << 1 << 4 << int(SAMPLEFORMAT_UINT) << false;
+        QTest::newRow("signed 16-bit grey") << 1 << 16 << int(SAMPLEFORMAT_INT) << false;
+        QTest::newRow("64-bit floating-point grey") << 1 << 64 << int(SAMPLEFORMAT_IEEEFP) << false;
+        QTest::newRow("16-bit RGB") << 3 << 16 << int(SAMPLEFORMAT_UINT) << false;
+        QTest::newRow("32-bit floating-point RGB in planes") << 3 << 32 << int(SAMPLEFORMAT_IEEEFP) << true;
+        QTest::newRow("10-bit RGB in planes") << 3 << 10 << int(SAMPLEFORMAT_UINT) << true;
+        QTest::newRow("8-bit grey with alpha") << 2 << 8 << int(SAMPLEFORMAT_UINT) << false;
+        QTest::newRow("16-bit RGBA") << 4 << 16 << int(SAMPLEFORMAT_UINT) << false;
+        QTest::newRow("floating-point RGBA in planes") << 4 << 32 << int(SAMPLEFORMAT_IEEEFP) << true;
+    }
+    void tiffSampleLayouts()
+    {
+        QFETCH(int, samples);
+        QFETCH(int, bits);
+        QFETCH(int, format);
+        QFETCH(bool, separate);
+        fixtures::TiffOptions o;
+        o.samples = samples;
+        o.bits = bits;
+        o.format = uint16_t(format);
+        o.separate = separate;
+        o.compression = COMPRESSION_ADOBE_DEFLATE;
+        const int w = 37, h = 9;
+        CxImage img;
+        QVERIFY(decode(img, fixtures::tiffSamples(w, h, o), CXIMAGE_FORMAT_TIF));
+        QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), QSize(w, h));
+        const bool colour = samples >= 3, alpha = samples == 2 || samples == 4;
+        // Four-bit samples hold 16 steps of the pattern's 256.
+        const int tolerance = bits == 4 ? 9 : 2;
+        for (int y = 0; y < h; y += 4)
+            for (int x = 0; x < w; x += 6) {
+                uint8_t rgb[3];
+                fixtures::pattern(x, y, w, h, rgb);
+                const double a = alpha ? fixtures::tiffAlpha(x, w) : 1.0;
+                const auto over = [a](uint8_t v) { return int(v * a + 0.5); };
+                const QRgb want = colour ? qRgb(over(rgb[0]), over(rgb[1]), over(rgb[2]))
+                                         : qRgb(over(rgb[1]), over(rgb[1]), over(rgb[1]));
+                QVERIFY2(near(colourAt(img, x, y), want, tolerance),
+                         qPrintable(QStringLiteral("at %1, %2: %3, want %4").arg(x).arg(y).arg(colourAt(img, x, y), 0, 16).arg(want, 0, 16)));
+            }
+    }
+
+    // Adam7 passes composed over black one by one land where the picture has them: the same
+    // pixels as the picture not interlaced, at sizes where passes are empty or cut.
+    void interlacedTransparentPng()
+    {
+        for (int depth : {8, 16})
+            for (QSize size : {QSize(1, 1), QSize(2, 3), QSize(9, 9), QSize(33, 17)}) {
+                const int w = size.width(), h = size.height(), bytes = depth / 8;
+                std::vector<std::vector<png_byte>> rows(size_t(h), std::vector<png_byte>(size_t(w) * 4 * size_t(bytes)));
+                uint32_t seed = 11;
+                for (auto &row : rows)
+                    for (png_byte &b : row) {
+                        seed = seed * 1664525u + 1013904223u;
+                        b = png_byte(seed >> 24);
+                    }
+                CxImage flat, interlaced;
+                QVERIFY(decode(flat, fixtures::pngRows(w, PNG_COLOR_TYPE_RGB_ALPHA, depth, rows), CXIMAGE_FORMAT_PNG));
+                QVERIFY(decode(interlaced, fixtures::pngRows(w, PNG_COLOR_TYPE_RGB_ALPHA, depth, rows, -1, "", {}, true),
+                               CXIMAGE_FORMAT_PNG));
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        QVERIFY2(colourAt(interlaced, x, y) == colourAt(flat, x, y),
+                                 qPrintable(QStringLiteral("%1 bits, %2 x %3, at %4, %5").arg(depth).arg(w).arg(h).arg(x).arg(y)));
+            }
+    }
+
+    // The pixel limit is the process's one setting: lowered, Create and the decoders' budgets follow
+    // it; it never rises above the kit's own.
+    void lowerPixelLimit()
+    {
+        struct Restore {
+            ~Restore() { CxImage::SetMaxMemory(0); }
+        } restore;
+        CxImage::SetMaxMemory(1 << 20);
+        CxImage img;
+        QVERIFY(img.Create(512, 512, 24));
+        QVERIFY(!img.Create(600, 600, 24));
+        // A progressive JPEG decoded small still keeps its full-size coefficients.
+        fixtures::JpegOptions progressive;
+        progressive.progressive = true;
+        progressive.fullColour = true;
+        img.SetJpegTargetSize(100, 100);
+        QVERIFY(decode(img, fixtures::jpeg(580, 580, progressive), CXIMAGE_FORMAT_JPG));  // 0.98 MiB of samples
+        QVERIFY(!decode(img, fixtures::jpeg(600, 600, progressive), CXIMAGE_FORMAT_JPG));  // 1.03 MiB
+        CxImage::SetMaxMemory(uint64_t(1) << 40);
+        QCOMPARE(CxImage::GetMaxMemory(), CXIMAGE_MAX_MEMORY);
+        QVERIFY(img.Create(600, 600, 24));
     }
 
     // A TIFF larger than libtiff's reading band comes in several bands, in strips and in tiles, each
@@ -420,6 +649,21 @@ private slots:
         QCOMPARE(img.GetType(), uint32_t(CXIMAGE_FORMAT_PNG));
     }
 
+    // A file is read where it lies, not copied into memory: one larger than any picture's pixels, a
+    // TIFF whose first page stands before a gigabyte of later data, shows its first page.
+    void loadFromFileOverAGigabyte()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath("large.tif"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(fixtures::tiffFile(40, 30, 3));
+        QVERIFY(f.resize((qint64(1) << 30) + (1 << 20)));  // sparse: no disk is spent on it
+        f.close();
+        CxImage img;
+        QVERIFY(img.Load(f.fileName(), CXIMAGE_FORMAT_TIF));
+        QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), QSize(40, 30));
+    }
+
     void loadFromFile()
     {
         QTemporaryDir dir;
@@ -444,17 +688,18 @@ private slots:
     {
         for (const FormatCase &c : formatCases()) {
             const qsizetype n = c.bytes.size();
-            // A progressive one may also be cut inside the tables of a later scan, which is refused.
-            const bool progressive = QByteArray(c.name).contains("progressive");
+            // Cut anywhere after its first scan's header, also inside the tables of a later scan of a
+            // progressive one, a JPEG shows.
             const qsizetype scan = c.type == CXIMAGE_FORMAT_JPG ? c.bytes.indexOf("\xFF\xDA") : -1;
-            for (qsizetype cut : {qsizetype(1), qsizetype(8), qsizetype(20), n / 3, n / 2, n - 40}) {
+            const qsizetype secondScan = scan > 0 ? c.bytes.indexOf("\xFF\xC4", scan) : -1;
+            for (qsizetype cut : {qsizetype(1), qsizetype(8), qsizetype(20), n / 3, n / 2, n - 40, secondScan + 3}) {
                 if (cut <= 0 || cut >= n)
                     continue;
                 CxImage img;
                 makeNumbered(img, 3, 2);
                 const uint8_t *before = img.GetBits();
                 const QByteArray part = c.bytes.left(cut);
-                if (scan > 0 && cut > scan + 20 && (!progressive || decode(img, part, c.type))) {
+                if (scan > 0 && cut > scan + 20) {
                     QVERIFY2(decode(img, part, c.type), qPrintable(QString("%1 cut at %2").arg(c.name).arg(cut)));
                     QCOMPARE(int(img.GetWidth()), c.width);
                     QCOMPARE(int(img.GetHeight()), c.height);

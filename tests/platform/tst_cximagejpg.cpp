@@ -20,6 +20,12 @@ QRgb colourAt(const CxImage &img, int x, int y)
     return qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue);
 }
 
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
 void freeProfile(CxImage &img)
 {
     std::free(img.pIccProfile);
@@ -283,7 +289,8 @@ private slots:
         QVERIFY(decode(img, file.chopped(2)));
         QCOMPARE(img.GetWidth(), 64u);
         // Cut before the picture's header: refused, also progressive and with a profile to free. Cut
-        // in the middle of the scan: the whole picture, its missing part painted grey.
+        // in the middle of the (first) scan: the whole picture, the rows it lacks painted grey, the
+        // rows it holds as the pattern has them.
         fixtures::JpegOptions o;
         o.app2 = {fixtures::iccChunk(1, 1, QByteArray(3000, 'p'))};
         for (bool progressive : {false, true}) {
@@ -294,13 +301,78 @@ private slots:
             QCOMPARE(img.GetWidth(), 64u);  // the last good picture stays
             const qsizetype scan = f.indexOf("\xFF\xDA");
             QVERIFY(scan > 3000);
-            for (qsizetype cut : {scan + 40, f.size() - 10}) {
-                CxImage cutShort;
-                QVERIFY2(decode(cutShort, f.left(cut)), qPrintable(QString::number(cut)));
-                QCOMPARE(cutShort.GetWidth(), 64u);
-                QCOMPARE(cutShort.GetHeight(), 48u);
-            }
+            // Halfway through the data of the scan (of the first scan when progressive).
+            const qsizetype scanEnd = progressive ? f.indexOf("\xFF\xC4", scan) : f.size();
+            CxImage cutShort;
+            QVERIFY(decode(cutShort, f.left((scan + scanEnd) / 2)));
+            QCOMPARE(QSize(int(cutShort.GetWidth()), int(cutShort.GetHeight())), QSize(64, 48));
+            // Grey, but for the colour that smooth upsampling carries over from the rows above
+            // (the pattern there is nearly yellow).
+            for (auto [x, y] : {std::pair{60, 47}, std::pair{3, 46}})
+                QVERIFY2(near(colourAt(cutShort, x, y), qRgb(128, 128, 128), 8),
+                         qPrintable(QStringLiteral("progressive %1 at %2, %3: %4").arg(progressive).arg(x).arg(y).arg(colourAt(cutShort, x, y), 0, 16)));
+            uint8_t rgb[3];
+            fixtures::pattern(4, 4, 64, 48, rgb);
+            // A progressive picture's first scan holds the blocks' mean colours only.
+            QVERIFY2(near(colourAt(cutShort, 4, 4), qRgb(rgb[0], rgb[1], rgb[2]), progressive ? 24 : 12),
+                     qPrintable(QStringLiteral("progressive %1: %2").arg(progressive).arg(colourAt(cutShort, 4, 4), 0, 16)));
         }
+    }
+
+    // A progressive JPEG cut right after its first scan, or inside the tables of its second, shows
+    // that scan: the whole picture in the colours of its blocks, no row of it grey.
+    void progressiveCutAfterItsFirstScan()
+    {
+        fixtures::JpegOptions o;
+        o.progressive = true;
+        const int w = 64, h = 48;
+        const QByteArray f = fixtures::jpeg(w, h, o);
+        const qsizetype second = f.indexOf("\xFF\xC4", f.indexOf("\xFF\xDA"));  // the tables of the second scan
+        QVERIFY(second > 0);
+        for (qsizetype cut : {second, second + 3}) {
+            CxImage img;
+            QVERIFY2(decode(img, f.left(cut)), qPrintable(QString::number(cut)));
+            QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), QSize(w, h));
+            for (int y = 4; y < h; y += 8)
+                for (int x = 4; x < w; x += 8) {
+                    uint8_t rgb[3];
+                    fixtures::pattern(x, y, w, h, rgb);
+                    QVERIFY2(near(colourAt(img, x, y), qRgb(rgb[0], rgb[1], rgb[2]), 24),
+                             qPrintable(QStringLiteral("cut %1 at %2, %3: %4").arg(cut).arg(x).arg(y).arg(colourAt(img, x, y), 0, 16)));
+                }
+        }
+    }
+
+    // A progressive picture with colour at full resolution keeps its full-size coefficients, six
+    // bytes a pixel, however small it is decoded: one of 47 megapixels (282 MB of them) shows, as
+    // any picture whose samples fit the pixel limit.
+    void largeProgressiveFullColour()
+    {
+        fixtures::JpegOptions o;
+        o.progressive = true;
+        o.fullColour = true;
+        o.flat = true;
+        CxImage img;
+        img.SetJpegTargetSize(1000, 680);
+        QVERIFY(decode(img, fixtures::jpeg(8400, 5600, o)));
+        QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), QSize(1050, 700));  // at 1/8
+        QVERIFY2(near(colourAt(img, 500, 300), qRgb(200, 120, 40), 3), qPrintable(QString::number(colourAt(img, 500, 300), 16)));
+    }
+
+    // libjpeg keeps every APP2 segment until the decode ends: a stream of more than the largest ICC
+    // profile takes shows without a profile, and without libjpeg holding the segments.
+    void app2FloodKeptOutOfMemory()
+    {
+        std::vector<QByteArray> flood(520, fixtures::iccChunk(1, 1, QByteArray(65519, 'p')));  // 34 MB
+        const QByteArray file = withMarkers(flood);
+        CxImage img;
+        bool ok = false;
+        const long long peak = fixtures::heapPeakOf([&] { ok = decode(img, file); });
+        QVERIFY(ok);
+        QCOMPARE(img.GetWidth(), 8u);
+        QVERIFY(!img.bIccProfile && !img.pIccProfile);
+        if (peak >= 0)
+            QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
     }
 
     void resolution()

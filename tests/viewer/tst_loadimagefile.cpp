@@ -256,6 +256,85 @@ private slots:
         QCOMPARE(QSize(third.nWidth, third.nHeight), QSize(40, 30));
     }
 
+    // The file is read where it lies, not copied into memory: a TIFF whose first page stands before
+    // a gigabyte of later data shows that page, its size in the labels.
+    void fileOverAGigabyte()
+    {
+        QFile f(path("large.tif"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(fixtures::tiffFile(40, 30, 3));
+        QVERIFY(f.resize((qint64(1) << 30) + (1 << 20)));  // sparse: no disk is spent on it
+        f.close();
+        CImgDlg dlg;
+        tagIMGINFO info = request(f.fileName());
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        QCOMPARE(info.strError, QString());
+        QCOMPARE(info.aValues[2], QStringLiteral("40 x 30"));
+        QVERIFY(dlg.Image().IsValid());
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(40, 30));
+    }
+
+    // A PNG's text chunk larger than any picture's metadata is left out of what Exiv2 reads, which
+    // copies every chunk it reads twice over: the file costs little memory beside its picture, and the
+    // metadata of its other chunks still shows.
+    void largeTextChunkLeftOut()
+    {
+        const QString file = path("text.png");
+        QVERIFY(vf::writeFile(file, fixtures::png(30, 20, PNG_COLOR_TYPE_RGB, 8)));
+        vf::editMetadata(file, [](Exiv2::Image &image) { image.exifData()["Exif.Image.Make"] = "Canon"; });
+        QByteArray bytes = fixtures::readFile(file);
+        QByteArray chunk;
+        const QByteArray text = QByteArray("Comment") + '\0' + QByteArray(24 << 20, 't');
+        fixtures::put32be(chunk, uint32_t(text.size()));
+        chunk.append("tEXt").append(text).append(4, '\0');
+        bytes.insert(33, chunk);  // after the signature and the header chunk
+        QVERIFY(vf::writeFile(file, bytes));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        bool ok = false;
+        const long long peak = fixtures::heapPeakOf([&] { ok = dlg.LoadImageFile(info); });
+        QVERIFY2(ok, qPrintable(info.strError));
+        QCOMPARE(info.aValues[3], QStringLiteral("Canon"));
+        QCOMPARE(info.aValues[2], QStringLiteral("30 x 20"));
+        QVERIFY(dlg.Image().IsValid());
+        if (peak >= 0)
+            QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
+    }
+
+    // The same for a TIFF's tag too large to be metadata (a layered picture's layers) and a JPEG
+    // 2000 file's XMP box of that size: neither Exiv2 nor the decoders copy it, and the picture and
+    // its size show.
+    void largeTagOrBoxLeftOut()
+    {
+        QByteArray jp2 = fixtures::j2k(40, 30, 3, true);
+        QByteArray box;
+        fixtures::put32be(box, 8 + 16 + (24 << 20));
+        box.append("uuid").append("\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC", 16);
+        jp2.append(box).append(QByteArray(24 << 20, 'L'));  // XMP, after the code stream
+        const struct {
+            const char *name;
+            QByteArray bytes;
+        } cases[] = {
+            {"layers.tif", fixtures::tiffWithTag(40, 30, 37724, 24 << 20)},
+            {"xmp-box.png", jp2},  // a JPEG 2000 file reached by its content
+        };
+        for (const auto &c : cases) {
+            const QString file = path(QString::fromLatin1(c.name));
+            QVERIFY(vf::writeFile(file, c.bytes));
+            CImgDlg dlg;
+            tagIMGINFO info = request(file);
+            bool ok = false;
+            const long long peak = fixtures::heapPeakOf([&] { ok = dlg.LoadImageFile(info); });
+            QVERIFY2(ok, qPrintable(info.strError));
+            QCOMPARE(info.strError, QString());
+            QCOMPARE(info.aValues[2], QStringLiteral("40 x 30"));
+            QVERIFY(dlg.Image().IsValid());
+            if (peak >= 0)
+                QVERIFY2(peak < (8ll << 20), qPrintable(QStringLiteral("%1: %2").arg(c.name).arg(peak)));
+            QCOMPARE(fixtures::readFile(file), c.bytes);  // the file itself is as it was
+        }
+    }
+
     void pngNamedJpg()
     {
         const QString file = path("really-png.jpg");
@@ -338,6 +417,20 @@ private slots:
         tagIMGINFO info = request(bare);
         QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
         QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(24, 16));
+
+        // A preview larger than the pixel limit (lowered here to below its bytes) is none: Exiv2
+        // would copy it whole, so the kit reads the container instead.
+        struct Restore {
+            ~Restore() { CxImage::SetMaxMemory(0); }
+        } restore;
+        const QByteArray large = fixtures::jpeg(800, 600);
+        CxImage::SetMaxMemory(uint64_t(large.size()) - 1);
+        const QString big = path("big-preview.cr2");
+        QVERIFY(vf::writeFile(big, vf::rawContainer(24, 16, large, {})));
+        tagIMGINFO skipped = request(big);
+        QVERIFY2(dlg.LoadImageFile(skipped), qPrintable(skipped.strError));
+        QCOMPARE(skipped.strError, QString());
+        QCOMPARE(QSize(int(dlg.Image().GetWidth()), int(dlg.Image().GetHeight())), QSize(24, 16));
     }
 
     // A DNG reaches LibRaw: without a JPEG preview the viewer develops its raw samples (the TIFF

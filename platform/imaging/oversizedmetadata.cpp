@@ -1,0 +1,132 @@
+#include "platform/imaging/oversizedmetadata.h"
+
+#include "platform/imaging/ximabytes_p.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <set>
+
+namespace {
+
+uint64_t typeSize(uint16_t type)
+{
+    switch (type) {
+    case 3: case 8: return 2;                    // SHORT, SSHORT
+    case 4: case 9: case 11: case 13: return 4;  // LONG, SLONG, FLOAT, IFD
+    case 5: case 10: case 12: case 16: case 17: case 18: return 8;  // rationals, DOUBLE, LONG8, SLONG8, IFD8
+    default: return 1;                           // BYTE, ASCII, SBYTE, UNDEFINED and unknown kinds
+    }
+}
+
+bool isPixelLocation(uint16_t tag)
+{
+    return tag == 273 || tag == 279 || tag == 324 || tag == 325;  // strip and tile offsets and byte counts
+}
+
+bool pointsToDirectory(uint16_t tag)
+{
+    return tag == 330 || tag == 34665 || tag == 34853 || tag == 40965;  // sub-IFDs, EXIF, GPS, interoperability
+}
+
+std::vector<MetadataPatch> tiffTags(const uint8_t *data, size_t size)
+{
+    std::vector<MetadataPatch> patches;
+    if (!data || size < 16)
+        return patches;
+    const bool le = data[0] == 'I' && data[1] == 'I';
+    if (!le && !(data[0] == 'M' && data[1] == 'M'))
+        return patches;
+    const uint16_t magic = ximabytes::u16(data + 2, le);
+    // 42 TIFF, 43 BigTIFF; the raw files of some cameras put a magic of their own in TIFF's place.
+    const bool big = magic == 43;
+    if (magic != 42 && !big && magic != 0x4F52 && magic != 0x5352 && magic != 0x0055)
+        return patches;
+    const auto u64 = [&](size_t at) {
+        return le ? uint64_t(ximabytes::le32(data + at)) | uint64_t(ximabytes::le32(data + at + 4)) << 32
+                  : uint64_t(ximabytes::be32(data + at)) << 32 | ximabytes::be32(data + at + 4);
+    };
+    const auto offsetAt = [&](size_t at) { return big ? u64(at) : uint64_t(ximabytes::u32(data + at, le)); };
+    const size_t countBytes = big ? 8 : 4, entryBytes = big ? 20 : 12;
+    if (big && (ximabytes::u16(data + 4, le) != 8))
+        return patches;
+
+    std::deque<uint64_t> pending{offsetAt(big ? 8 : 4)};
+    std::set<uint64_t> seen;
+    uint64_t total = 0;
+    while (!pending.empty() && seen.size() < 256) {
+        const uint64_t ifd = pending.front();
+        pending.pop_front();
+        const size_t countField = big ? 8 : 2;
+        if (ifd < 8 || ifd > size || size - ifd < countField || !seen.insert(ifd).second)
+            continue;
+        const uint64_t entries = big ? u64(size_t(ifd)) : ximabytes::u16(data + ifd, le);
+        const size_t first = size_t(ifd) + countField;
+        if (entries > (size - first) / entryBytes)
+            continue;
+        for (uint64_t i = 0; i < entries; ++i) {
+            const size_t e = first + size_t(i) * entryBytes;
+            const uint16_t tag = ximabytes::u16(data + e, le), type = ximabytes::u16(data + e + 2, le);
+            const uint64_t count = big ? u64(e + 4) : ximabytes::u32(data + e + 4, le);
+            const size_t valueField = e + 4 + countBytes;
+            const uint64_t bytes = count > (uint64_t(1) << 56) ? UINT64_MAX : count * typeSize(type);
+            if (pointsToDirectory(tag) && (type == 4 || type == 13 || type == 16 || type == 18) && count > 0) {
+                const uint64_t each = typeSize(type);
+                const bool inline_ = bytes <= countBytes;
+                const uint64_t at = inline_ ? valueField : offsetAt(valueField);
+                for (uint64_t k = 0; k < count && k < 64 && at <= size && (size - at) / each > k; ++k)
+                    pending.push_back(each == 8 ? u64(size_t(at + k * each)) : ximabytes::u32(data + at + k * each, le));
+            }
+            if (isPixelLocation(tag) || bytes <= countBytes)
+                continue;  // the locations of the pixels, or a value held in the entry itself
+            if (bytes > kMaxTagBytes || total + bytes > kMaxTagTotal)
+                patches.push_back({e + 4, countBytes, {}});  // a count of 0
+            else
+                total += bytes;
+        }
+        // The next directory of the chain.
+        const size_t next = first + size_t(entries) * entryBytes;
+        if (next <= size && size - next >= countBytes)
+            pending.push_back(offsetAt(next));
+    }
+    return patches;
+}
+
+// The boxes of a JP2 file, one after the other from the start.
+std::vector<MetadataPatch> jp2Boxes(const uint8_t *data, size_t size)
+{
+    std::vector<MetadataPatch> patches;
+    size_t pos = 0;
+    while (pos + 8 <= size) {
+        uint64_t length = ximabytes::be32(data + pos);
+        if (length == 1 && pos + 16 <= size)
+            length = uint64_t(ximabytes::be32(data + pos + 8)) << 32 | ximabytes::be32(data + pos + 12);
+        else if (length == 0)
+            length = size - pos;
+        if (length < 8 || length > size - pos)
+            break;
+        if (length > kMaxTagBytes && std::memcmp(data + pos + 4, "jp2c", 4) != 0)
+            patches.push_back({pos + 4, 4, {'f', 'r', 'e', 'e'}});
+        pos += size_t(length);
+    }
+    return patches;
+}
+
+} // namespace
+
+std::vector<MetadataPatch> OversizedMetadata(const uint8_t *data, size_t size)
+{
+    static const uint8_t kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+    if (data && size >= sizeof kJp2Signature && std::memcmp(data, kJp2Signature, sizeof kJp2Signature) == 0)
+        return jp2Boxes(data, size);
+    return tiffTags(data, size);
+}
+
+void ApplyMetadataPatches(const std::vector<MetadataPatch> &patches, uint64_t at, uint8_t *buffer, size_t count)
+{
+    for (const MetadataPatch &p : patches) {
+        const uint64_t from = std::max<uint64_t>(at, p.offset), to = std::min<uint64_t>(at + count, p.offset + p.length);
+        if (from < to)
+            std::memcpy(buffer + (from - at), p.bytes + (from - p.offset), size_t(to - from));
+    }
+}
