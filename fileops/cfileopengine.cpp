@@ -547,6 +547,9 @@ void CFileOpEngine::TransferItems(bool move)
 
     QString base = dest;
     if (!absolute && m_pItems->size() > 1) {
+        // After an Abort (during the count, say) nothing more is made, not even the folder for the items.
+        if (m_bAbort)
+            return;
         base = source + dest + QLatin1Char('/');
         platform::createFolder(base);
     }

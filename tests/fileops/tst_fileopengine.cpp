@@ -726,19 +726,37 @@ private slots:
         QVERIFY(exists(d("wide/38/deeper/2")));
     }
 
+    // An Abort taken in the counting pass (here before it starts) leaves everything as it was: nothing
+    // is asked, removed or made, not the folder of a relative destination of several items either.
+    void abortBeforeWorkChangesNothing_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("dest");
+        QTest::newRow("the folder itself") << QStringList{} << "dst/";
+        QTest::newRow("the folder itself, relative") << QStringList{} << "@Archive";
+        QTest::newRow("several items") << QStringList{"a.txt", "sub"} << "dst/";
+        QTest::newRow("several items, relative") << QStringList{"a.txt", "sub"} << "@Archive";
+        QTest::newRow("one item, relative") << QStringList{"sub"} << "@Archive";
+    }
     void abortBeforeWorkChangesNothing()
     {
+        QFETCH(QStringList, items);
+        QFETCH(QString, dest);
         makeSource();
+        const QString destination = dest.startsWith('@') ? dest.mid(1) : d(dest);
         for (int kind : {FILEOP_DELETE, FILEOP_COPY, FILEOP_MOVE}) {
             Run run;
-            run.engine.Setup(kind, d("src/"), &run.items, d("dst/"));
+            for (const QString &name : items)
+                run.items.append(item(name, name == "sub"));
+            run.engine.Setup(kind, d("src/"), &run.items, destination);
             run.engine.Reset();
             run.engine.Abort();
             run.engine.WorkerThread();
             QVERIFY(run.asker.log.isEmpty());
             QVERIFY(run.notices.isEmpty());
             checkSourceWhole();
-            QVERIFY(!exists(d("dst")));
+            QCOMPARE(entries(d()), QStringList({"src"}));
+            QCOMPARE(entries(d("src")), QStringList({"a.txt", "ro.txt", "sub"}));
         }
     }
 
