@@ -435,14 +435,14 @@ void CFileOpEngine::DeleteOneFile(const QString &file, const platform::Folder &f
     if (!find.kindOnly && find.readOnly && !m_bReadOnlyAll && !goesOn(ASK_DELETE_READ_ONLY, m_bReadOnlyAll))
         return;
     bool deleted = false;
-    // A volume root given as a link, met inside a tree, stays (a question says so).
+    // A volume root given as a link, met inside a tree, stays (its question says so).
     const bool volumeRoot = find.isLink && IsVolumeRootPath(file);
     // The first try goes by the entry just found; a retry looks at the file again.
     bool readOnly = find.readOnly;
     for (;;) {
         const bool cleared = readOnly && folder.setReadOnly(find.nativeName, false) == 0;
         const bool factsKnown = !find.kindOnly;
-        const int err = volumeRoot ? EBUSY : folder.deleteFile(find.nativeName, &m_Locks, &find);
+        const int err = volumeRoot ? platform::kErrorVolumeRoot : folder.deleteFile(find.nativeName, &m_Locks, &find);
         if (!factsKnown && !find.kindOnly) {
             // The facts came with this try; a question after it shows them.
             if (err != 0)
@@ -493,6 +493,17 @@ void CFileOpEngine::MoveItems()
     TransferItems(true);
 }
 
+void CFileOpEngine::RefuseVolumeRoot(const QString &source, const QString &target)
+{
+    for (;;) {
+        if (m_bIgnoreAll || m_bAbort)
+            return;
+        SetCurrentPaths(source, target);
+        if (AskFileError(platform::kErrorVolumeRoot) != ANSWER_RETRY)
+            return;
+    }
+}
+
 // A folder is never copied or moved onto itself or into its own subtree, whatever the paths look like.
 bool CFileOpEngine::CheckNotInside(const QString &sourceFolder, const QString &targetFolder)
 {
@@ -530,6 +541,11 @@ void CFileOpEngine::TransferItems(bool move)
         const QString name = root ? QString() : LastComponent(source);
         // A volume root has no folder above it: a relative destination lies within it.
         const QString target = absolute ? dest + name : (root ? source : ParentFolder(source)) + dest;
+        if (root && !absolute && move) {
+            // That would be a rename of the root, which stays where it is.
+            RefuseVolumeRoot(source, target);
+            return;
+        }
         if (!root && (info.isLink || (!absolute && move))) {
             // A link is copied or moved as itself; a rename in place moves the folder as a whole.
             TransferOneItem(self, StripSlashes(target), info, move);
@@ -771,7 +787,7 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
     const bool volumeRoot = move && ((find.isDir && IsVolumeRoot(find.device, find.inode)) || IsVolumeRootPath(source));
     auto attempt = [&] {
         if (volumeRoot)
-            return EBUSY;
+            return platform::kErrorVolumeRoot;
         return move ? place.from.moveFile(find.nativeName, place.to, place.targetName, !failIfExists, &m_Locks, &m_bAbort)
                     : place.from.copyFile(find.nativeName, place.to, place.targetName, failIfExists, &m_Locks, &current,
                                           &m_bAbort);

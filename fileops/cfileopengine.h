@@ -132,6 +132,8 @@ private:
     // Removes the leftovers of killed runs from a target folder, once per folder and operation.
     void RemoveLeftovers(const platform::Folder &dir);
     bool CheckNotInside(const QString &sourceFolder, const QString &targetFolder);
+    // Says that a volume root stays where it is, as often as the user retries.
+    void RefuseVolumeRoot(const QString &source, const QString &target);
     int AskFileError(int error);
     int Ask(int askKind);
     void NotifyPanels(int message, const QString &path);

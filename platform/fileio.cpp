@@ -578,7 +578,7 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
     if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (mountRootAt(sdfd, source, ss))
-        return EBUSY;
+        return kErrorVolumeRoot;
     if (!S_ISDIR(ss.st_mode) && !S_ISLNK(ss.st_mode) && lockedByOthers(ss.st_dev, ss.st_ino, locks))
         return kErrorInUse;
     struct stat ts;
@@ -1024,7 +1024,7 @@ int Folder::removeFolder(const QByteArray &name, const Folder &folder) const
     if (folder.isOpen() && (st.st_dev != folder.m_device || st.st_ino != folder.m_inode))
         return kErrorFolderReplaced;
     if (folder.m_mountRoot || mountRootAt(m_fd, name.constData(), st))
-        return EBUSY;
+        return kErrorVolumeRoot;
     if ((st.st_mode & S_IWUSR) == 0)
         return EACCES;
     return ::unlinkat(m_fd, name.constData(), AT_REMOVEDIR) == 0 ? 0 : errno;
@@ -1196,7 +1196,7 @@ int removeFolder(const QString &path)
     if (!S_ISDIR(st.st_mode))
         return ENOTDIR;
     if (isMountPoint(path))
-        return EBUSY;
+        return kErrorVolumeRoot;
     if ((st.st_mode & S_IWUSR) == 0)
         return EACCES;
     return ::rmdir(p.constData()) == 0 ? 0 : errno;

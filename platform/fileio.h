@@ -199,8 +199,8 @@ int setReadOnly(const QString &path, bool readOnly);
 // Deletes a file or a link (never a folder). Fails with EACCES when the file is read-only and with
 // kErrorInUse when another process holds a lock on it.
 int deleteFile(const QString &path);
-// Removes an empty folder. Fails with EACCES when it is read-only and with EBUSY for "/" and any mount
-// point, which are never removed.
+// Removes an empty folder. Fails with EACCES when it is read-only and with kErrorVolumeRoot for "/" and
+// any mount point, which are never removed.
 int removeFolder(const QString &path);
 // Creates one folder; EEXIST when the name exists.
 int createFolder(const QString &path);
@@ -215,8 +215,8 @@ int copyFile(const QString &source, const QString &target, bool failIfExists);
 // Moves a file, a link or (within one file system) a whole folder. Without replace an existing target
 // gives EEXIST atomically. Across file systems a file is copied as copyFile does and the source removed
 // only after the copy succeeded; a folder is not (EXDEV). The same checks as copyFile apply to the
-// target; a locked source is in use. "/" and mount points are never moved (EBUSY). `locks`, when
-// given, answers who holds locks, as for Folder's calls.
+// target; a locked source is in use. "/" and mount points are never moved (kErrorVolumeRoot).
+// `locks`, when given, answers who holds locks, as for Folder's calls.
 int moveFile(const QString &source, const QString &target, bool replace, LockedFiles *locks = nullptr);
 
 // Whether another process holds a lock on the file (flock, POSIX or OFD, as /proc/locks lists).

@@ -9,6 +9,7 @@
 #include "support/filefixture.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -221,6 +222,49 @@ private slots:
         dlg.Run(FILEOP_COPY, d("f/"), &items, d("f/out/"));
         QCOMPARE(dlg.seen.size(), 1);
         QCOMPARE(dlg.seen.at(0).texts, QStringList({"Error: No such file or directory", d("f/gone"), d("f/out/gone")}));
+    }
+
+    // A volume root or a mount point that stays where it is says so, in its own words: not as a file
+    // in use, nor as a bad argument.
+    void keptRootSaysSo_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("dest");
+        QTest::newRow("move the root selected, relative") << int(FILEOP_MOVE) << "" << QStringList{"vol"} << "renamed";
+        QTest::newRow("move the root itself, relative") << int(FILEOP_MOVE) << "vol/" << QStringList{} << "renamed";
+        QTest::newRow("move a mount point, relative") << int(FILEOP_MOVE) << "" << QStringList{"mnt"} << "renamed";
+        QTest::newRow("delete a tree holding the root as a link") << int(FILEOP_DELETE) << "" << QStringList{"holder"}
+                                                                  << "";
+    }
+    void keptRootSaysSo()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, items);
+        QFETCH(QString, dest);
+        QVERIFY(makeDir(d("vol")) && writeFile(d("vol/a"), "a") && makeDir(d("holder")) && makeDir(d("mnt")));
+        QVERIFY(makeLink(d("vol"), d("holder/vlink")));
+        MountAt mount(d("mnt"));
+        if (items.contains("mnt") && !mount.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        const QByteArray before = qgetenv("DOVRANE_VOLUMES");
+        qputenv("DOVRANE_VOLUMES", native(d("vol") + ':' + d("holder/vlink")));
+        TestProgressDlg dlg;
+        dlg.actions = {ID_ERROR_ABORT};
+        if (kind == FILEOP_DELETE)
+            dlg.actions.prepend(ID_CONFIRM_YES_TO_ALL);
+        FileRecordArray records;
+        for (const QString &name : items)
+            records.append(item(name, true));
+        dlg.Run(kind, d(folder), &records, dest);
+        qputenv("DOVRANE_VOLUMES", before);
+        QCOMPARE(dlg.seen.last().title, QStringLiteral("Error with file..."));
+        QCOMPARE(dlg.seen.last().texts.at(0), QStringLiteral("Error: This folder is the root of a volume; it is left as it is"));
+        QCOMPARE(readFile(d("vol/a")), QByteArray("a"));
+        QVERIFY(QFileInfo(d("holder/vlink")).isSymLink());
+        QVERIFY(QFileInfo(d("mnt")).isDir() && !exists(d("renamed")) && !exists(d("vol/renamed")));
     }
 
     void closeBoxEscAndEnterDoNothingWhileWorking()

@@ -1227,8 +1227,8 @@ private slots:
             row("copy the root itself", FILEOP_COPY, false, "dst/", "dst/", 0);
             row("move the root itself", FILEOP_MOVE, false, "dst/", "dst/", 0);
             row("move it selected", FILEOP_MOVE, true, "dst/", "dst/" + root + "/", 0);
-            row("rename the root itself", FILEOP_MOVE, false, "renamed", QString(), EINVAL);
-            row("rename it selected", FILEOP_MOVE, true, "renamed", QString(), EBUSY);
+            row("rename the root itself", FILEOP_MOVE, false, "renamed", QString(), platform::kErrorVolumeRoot);
+            row("rename it selected", FILEOP_MOVE, true, "renamed", QString(), platform::kErrorVolumeRoot);
             row("copy the root itself beside it", FILEOP_COPY, false, "copied", QString(), EINVAL);
         }
     }

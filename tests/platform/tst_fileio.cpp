@@ -141,8 +141,8 @@ private slots:
         QVERIFY(platform::isMountPoint(QStringLiteral("/")));
         QVERIFY(platform::isMountPoint(QStringLiteral("/proc/")));
         QVERIFY(!platform::isMountPoint(d("f/")));
-        QCOMPARE(platform::removeFolder(QStringLiteral("/")), EBUSY);
-        QCOMPARE(platform::moveFile(QStringLiteral("/proc"), d("proc"), false), EBUSY);
+        QCOMPARE(platform::removeFolder(QStringLiteral("/")), platform::kErrorVolumeRoot);
+        QCOMPARE(platform::moveFile(QStringLiteral("/proc"), d("proc"), false), platform::kErrorVolumeRoot);
         platform::setReadOnly(d("f/x"), false);
         QCOMPARE(platform::deleteFile(d("f/x")), 0);
         QCOMPARE(platform::setReadOnly(d("f"), true), 0);
