@@ -785,10 +785,14 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
     FileInfo current = find;
     // A volume root is never renamed, whatever its kind of folder.
     const bool volumeRoot = move && ((find.isDir && IsVolumeRoot(find.device, find.inode)) || IsVolumeRootPath(source));
+    // The copy a move left beside a source that changed while it was copied.
+    platform::CopyStamp left;
     auto attempt = [&] {
         if (volumeRoot)
             return platform::kErrorVolumeRoot;
-        return move ? place.from.moveFile(find.nativeName, place.to, place.targetName, !failIfExists, &m_Locks, &m_bAbort)
+        left = platform::CopyStamp();
+        return move ? place.from.moveFile(find.nativeName, place.to, place.targetName, !failIfExists, &m_Locks, &m_bAbort,
+                                          &left)
                     : place.from.copyFile(find.nativeName, place.to, place.targetName, failIfExists, &m_Locks, &current,
                                           &m_bAbort);
     };
@@ -846,6 +850,10 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
             break;
         const int answer = AskFileError(err);
         if (answer == ANSWER_RETRY) {
+            // The try is made again as if the last had not been: the copy it left goes, while no one
+            // has changed it.
+            if (err == platform::kErrorChangedWhileCopied)
+                place.to.removeCopy(place.targetName, left);
             // The user may have made the missing target folder meanwhile.
             if (!place.to.isOpen())
                 place.to.open(ParentFolder(target), true);

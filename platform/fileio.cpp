@@ -403,13 +403,44 @@ bool unchanged(int fd, const struct stat &before)
     return fstat(fd, &now) == 0 && sameState(now, before);
 }
 
+// The stamp of a copy just named `target` in dfd (still open as fd, or -1), which was `written` before
+// it got its name. Naming moves the change time; anything else that changed meanwhile was someone
+// else's doing, and leaves the stamp empty.
+void stampNamed(int fd, int dfd, const char *target, const struct stat &written, CopyStamp &stamp)
+{
+    stamp = CopyStamp();
+    struct stat now;
+    if ((fd >= 0 ? ::fstat(fd, &now) : ::fstatat(dfd, target, &now, AT_SYMLINK_NOFOLLOW)) != 0)
+        return;
+    if (now.st_dev != written.st_dev || now.st_ino != written.st_ino || now.st_size != written.st_size
+        || now.st_mtim.tv_sec != written.st_mtim.tv_sec || now.st_mtim.tv_nsec != written.st_mtim.tv_nsec)
+        return;
+    stamp.device = uint64_t(now.st_dev);
+    stamp.inode = uint64_t(now.st_ino);
+    stamp.size = int64_t(now.st_size);
+    stamp.modified = int64_t(now.st_mtim.tv_sec);
+    stamp.modifiedNs = int64_t(now.st_mtim.tv_nsec);
+    stamp.changed = int64_t(now.st_ctim.tv_sec);
+    stamp.changedNs = int64_t(now.st_ctim.tv_nsec);
+}
+
+bool matchesStamp(const struct stat &st, const CopyStamp &stamp)
+{
+    return S_ISREG(st.st_mode) && uint64_t(st.st_dev) == stamp.device && uint64_t(st.st_ino) == stamp.inode
+        && int64_t(st.st_size) == stamp.size && int64_t(st.st_mtim.tv_sec) == stamp.modified
+        && int64_t(st.st_mtim.tv_nsec) == stamp.modifiedNs && int64_t(st.st_ctim.tv_sec) == stamp.changed
+        && int64_t(st.st_ctim.tv_nsec) == stamp.changedNs;
+}
+
 // `durable`: the data reach the disk before the copy gets its name, for a caller that removes the
 // original next; such a caller also learns (kErrorChangedWhileCopied, the copy then named as it was
 // made) when the source changed while it was copied, so that it keeps the source. `opened` gets the
-// source's facts as the copy opened it.
+// source's facts as the copy opened it, and `made` the stamp of the copy named (also when the source
+// changed meanwhile).
 // `prepared`: the copy is left there unnamed instead (a new file, refused later on an existing name).
 int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, bool durable,
-                const std::atomic<bool> *abort, struct stat *opened, PreparedCopy::Parts *prepared)
+                const std::atomic<bool> *abort, struct stat *opened, PreparedCopy::Parts *prepared,
+                CopyStamp *made)
 {
     // Not blocking: a fifo put in the file's place must not hang the open.
     Fd in(::openat(sdfd, source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -451,8 +482,8 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     if (e != 0)
         return fail(e);
     // The umask (or a default ACL) may have taken bits away from the mode asked for.
-    struct stat made;
-    if ((!temp.isEmpty() || fstat(out.get(), &made) != 0 || (made.st_mode & 07777) != mode)
+    struct stat created;
+    if ((!temp.isEmpty() || fstat(out.get(), &created) != 0 || (created.st_mode & 07777) != mode)
         && fchmod(out.get(), mode) != 0)
         return fail(errno);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -471,13 +502,21 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
         return 0;
     }
 
-    auto named = [&] { return durable && !unchanged(in.get(), st) ? kErrorChangedWhileCopied : 0; };
+    struct stat written;
+    if (made && fstat(out.get(), &written) != 0)
+        return fail(errno);
+    // Named: the stamp of the copy (out still open as fd, or -1), and whether the source stayed as it was.
+    auto named = [&](int fd) {
+        if (made)
+            stampNamed(fd, tdfd, target, written, *made);
+        return durable && !unchanged(in.get(), st) ? kErrorChangedWhileCopied : 0;
+    };
     if (temp.isEmpty()) {
         // A link fails atomically on an existing target.
         if (failIfExists)
             {
             const int le = linkUnnamed(out.get(), tdfd, target);
-            return le != 0 ? le : named();
+            return le != 0 ? le : named(out.get());
         }
         // No call links an unnamed file over a name: it gets a temporary name and is renamed at once,
         // the one moment a kill leaves a named temporary file (removed by a later run).
@@ -488,7 +527,7 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
         }
         if (::renameat(tdfd, temp.constData(), tdfd, target) != 0)
             return fail(errno);
-        return named();
+        return named(out.get());
     }
     // Errors of close surface late write failures on some file systems (NFS), before the rename.
     if ((e = out.closeNow()) != 0)
@@ -496,12 +535,12 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     e = renameIntoPlace(tdfd, temp, target, failIfExists);
     if (e != 0)
         return fail(e);
-    return named();
+    return named(-1);
 }
 
 int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, LockedFiles *locks,
            FileInfo *found, const std::atomic<bool> *abort, bool durable = false, struct stat *opened = nullptr,
-           PreparedCopy::Parts *prepared = nullptr)
+           PreparedCopy::Parts *prepared = nullptr, CopyStamp *made = nullptr)
 {
     struct stat ss;
     if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
@@ -529,7 +568,8 @@ int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool fail
             return e;
     }
     const int e = S_ISLNK(ss.st_mode) ? copyLink(sdfd, source, ss, tdfd, target, failIfExists)
-                                      : busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists, durable, abort, opened, prepared));
+                                      : busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists, durable,
+                                                                abort, opened, prepared, made));
     // Onto itself is its own error, whichever way the name was found taken.
     if (e == EEXIST && !look && ::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0 && ts.st_dev == ss.st_dev
         && ts.st_ino == ss.st_ino)
@@ -572,7 +612,7 @@ int syncFolderOf(int dfd, const char *name)
 }
 
 int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool replace, LockedFiles *locks,
-           const std::atomic<bool> *abort)
+           const std::atomic<bool> *abort, CopyStamp *left = nullptr)
 {
     struct stat ss;
     if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
@@ -609,7 +649,10 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
     // Another file system: the source goes only once its copy is complete and on the disk, so that a
     // power cut right after the move can lose neither, and only when it did not change meanwhile.
     struct stat opened;
-    e = copyAt(sdfd, source, tdfd, target, !replace, locks, nullptr, abort, true, &opened);
+    CopyStamp made;
+    e = copyAt(sdfd, source, tdfd, target, !replace, locks, nullptr, abort, true, &opened, nullptr, &made);
+    if (e == kErrorChangedWhileCopied && left)
+        *left = made;
     if (e == 0)
         e = syncFolderOf(tdfd, target);
     if (e != 0)
@@ -619,8 +662,11 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
     // leaves only the moment between these two calls (no call removes a file only if unchanged).
     if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    if (ss.st_dev != opened.st_dev || ss.st_ino != opened.st_ino || !sameState(ss, opened))
+    if (ss.st_dev != opened.st_dev || ss.st_ino != opened.st_ino || !sameState(ss, opened)) {
+        if (left)
+            *left = made;
         return kErrorChangedWhileCopied;
+    }
     return ::unlinkat(sdfd, source, 0) == 0 ? 0 : busyAsInUse(errno);
 }
 
@@ -1067,14 +1113,15 @@ int Folder::prepareCopy(const QByteArray &name, const Folder &target, const QByt
     return e;
 }
 
-int Folder::removeCopy(const QByteArray &name, uint64_t device, uint64_t inode) const
+int Folder::removeCopy(const QByteArray &name, const CopyStamp &stamp) const
 {
     if (m_fd < 0)
         return m_openError;
     struct stat st;
     if (::fstatat(m_fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    if (!S_ISREG(st.st_mode) || uint64_t(st.st_dev) != device || uint64_t(st.st_ino) != inode)
+    // No call removes a name only while its file is unchanged: this leaves the moment between the two.
+    if (!matchesStamp(st, stamp))
         return ENOENT;
     return ::unlinkat(m_fd, name.constData(), 0) == 0 ? 0 : errno;
 }
@@ -1093,23 +1140,18 @@ PreparedCopy &PreparedCopy::operator=(PreparedCopy &&other) noexcept
     return *this;
 }
 
-int PreparedCopy::name(uint64_t *device, uint64_t *inode)
+int PreparedCopy::name(CopyStamp *stamp)
 {
     if (m_parts.dir < 0)
         return EBADF;
-    if (device || inode) {
-        struct stat st;
-        if ((m_parts.fd >= 0 ? fstat(m_parts.fd, &st)
-                             : ::fstatat(m_parts.dir, m_parts.temp.constData(), &st, AT_SYMLINK_NOFOLLOW))
+    struct stat written;
+    if (stamp
+        && (m_parts.fd >= 0 ? fstat(m_parts.fd, &written)
+                            : ::fstatat(m_parts.dir, m_parts.temp.constData(), &written, AT_SYMLINK_NOFOLLOW))
             != 0) {
-            const int e = errno;
-            drop();
-            return e;
-        }
-        if (device)
-            *device = uint64_t(st.st_dev);
-        if (inode)
-            *inode = uint64_t(st.st_ino);
+        const int e = errno;
+        drop();
+        return e;
     }
     int e;
     if (m_parts.temp.isEmpty()) {
@@ -1119,6 +1161,8 @@ int PreparedCopy::name(uint64_t *device, uint64_t *inode)
         if (e == 0)
             m_parts.temp.clear();
     }
+    if (e == 0 && stamp)
+        stampNamed(m_parts.fd, m_parts.dir, m_parts.target.constData(), written, *stamp);
     drop();
     return e;
 }
@@ -1133,13 +1177,13 @@ void PreparedCopy::drop()
 }
 
 int Folder::moveFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool replace,
-                     LockedFiles *locks, const std::atomic<bool> *abort) const
+                     LockedFiles *locks, const std::atomic<bool> *abort, CopyStamp *left) const
 {
     if (m_fd < 0)
         return m_openError;
     if (target.m_fd < 0)
         return target.m_openError;
-    return moveAt(m_fd, name.constData(), target.m_fd, targetName.constData(), replace, locks, abort);
+    return moveAt(m_fd, name.constData(), target.m_fd, targetName.constData(), replace, locks, abort, left);
 }
 
 void Folder::removeLeftovers(int64_t quietSeconds) const

@@ -67,6 +67,19 @@ private:
     std::unique_ptr<Reader> m_reader;
 };
 
+// A copy as it was right after it got its name: the file and its size, modification and change times.
+// Taking the copy back later (Folder::removeCopy) goes only while its name holds that file unchanged, so
+// that an edit someone made to it meanwhile (which moves the change time at least) is never lost. An
+// empty stamp (a copy changed as it was named) matches no file.
+struct CopyStamp
+{
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = -1;
+    int64_t modified = 0, modifiedNs = 0;
+    int64_t changed = 0, changedNs = 0;
+};
+
 // The copy of a file whose data are written (Folder::prepareCopy) but that has no name yet: only name()
 // puts it where it goes, and one dropped unnamed (or destroyed) leaves nothing behind. It uses the
 // target folder's descriptor, so it must be named or dropped before that folder is closed.
@@ -81,9 +94,9 @@ public:
     PreparedCopy &operator=(const PreparedCopy &) = delete;
 
     // Gives the copy its name, refusing an existing one (EEXIST); either way the copy is done with.
-    // `device` and `inode`, when given, get the file's, for a caller that may have to take it back
+    // `stamp`, when given, gets the named copy's, for a caller that may have to take it back
     // (Folder::removeCopy).
-    int name(uint64_t *device = nullptr, uint64_t *inode = nullptr);
+    int name(CopyStamp *stamp = nullptr);
     void drop();
 
     struct Parts
@@ -147,14 +160,15 @@ public:
     // Only plain files are prepared: anything else gives EOPNOTSUPP, for the caller to copy itself.
     int prepareCopy(const QByteArray &name, const Folder &target, const QByteArray &targetName,
                     PreparedCopy &prepared, FileInfo *found, const std::atomic<bool> *abort) const;
-    // Takes back a copy named here: `name` goes only while it still holds the file given (ENOENT when
-    // it holds another, which stays untouched).
-    int removeCopy(const QByteArray &name, uint64_t device, uint64_t inode) const;
+    // Takes back a copy named here: `name` goes only while it still holds the copy of the stamp as it
+    // was made (ENOENT when it holds another file, or the copy has changed since: either stays).
+    int removeCopy(const QByteArray &name, const CopyStamp &stamp) const;
     // As moveFile below, from this folder to targetName in target. Across file systems the source is
     // removed only when its copy is whole and it did not change meanwhile (kErrorChangedWhileCopied:
-    // both stay).
+    // both stay, and `left`, when given, gets the stamp of the copy, for a caller that takes it back
+    // to try again).
     int moveFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool replace,
-                 LockedFiles *locks, const std::atomic<bool> *abort = nullptr) const;
+                 LockedFiles *locks, const std::atomic<bool> *abort = nullptr, CopyStamp *left = nullptr) const;
     // Makes the folder `name` here, for its owner alone until setPermissions gives it its own mode.
     int createFolder(const QByteArray &name) const;
     // The permission bits and the sticky bit (set-user-id and set-group-id left out) or the read-only

@@ -952,10 +952,18 @@ private slots:
             QCOMPARE(readFile(d("dst/src/sub/deep/c.txt")), QByteArray("charlie"));
     }
 
-    // A move to another file system keeps a source that was written to while it was copied, asks,
-    // and leaves the copy beside it.
+    // A move to another file system keeps a source that was written to while it was copied, and asks:
+    // Ignore leaves the copy beside it, Retry moves it again as if the first try had not been (no
+    // question about the copy it left).
+    void moveKeepsSourceChangedDuringCopy_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("ignore") << int(ANSWER_IGNORE);
+        QTest::newRow("retry") << int(ANSWER_RETRY);
+    }
     void moveKeepsSourceChangedDuringCopy()
     {
+        QFETCH(int, answer);
         Tmpfs fs("256m");
         if (!fs.mounted())
             QSKIP("mounting a tmpfs is not allowed here");
@@ -977,13 +985,23 @@ private slots:
         run.items = {item("log", false, data.size())};
         run.asker.script = [&](int, const QString &) {
             stop = true;
-            return int(ANSWER_IGNORE);
+            if (writer.joinable())
+                writer.join();
+            return answer;
         };
         run.go(FILEOP_MOVE, d("s/"), fs.path());
         stop = true;
-        writer.join();
+        if (writer.joinable())
+            writer.join();
         QCOMPARE(run.asker.brief(), QStringList({"1:log"}));
         QCOMPARE(run.asker.log.at(0).error, platform::kErrorChangedWhileCopied);
+        if (answer == ANSWER_RETRY) {
+            QVERIFY(!exists(d("s/log")));
+            QCOMPARE(QFileInfo(fs.path() + "log").size(), data.size() + appended.load());
+            QVERIFY(readFile(fs.path() + "log").startsWith(data));
+            QCOMPARE(entries(fs.path()), QStringList({"log"}));
+            return;
+        }
         const QByteArray kept = readFile(d("s/log"));
         QCOMPARE(kept.size(), data.size() + appended.load());
         QVERIFY(kept.startsWith(data));
@@ -1103,6 +1121,61 @@ private slots:
         }
         QCOMPARE(run.asker.brief(), pipes);
         QCOMPARE(entries(d("dst/f")).size(), 116);
+    }
+
+    // Files the helpers copied ahead stand whole in the target while a question is open; one the user
+    // edits in place meanwhile is theirs after an Abort, while the others ahead of the walk go.
+    void editedAheadCopySurvivesAbort()
+    {
+        QVERIFY(makeDir(d("s")) && makeDir(d("s/f")) && makeDir(d("dst")));
+        const struct timespec old[2] = {{1336145400, 0}, {1336145400, 0}};
+        for (int i = 0; i < 120; ++i) {
+            const QString name = d("s/f/%1%2").arg(i % 37 == 5 ? 'p' : 'n').arg(i);
+            if (i % 37 == 5)
+                QCOMPARE(::mkfifo(native(name).constData(), 0644), 0);
+            else
+                QVERIFY(writeFile(name, pattern(100, quint64(i))));
+            QCOMPARE(::utimensat(AT_FDCWD, native(name).constData(), old, AT_SYMLINK_NOFOLLOW), 0);
+        }
+        QList<platform::FileInfo> listed;
+        QCOMPARE(platform::listFolder(d("s/f"), listed), 0);
+        Run run;
+        run.items = {item("f", true)};
+        QStringList before, after, edited;
+        run.asker.script = [&](int, const QString &source) {
+            bool reached = false;
+            for (const platform::FileInfo &e : listed) {
+                if (source.endsWith("/" + e.name))
+                    reached = true;
+                else if (e.name.startsWith('n'))
+                    (reached ? after : before) << e.name;
+            }
+            // The helpers go on while the question is open: the next two files come whole.
+            for (int tries = 0; tries < 500 && edited.isEmpty(); ++tries) {
+                if (after.size() >= 2 && readFile(d("dst/f/") + after.at(0)) == readFile(d("s/f/") + after.at(0))
+                    && readFile(d("dst/f/") + after.at(1)) == readFile(d("s/f/") + after.at(1)))
+                    edited = after.mid(0, 2);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // One written over in place, one added to.
+            for (int i = 0; i < edited.size(); ++i) {
+                const int fd = ::open(native(d("dst/f/") + edited.at(i)).constData(), O_WRONLY);
+                const bool written = fd >= 0 && ::pwrite(fd, "mine", 4, i == 0 ? 0 : 100) == 4;
+                ::close(fd);
+                if (!written)
+                    edited.clear();
+            }
+            return int(ANSWER_ABORT);
+        };
+        run.go(FILEOP_COPY, d("s/"), d("dst/"));
+        QCOMPARE(run.asker.log.size(), 1);
+        QCOMPARE(edited.size(), 2);
+        QStringList left = before + edited;
+        left.sort();
+        QCOMPARE(entries(d("dst/f")), left);
+        QCOMPARE(readFile(d("dst/f/") + edited.at(0)), "mine" + pattern(100, edited.at(0).mid(1).toULongLong()).mid(4));
+        QCOMPARE(readFile(d("dst/f/") + edited.at(1)), pattern(100, edited.at(1).mid(1).toULongLong()) + "mine");
     }
 
     // A full disk in a folder copied ahead of the walk: what lands is what a copy of one file after

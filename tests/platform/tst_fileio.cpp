@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -308,34 +309,64 @@ private slots:
         QCOMPARE(opened.inode(), self.inode);
     }
 
-    // A named copy is taken back only while its name still holds the file made: one put in its place,
-    // or a link, stays.
+    // A named copy is taken back only while its name still holds the file made, as it was made: a file
+    // put in its place, a link, and the copy itself once written to, renamed or given its time back
+    // after a write, all stay.
     void copyIsTakenBackOnlyWhileItsNameHoldsIt()
     {
         QVERIFY(makeDir(d("s")) && makeDir(d("t")));
         QVERIFY(writeFile(d("s/a"), "alpha") && writeFile(d("other"), "other"));
+        // An old time, which no write now can give the copy.
+        const struct timespec old[2] = {{1336145400, 0}, {1336145400, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, native(d("s/a")).constData(), old, 0), 0);
         platform::Folder s, t;
         QCOMPARE(s.open(d("s"), false), 0);
         QCOMPARE(t.open(d("t"), false), 0);
-        const auto nameCopy = [&](uint64_t &device, uint64_t &inode) {
+        const QByteArray copy = native(d("t/a"));
+        const auto nameCopy = [&](platform::CopyStamp &stamp) {
+            ::unlink(copy.constData());
             platform::PreparedCopy prepared;
             platform::FileInfo found;
             QCOMPARE(s.prepareCopy("a", t, "a", prepared, &found, nullptr), 0);
             QVERIFY(!exists(d("t/a")));
-            QCOMPARE(prepared.name(&device, &inode), 0);
+            QCOMPARE(prepared.name(&stamp), 0);
             QCOMPARE(readFile(d("t/a")), QByteArray("alpha"));
+            // A change time that moves on even where the clock ticks coarsely.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         };
-        uint64_t device = 0, inode = 0;
-        nameCopy(device, inode);
-        QCOMPARE(::rename(native(d("t/a")).constData(), native(d("t/moved")).constData()), 0);
-        QCOMPARE(::link(native(d("other")).constData(), native(d("t/a")).constData()), 0);
-        QCOMPARE(t.removeCopy("a", device, inode), ENOENT);
-        QCOMPARE(::unlink(native(d("t/a")).constData()), 0);
+        platform::CopyStamp stamp;
+        nameCopy(stamp);
+        QCOMPARE(::rename(copy.constData(), native(d("t/moved")).constData()), 0);
+        QCOMPARE(::link(native(d("other")).constData(), copy.constData()), 0);
+        QCOMPARE(t.removeCopy("a", stamp), ENOENT);
+        QCOMPARE(::unlink(copy.constData()), 0);
         QVERIFY(makeLink(d("t/moved"), d("t/a")));
-        QCOMPARE(t.removeCopy("a", device, inode), ENOENT);
-        QCOMPARE(::unlink(native(d("t/a")).constData()), 0);
-        QCOMPARE(::rename(native(d("t/moved")).constData(), native(d("t/a")).constData()), 0);
-        QCOMPARE(t.removeCopy("a", device, inode), 0);
+        QCOMPARE(t.removeCopy("a", stamp), ENOENT);
+        QCOMPARE(::unlink(copy.constData()), 0);
+        QCOMPARE(::rename(native(d("t/moved")).constData(), copy.constData()), 0);
+        QCOMPARE(t.removeCopy("a", stamp), ENOENT);
+        QCOMPARE(readFile(d("t/a")), QByteArray("alpha"));
+
+        const std::function<void(int)> edits[] = {
+            [](int fd) { QCOMPARE(::pwrite(fd, "A", 1, 0), ssize_t(1)); },
+            [](int fd) { QCOMPARE(::pwrite(fd, "!", 1, 5), ssize_t(1)); },
+            [&](int fd) {
+                QCOMPARE(::pwrite(fd, "A", 1, 0), ssize_t(1));
+                QCOMPARE(::futimens(fd, old), 0);
+            },
+        };
+        for (const auto &edit : edits) {
+            nameCopy(stamp);
+            const int fd = ::open(copy.constData(), O_WRONLY);
+            QVERIFY(fd >= 0);
+            edit(fd);
+            ::close(fd);
+            const QByteArray edited = readFile(d("t/a"));
+            QCOMPARE(t.removeCopy("a", stamp), ENOENT);
+            QCOMPARE(readFile(d("t/a")), edited);
+        }
+        nameCopy(stamp);
+        QCOMPARE(t.removeCopy("a", stamp), 0);
         QCOMPARE(entries(d("t")), QStringList());
         QCOMPARE(readFile(d("other")), QByteArray("other"));
         QCOMPARE(readFile(d("s/a")), QByteArray("alpha"));
