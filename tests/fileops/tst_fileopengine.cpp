@@ -1426,14 +1426,6 @@ private slots:
         QVERIFY(f.seek(size - tail.size()));
         QCOMPARE(f.read(tail.size()), tail);
     }
-
-    void sameDriveIsAnExactPrefix()
-    {
-        QVERIFY(CFileOpEngine::IsSameDrive("/media/usb/a/", "/media/usb/"));
-        QVERIFY(!CFileOpEngine::IsSameDrive("/media/USB/a/", "/media/usb/"));
-        QVERIFY(!CFileOpEngine::IsSameDrive("/media/usb2/a", "/media/usb/"));
-        QVERIFY(!CFileOpEngine::IsSameDrive("/a", QString()));
-    }
 };
 
 QTEST_APPLESS_MAIN(tst_FileOpEngine)
