@@ -233,7 +233,8 @@ constexpr size_t kCopyStep = size_t(32) << 20;
 // The steps of a copy that must reach the disk before it is named (a move's): each step's write-back
 // is started once it is written and waited for after the next, so the disk works while the copy goes
 // on, an Abort waits at most for one step to reach the disk (a tenth of a second on a slow USB stick),
-// and the flush at the end finds little left to do.
+// and the flush at the end finds little left to do, but for what a drive keeps in a cache of its own
+// (see dataSyncAbortably).
 constexpr size_t kDurableStep = size_t(2) << 20;
 
 class WriteBack
@@ -260,6 +261,68 @@ private:
     off_t m_from = 0;
     off_t m_length = 0;
 };
+
+// A file dropped part way (or taken back) at least this large is let go of on a thread of its own.
+constexpr off_t kLargeDrop = off_t(64) << 20;
+
+// Closes the descriptor of a file that is being dropped. Its last close frees its blocks and its pages
+// in the cache, which takes a while in proportion to its size (a tenth of a second for a GiB or two):
+// a large one is closed on a thread of its own, so that an Abort need not wait for it. The file has
+// no name by then (or is losing it), so nothing of it is seen meanwhile.
+void closeDropped(int fd)
+{
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size >= kLargeDrop) {
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+            return;
+        } catch (const std::system_error &) {
+        }
+    }
+    ::close(fd);
+}
+
+// fdatasync of fd, which an Abort cuts short. The steps of a durable copy have put its data on the
+// drive, but a drive with a cache of its own may still hold much of it there, and writes it out only
+// when asked here: a second or more for a large file on some drives. The flush runs on a thread of
+// its own, with a descriptor of its own, and the caller waits for it only while abort is not set:
+// then it gets ECANCELED at once, and the flush ends on its own.
+int dataSyncAbortably(int fd, const std::atomic<bool> *abort)
+{
+    struct Flush
+    {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        int result = 0;
+    };
+    const int own = abort ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (own < 0)
+        return ::fdatasync(fd) == 0 ? 0 : errno;
+    const auto flush = std::make_shared<Flush>();
+    try {
+        std::thread([flush, own] {
+            const int result = ::fdatasync(own) == 0 ? 0 : errno;
+            ::close(own);
+            std::lock_guard hold(flush->lock);
+            flush->result = result;
+            flush->done = true;
+            flush->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error &) {
+        ::close(own);
+        return ::fdatasync(fd) == 0 ? 0 : errno;
+    }
+    std::unique_lock hold(flush->lock);
+    // Abort is a flag without a signal: it is looked at every few milliseconds.
+    while (!flush->ended.wait_for(hold, std::chrono::milliseconds(5), [&] { return flush->done; })) {
+        if (abort->load(std::memory_order_relaxed))
+            return ECANCELED;
+    }
+    return flush->result;
+}
 
 // Copies from in to out until the end, or until `size` bytes (the size the file had when opened, when
 // not 0) have been copied: a copy is of the file as it was then, and a small file needs no call that
@@ -475,6 +538,7 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     auto fail = [&](int e) {
         if (!temp.isEmpty())
             ::unlinkat(tdfd, temp.constData(), 0);
+        closeDropped(out.release());
         return e;
     };
 
@@ -489,8 +553,8 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (futimens(out.get(), times) != 0)
         return fail(errno);
-    if (durable && ::fdatasync(out.get()) != 0)
-        return fail(errno);
+    if (durable && (e = dataSyncAbortably(out.get(), abort)) != 0)
+        return fail(e);
     if (prepared) {
         // Errors of close surface late write failures on some file systems (NFS), before the name.
         if (!temp.isEmpty() && (e = out.closeNow()) != 0)
@@ -601,6 +665,22 @@ bool mountRootAt(int dfd, const char *name, const struct stat &st)
     return isMountPoint(fromNativeName(whole));
 }
 
+// Takes back the copy named `name` in dfd while it holds the copy of the stamp unchanged. It is opened
+// first, so that a large one is let go of in the background (closeDropped) once its name is gone.
+int removeCopyAt(int dfd, const char *name, const CopyStamp &stamp)
+{
+    Fd fd(::openat(dfd, name, O_PATH | O_CLOEXEC | O_NOFOLLOW));
+    struct stat st;
+    if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    // No call removes a name only while its file is unchanged: this leaves the moment between the two.
+    if (!matchesStamp(st, stamp))
+        return ENOENT;
+    const int e = ::unlinkat(dfd, name, 0) == 0 ? 0 : errno;
+    closeDropped(fd.release());
+    return e;
+}
+
 // Flushes the entries of the folder that holds `name` in dfd to the disk.
 int syncFolderOf(int dfd, const char *name)
 {
@@ -657,6 +737,12 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
         e = syncFolderOf(tdfd, target);
     if (e != 0)
         return e;
+    // An Abort that came while the copy was made whole on the disk keeps the source as it was: the
+    // copy is taken back.
+    if (abort && abort->load(std::memory_order_relaxed)) {
+        removeCopyAt(tdfd, target, made);
+        return ECANCELED;
+    }
     // The name may have been given to another file since the copy opened it, and the file may have
     // been written to while the copy was flushed: looked at once more right before it goes, which
     // leaves only the moment between these two calls (no call removes a file only if unchanged).
@@ -667,7 +753,11 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
             *left = made;
         return kErrorChangedWhileCopied;
     }
-    return ::unlinkat(sdfd, source, 0) == 0 ? 0 : busyAsInUse(errno);
+    // Held open while its name goes, so that a large one is let go of in the background.
+    Fd gone(::openat(sdfd, source, O_PATH | O_CLOEXEC | O_NOFOLLOW));
+    e = ::unlinkat(sdfd, source, 0) == 0 ? 0 : busyAsInUse(errno);
+    closeDropped(gone.release());
+    return e;
 }
 
 int deleteAt(int dfd, const char *name, LockedFiles *locks, FileInfo *found)
@@ -1115,15 +1205,7 @@ int Folder::prepareCopy(const QByteArray &name, const Folder &target, const QByt
 
 int Folder::removeCopy(const QByteArray &name, const CopyStamp &stamp) const
 {
-    if (m_fd < 0)
-        return m_openError;
-    struct stat st;
-    if (::fstatat(m_fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    // No call removes a name only while its file is unchanged: this leaves the moment between the two.
-    if (!matchesStamp(st, stamp))
-        return ENOENT;
-    return ::unlinkat(m_fd, name.constData(), 0) == 0 ? 0 : errno;
+    return m_fd < 0 ? m_openError : removeCopyAt(m_fd, name.constData(), stamp);
 }
 
 PreparedCopy::PreparedCopy(PreparedCopy &&other) noexcept
@@ -1161,18 +1243,23 @@ int PreparedCopy::name(CopyStamp *stamp)
         if (e == 0)
             m_parts.temp.clear();
     }
-    if (e == 0 && stamp)
+    if (e != 0) {
+        drop();
+        return e;
+    }
+    if (stamp)
         stampNamed(m_parts.fd, m_parts.dir, m_parts.target.constData(), written, *stamp);
-    drop();
-    return e;
+    if (m_parts.fd >= 0)
+        ::close(m_parts.fd);
+    m_parts = Parts();
+    return 0;
 }
 
 void PreparedCopy::drop()
 {
-    if (m_parts.fd >= 0)
-        ::close(m_parts.fd);
     if (m_parts.dir >= 0 && !m_parts.temp.isEmpty())
         ::unlinkat(m_parts.dir, m_parts.temp.constData(), 0);
+    closeDropped(m_parts.fd);
     m_parts = Parts();
 }
 

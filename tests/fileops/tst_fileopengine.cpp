@@ -12,8 +12,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
+
+#include <dlfcn.h>
 
 using namespace fixture;
 
@@ -45,6 +50,62 @@ bool copyUnderWay(const QString &folder)
     }
     return false;
 }
+
+// A drive with a cache of its own, which writes out what it holds only when a flush asks for it: the
+// flush of a large copy then takes a second or more. While armed, the flush of a file of the armed
+// size calls `onFlush` and then waits until released (or ten seconds have passed).
+struct SlowFlush
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    off_t size = -1;
+    std::function<void()> onFlush;
+    bool waiting = false;
+    bool released = false;
+
+    void arm(off_t fileSize, std::function<void()> call)
+    {
+        std::lock_guard hold(lock);
+        size = fileSize;
+        onFlush = std::move(call);
+        waiting = released = false;
+    }
+    // Ends the flush; whether it was still waiting.
+    bool release()
+    {
+        std::lock_guard hold(lock);
+        const bool was = waiting;
+        released = true;
+        size = -1;
+        changed.notify_all();
+        return was;
+    }
+    void flushing(int fd)
+    {
+        struct stat st;
+        std::unique_lock hold(lock);
+        if (size < 0 || ::fstat(fd, &st) != 0 || st.st_size != size)
+            return;
+        if (onFlush)
+            std::exchange(onFlush, nullptr)();
+        waiting = true;
+        changed.wait_for(hold, std::chrono::seconds(10), [&] { return released; });
+        waiting = false;
+    }
+};
+SlowFlush g_slowFlush;
+
+} // namespace
+
+extern "C" int fdatasync(int fd)
+{
+    using Real = int (*)(int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fdatasync"));
+    g_slowFlush.flushing(fd);
+    return real(fd);
+}
+
+namespace {
 
 // One operation on a fixture tree, with its questions and notices recorded.
 struct Run
@@ -1425,6 +1486,34 @@ private slots:
         QCOMPARE(f.read(head.size()), head);
         QVERIFY(f.seek(size - tail.size()));
         QCOMPARE(f.read(tail.size()), tail);
+    }
+
+    // An Abort while a move to another file system has its copy flushed to the drive (a second or more
+    // on some drives, for a large file) is taken at once, without waiting for the flush: the move stops
+    // there, the source stays as it was and nothing of the copy is left.
+    void abortDuringTheFinalFlushKeepsTheSource()
+    {
+        Tmpfs fs("256m");
+        if (!fs.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        QVERIFY(makeDir(d("s")));
+        const QByteArray data = pattern(qsizetype(64) << 20, 9);
+        QVERIFY(writeFile(d("s/big"), data));
+        Run run;
+        run.items = {item("big", false, data.size())};
+        bool flushed = false;
+        g_slowFlush.arm(data.size(), [&] {
+            flushed = true;
+            run.engine.Abort();
+        });
+        run.go(FILEOP_MOVE, d("s/"), fs.path());
+        const bool stillFlushing = g_slowFlush.release();
+        QVERIFY(flushed);
+        QVERIFY(stillFlushing);
+        QVERIFY(run.asker.log.isEmpty());
+        QCOMPARE(readFile(d("s/big")), data);
+        QCOMPARE(entries(fs.path()), QStringList());
+        QCOMPARE(run.engine.m_nBytesDone.load(), 0u);
     }
 };
 
