@@ -9,8 +9,9 @@
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <iterator>
 #include <condition_variable>
+#include <deque>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -41,6 +42,19 @@ QString ParentFolder(const QString &path)
     const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : p.left(slash + 1);
 }
+
+// The walk is in a folder for as long as one of its steps runs.
+struct Entered
+{
+    Entered(platform::FolderPath &path, platform::Folder &folder, const QByteArray &name) : m_path(path)
+    {
+        m_path.enter(folder, name);
+    }
+    ~Entered() { m_path.leave(); }
+    Entered(const Entered &) = delete;
+    Entered &operator=(const Entered &) = delete;
+    platform::FolderPath &m_path;
+};
 
 // Counts the folder steps under way for as long as one runs: 1 is the top of a walk.
 struct Depth
@@ -219,25 +233,32 @@ void CFileOpEngine::CountFolders(const QStringList &selected)
 {
     // Counting only reads, and the kernel looks up the entries of several folders at once faster
     // than one after another: a few threads share the folders out, each counting one at a time and
-    // leaving the subfolders it finds to whichever thread is free.
-    std::vector<CountItem> folders;
+    // leaving the subfolders it finds to whichever thread is free. The newest go first, which keeps
+    // few folders open in a wide tree; a folder stays open while a subfolder found in it waits, so in a
+    // deep tree with subfolders beside the way down, the oldest go first while many are open.
+    std::deque<CountItem> folders;
     for (const QString &folder : selected)
         folders.push_back({folder, nullptr, QByteArray()});
     std::mutex lock;
     std::condition_variable changed;
     int busy = 0;
+    std::atomic<int> open{0};
     auto count = [&] {
         std::unique_lock hold(lock);
         for (;;) {
             changed.wait(hold, [&] { return !folders.empty() || busy == 0 || m_bAbort; });
             if (folders.empty() || m_bAbort)
                 break;
-            const CountItem folder = std::move(folders.back());
-            folders.pop_back();
+            const bool crowded = open > int(kCountOpenFolders);
+            const CountItem folder = std::move(crowded ? folders.front() : folders.back());
+            if (crowded)
+                folders.pop_front();
+            else
+                folders.pop_back();
             ++busy;
             hold.unlock();
             std::vector<CountItem> found;
-            CountFolder(folder, found);
+            CountFolder(folder, found, open);
             hold.lock();
             --busy;
             std::move(found.begin(), found.end(), std::back_inserter(folders));
@@ -259,12 +280,20 @@ void CFileOpEngine::CountFolders(const QStringList &selected)
         helper.join();
 }
 
-void CFileOpEngine::CountFolder(const CountItem &folder, std::vector<CountItem> &subfolders)
+void CFileOpEngine::CountFolder(const CountItem &folder, std::vector<CountItem> &subfolders, std::atomic<int> &open)
 {
     std::shared_ptr<platform::DirWalk> dir;
+    // Counted while it lives: subfolders waiting to be counted keep it.
+    const auto opened = [&open](platform::DirWalk *walk) {
+        ++open;
+        return std::shared_ptr<platform::DirWalk>(walk, [&open](platform::DirWalk *w) {
+            delete w;
+            --open;
+        });
+    };
     if (folder.parent) {
         // Found on the way: opened in its parent by name, as the pass that acts on it will.
-        dir = std::make_shared<platform::DirWalk>(*folder.parent, folder.name);
+        dir = opened(new platform::DirWalk(*folder.parent, folder.name));
         // A delete or move leaves what is mounted inside the tree alone: it does not count.
         if (m_nKind != FILEOP_COPY && dir->isMountRoot())
             return;
@@ -277,7 +306,7 @@ void CFileOpEngine::CountFolder(const CountItem &folder, std::vector<CountItem> 
             m_nBytesCounted += uint64_t(self.size);
             return;
         }
-        dir = std::make_shared<platform::DirWalk>(folder.path, IsVolumeRootPath(folder.path));
+        dir = opened(new platform::DirWalk(folder.path, IsVolumeRootPath(folder.path)));
     }
     // A folder that cannot be listed is not counted; the pass that acts on it asks about it.
     platform::DirWalk::Entry e;
@@ -383,16 +412,20 @@ void CFileOpEngine::DeleteFolder(const QString &folder, const platform::Folder *
     // Each file's facts are read by its step, right before it acts.
     if (!OpenFolder(folder, QString(), parent, entry, dir, entries, true, true))
         return;
+    const Entered here(m_SourcePath, dir, entry.nativeName);
     for (const FileInfo &e : entries) {
         if (m_bAbort)
             return;
-        if (e.isDir)
+        if (e.isDir) {
             DeleteFolder(folder + e.name + QLatin1Char('/'), &dir, e);
-        else
+            if (!Reopen(m_SourcePath, 0, folder, QString()))
+                return;
+        } else {
             DeleteOneFile(folder + e.name, dir, e);
+        }
     }
     // A volume root or a mount point is emptied as asked but never removed itself.
-    if (m_bAbort || !parent || IsKept(dir))
+    if (m_bAbort || !parent || IsKept(dir) || !Reopen(m_SourcePath, 1, ParentFolder(folder), QString()))
         return;
     for (;;) {
         const bool cleared = dir.readOnly() && dir.setOwnReadOnly(false) == 0;
@@ -491,6 +524,20 @@ void CFileOpEngine::CopyItems()
 void CFileOpEngine::MoveItems()
 {
     TransferItems(true);
+}
+
+bool CFileOpEngine::Reopen(platform::FolderPath &path, size_t up, const QString &folder, const QString &target)
+{
+    for (;;) {
+        const int err = path.reopen(up);
+        if (err == 0)
+            return true;
+        if (m_bIgnoreAll || m_bAbort)
+            return false;
+        SetCurrentPaths(folder, target);
+        if (AskFileError(err) != ANSWER_RETRY)
+            return false;
+    }
 }
 
 void CFileOpEngine::RefuseVolumeRoot(const QString &source, const QString &target)
@@ -637,6 +684,7 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
     // takes nothing out of another file system mounted inside the tree.
     if (!OpenFolder(sourceFolder, targetFolder, fromParent, entry, from, entries, !move, move))
         return;
+    const Entered fromHere(m_SourcePath, from, entry.nativeName);
 
     // The top target is made in the folder its path names (the destination the user chose may be reached
     // through links), every level below it in its open parent, and an existing one is opened there
@@ -685,6 +733,7 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
     // A folder that could not be made: the steps below learn why from their own tries.
     if (!to.isOpen() && !name.isEmpty())
         to.openIn(parent, name);
+    const Entered toHere(m_TargetPath, to, name);
     if (!made)
         RemoveLeftovers(to);
     // The files of a folder this copy made are in nobody's way: helpers copy and name them ahead of the
@@ -692,6 +741,8 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
     CCopyAhead *const pool = !move && made && to.isOpen() ? m_pAhead : nullptr;
     bool ahead = pool != nullptr;
     std::vector<uint64_t> tickets(pool ? size_t(entries.size()) : 0, UINT64_MAX);
+    // A folder of this step that could not be opened again after a subfolder: the step ends there.
+    bool lost = false;
     qsizetype queued = 0;
     int waiting = 0;
     // Copies the walk did not take go without a trace.
@@ -722,6 +773,10 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
         const QString target = targetFolder + e.name;
         if (e.isDir) {
             TransferFolder(source + QLatin1Char('/'), target + QLatin1Char('/'), &from, e, &to, e.nativeName, move);
+            if (!Reopen(m_SourcePath, 0, sourceFolder, targetFolder) || !Reopen(m_TargetPath, 0, sourceFolder, targetFolder)) {
+                lost = true;
+                break;
+            }
             continue;
         }
         if (pool && tickets[size_t(i)] != UINT64_MAX) {
@@ -759,8 +814,8 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
     if (made)
         to.setPermissions(from.mode());
     // The emptied source goes quietly; a skipped file, a read-only folder, a volume root or a mount
-    // point keeps it.
-    if (!move || m_bAbort || !fromParent || IsKept(from))
+    // point keeps it, and so does one that the walk could not come back to.
+    if (!move || m_bAbort || lost || !fromParent || IsKept(from) || m_SourcePath.reopen(1) != 0)
         return;
     if (fromParent->removeFolder(entry.nativeName, from) == 0)
         NotifyPanels(WM_ITEM_REMOVED, sourceFolder);

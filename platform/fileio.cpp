@@ -1014,6 +1014,63 @@ void Folder::close()
     m_device = m_inode = 0;
     m_mode = 0;
     m_mountRoot = false;
+    m_parked = false;
+}
+
+void Folder::park()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    m_openError = EBADF;
+    m_parked = true;
+}
+
+int Folder::reopenAbove(const Folder &child)
+{
+    if (!m_parked)
+        return 0;
+    if (child.m_fd < 0)
+        return child.m_openError;
+    int fd = ::openat(child.m_fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(child.m_fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || uint64_t(st.st_dev) != m_device || uint64_t(st.st_ino) != m_inode) {
+        // The subfolder has been moved elsewhere: what it is in now is another folder.
+        ::close(fd);
+        return kErrorFolderReplaced;
+    }
+    m_fd = fd;
+    m_openError = 0;
+    m_mode = st.st_mode;
+    m_parked = false;
+    return 0;
+}
+
+int Folder::reopenIn(const Folder &parent, const QByteArray &name)
+{
+    if (!m_parked)
+        return 0;
+    FileInfo was;
+    was.exists = was.isDir = true;
+    was.device = m_device;
+    was.inode = m_inode;
+    const uint32_t mode = m_mode;
+    const bool mountRoot = m_mountRoot;
+    const int error = openIn(parent, name, &was);
+    if (error != 0) {
+        // Still the folder it was, to be opened again on a later try.
+        m_device = was.device;
+        m_inode = was.inode;
+        m_mode = mode;
+        m_mountRoot = mountRoot;
+        m_parked = true;
+    }
+    return error;
 }
 
 int Folder::opened(int fd, int error)

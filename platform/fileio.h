@@ -134,6 +134,17 @@ public:
     int openIn(const Folder &parent, const QByteArray &name, const FileInfo *expected = nullptr);
     bool isOpen() const { return m_fd >= 0; }
     void close();
+    // Closes the folder for a while, keeping what it is: reopenIn opens it again as the same folder
+    // (FolderPath, which keeps a deep walk within a budget of open folders). Until then every call
+    // below fails with EBADF.
+    void park();
+    bool isParked() const { return m_parked; }
+    // Opens a parked folder again as `name` in `parent`, as openIn does, and only as the folder it was
+    // (kErrorFolderReplaced when another has its name; it then stays parked, for another try); 0 at
+    // once for one that is not parked.
+    int reopenIn(const Folder &parent, const QByteArray &name);
+    // The same through an open subfolder of it, by its "..": the way a walk comes back up.
+    int reopenAbove(const Folder &child);
     // Of the open folder, as it was opened.
     uint64_t device() const { return m_device; }
     uint64_t inode() const { return m_inode; }
@@ -196,6 +207,7 @@ private:
     uint64_t m_inode = 0;
     uint32_t m_mode = 0;
     bool m_mountRoot = false;
+    bool m_parked = false;
 };
 
 // lstat of a path; the result's exists is false (and the errno returned) when it cannot be read.

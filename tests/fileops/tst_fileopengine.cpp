@@ -19,6 +19,7 @@
 #include <thread>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 using namespace fixture;
 
@@ -106,6 +107,63 @@ extern "C" int fdatasync(int fd)
 }
 
 namespace {
+
+// A tree `levels` deep below `top`, made and read folder by folder (its paths are longer than any
+// path the kernel takes): at each level a file `f` holding the level's number, a folder `leaf` beside
+// the way down with a file of its own, and the folder `d` the way goes on in.
+bool makeDeepTree(const QString &top, int levels)
+{
+    if (::mkdir(native(top).constData(), 0755) != 0)
+        return false;
+    int fd = ::open(native(top).constData(), O_RDONLY | O_DIRECTORY);
+    bool ok = fd >= 0;
+    for (int level = 0; ok && level < levels; ++level) {
+        const QByteArray number = QByteArray::number(level);
+        const int f = ::openat(fd, "f", O_CREAT | O_WRONLY, 0644);
+        ok = f >= 0 && ::write(f, number.constData(), size_t(number.size())) == number.size();
+        ::close(f);
+        ok = ok && ::mkdirat(fd, "leaf", 0755) == 0 && ::mkdirat(fd, "d", 0755) == 0;
+        const int leaf = ok ? ::openat(fd, "leaf/x", O_CREAT | O_WRONLY, 0644) : -1;
+        ok = ok && leaf >= 0;
+        ::close(leaf);
+        const int down = ok ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY) : -1;
+        ::close(fd);
+        fd = down;
+        ok = ok && fd >= 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The first level at which the tree below `top` is not as makeDeepTree made it, or -1.
+int deepTreeDiffers(const QString &top, int levels)
+{
+    int fd = ::open(native(top).constData(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level <= levels; ++level) {
+        if (fd < 0)
+            return level;
+        char data[16] = {};
+        const int f = ::openat(fd, "f", O_RDONLY);
+        const ssize_t n = f >= 0 ? ::read(f, data, sizeof data) : -1;
+        ::close(f);
+        struct stat leaf;
+        const bool whole = level == levels
+            ? f < 0 && ::fstatat(fd, "leaf", &leaf, 0) != 0
+            : n > 0 && QByteArray(data, int(n)) == QByteArray::number(level)
+                && ::fstatat(fd, "leaf/x", &leaf, 0) == 0;
+        if (!whole) {
+            ::close(fd);
+            return level;
+        }
+        const int down = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = down;
+        if (level == levels)
+            break;
+    }
+    ::close(fd);
+    return -1;
+}
 
 // One operation on a fixture tree, with its questions and notices recorded.
 struct Run
@@ -1514,6 +1572,45 @@ private slots:
         QCOMPARE(readFile(d("s/big")), data);
         QCOMPARE(entries(fs.path()), QStringList());
         QCOMPARE(run.engine.m_nBytesDone.load(), 0u);
+    }
+
+    // A tree 3,000 levels deep is copied, moved and deleted whole under a limit of 256 open files:
+    // the walks keep only a few of its folders open at once, and the counting pass too.
+    void deepTreeUnderALowLimitOfOpenFiles()
+    {
+        const int levels = 3000;
+        QVERIFY(makeDir(d("s")) && makeDir(d("dst")) && makeDir(d("moved")));
+        QVERIFY(makeDeepTree(d("s/t"), levels));
+        struct rlimit was;
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &was), 0);
+        struct rlimit low = was;
+        low.rlim_cur = std::min<rlim_t>(256, was.rlim_max);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        const auto go = [&](int kind, const QString &folder, const QString &dest) {
+            Run run;
+            run.items = {item("t", true)};
+            run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}};
+            run.go(kind, folder, dest);
+            return std::make_pair(run.asker.brief(), run.engine.m_nFilesCounted.load());
+        };
+        const auto copied = go(FILEOP_COPY, d("s/"), d("dst/"));
+        const int copy = deepTreeDiffers(d("dst/t"), levels), source = deepTreeDiffers(d("s/t"), levels);
+        const auto moved = go(FILEOP_MOVE, d("dst/"), d("moved/"));
+        const int move = deepTreeDiffers(d("moved/t"), levels);
+        const bool moveLeft = exists(d("dst/t"));
+        const auto deleted = go(FILEOP_DELETE, d("moved/"), QString());
+        ::setrlimit(RLIMIT_NOFILE, &was);
+        QCOMPARE(copied, std::make_pair(QStringList(), uint32_t(2 * levels)));
+        QCOMPARE(copy, -1);
+        QCOMPARE(source, -1);
+        QCOMPARE(moved, std::make_pair(QStringList(), uint32_t(2 * levels)));
+        QCOMPARE(move, -1);
+        QVERIFY(!moveLeft);
+        // Only the first file is asked about, answered Yes to All.
+        QCOMPARE(deleted.first.size(), 1);
+        QVERIFY(deleted.first.at(0).startsWith("5:"));
+        QCOMPARE(deleted.second, uint32_t(2 * levels));
+        QCOMPARE(entries(d("moved")), QStringList());
     }
 };
 

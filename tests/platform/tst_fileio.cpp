@@ -1,5 +1,6 @@
 #include "platform/dirwalk.h"
 #include "platform/fileio.h"
+#include "platform/folderpath.h"
 #include "platform/lockholders.h"
 
 #include "support/filefixture.h"
@@ -370,6 +371,75 @@ private slots:
         QCOMPARE(entries(d("t")), QStringList());
         QCOMPARE(readFile(d("other")), QByteArray("other"));
         QCOMPARE(readFile(d("s/a")), QByteArray("alpha"));
+    }
+
+    // A walk deeper than its budget keeps only that many folders open: the top and the deepest. Coming
+    // back up it opens each again, through the folder below it or else by name in its parent, only as
+    // the folder it was: moved along with the walk it is found, swapped for another it is refused.
+    void folderPathKeepsItsBudgetAndReopensOnlyTheSameFolders()
+    {
+        QString where = d("top");
+        QVERIFY(makeDir(where));
+        for (int i = 1; i < 8; ++i)
+            QVERIFY(makeDir(where += "/" + QString::number(i)));
+        std::vector<std::unique_ptr<platform::Folder>> folders;
+        platform::FolderPath path(3);
+        const auto openDown = [&](int to) {
+            for (int i = int(folders.size()); i < to; ++i) {
+                folders.push_back(std::make_unique<platform::Folder>());
+                const QByteArray name = QByteArray::number(i);
+                QCOMPARE(i == 0 ? folders[0]->open(d("top"), false) : folders[size_t(i)]->openIn(*folders[size_t(i) - 1], name), 0);
+                path.enter(*folders.back(), name);
+            }
+        };
+        const auto openOnes = [&] {
+            QString open;
+            for (const auto &f : folders)
+                open += f->isOpen() ? 'o' : f->isParked() ? 'p' : '-';
+            return open;
+        };
+        openDown(8);
+        QCOMPARE(openOnes(), QStringLiteral("opppppoo"));
+        platform::FileInfo two, three;
+        QCOMPARE(platform::fileInfo(d("top/1/2"), two), 0);
+        // Up to 3, then the parked 2 comes back through it, as itself.
+        for (int i = 7; i > 3; --i) {
+            path.leave();
+            folders.pop_back();
+            QCOMPARE(path.reopen(0), 0);
+        }
+        QCOMPARE(openOnes(), QStringLiteral("oppo"));
+        QCOMPARE(::rename(native(d("top/1/2")).constData(), native(d("away")).constData()), 0);
+        path.leave();
+        folders.pop_back();
+        QCOMPARE(path.reopen(0), 0);
+        QVERIFY(folders[2]->isOpen());
+        QCOMPARE(folders[2]->inode(), two.inode);
+        QCOMPARE(::rename(native(d("away")).constData(), native(d("top/1/2")).constData()), 0);
+
+        // Deep again; 3 is taken out of 2, and 2 is swapped for a new folder while it is closed: by
+        // neither way is it opened again, and it stays closed for another try.
+        folders.resize(3);
+        while (path.depth() > 3)
+            path.leave();
+        openDown(6);
+        QCOMPARE(openOnes(), QStringLiteral("opppoo"));
+        QCOMPARE(platform::fileInfo(d("top/1/2/3"), three), 0);
+        QCOMPARE(::rename(native(d("top/1/2/3")).constData(), native(d("three")).constData()), 0);
+        QCOMPARE(::rename(native(d("top/1/2")).constData(), native(d("away")).constData()), 0);
+        QVERIFY(makeDir(d("top/1/2")));
+        path.leave();
+        folders.pop_back();
+        path.leave();
+        folders.pop_back();
+        QCOMPARE(path.reopen(0), 0); // 3, found through 4 where it went
+        QCOMPARE(folders[3]->inode(), three.inode);
+        QCOMPARE(path.reopen(1), platform::kErrorFolderReplaced);
+        QVERIFY(folders[2]->isParked());
+        QCOMPARE(::rmdir(native(d("top/1/2")).constData()), 0);
+        QCOMPARE(::rename(native(d("away")).constData(), native(d("top/1/2")).constData()), 0);
+        QCOMPARE(path.reopen(1), 0);
+        QCOMPARE(folders[2]->inode(), two.inode);
     }
 
     void killedCopyAndMoveLeaveNoPartialFile_data()
