@@ -22,7 +22,7 @@ void CDovraneApp::SetIdentity()
     QApplication::setOrganizationName(QLatin1String(platform::kProfileCompany));
     QApplication::setApplicationName(QLatin1String(platform::kProfileApplication));
     QApplication::setApplicationVersion(QStringLiteral(DOVRANE_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("dovrane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brenwick.dovrane"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/dovrane.svg")));
 }
 

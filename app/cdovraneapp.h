@@ -23,7 +23,8 @@ public:
 
     // The names the desktop and the profile know the program by: the organisation and application
     // names of the registry profile, the version the About box shows, the desktop entry's file name
-    // (so that Wayland and the task bar match windows to dovrane.desktop), and the window icon.
+    // (so that Wayland and the task bar match windows to com.brenwick.dovrane.desktop), and the
+    // window icon.
     static void SetIdentity();
 
     // The start-up steps; false ends the program at once (another instance runs).

@@ -48,10 +48,14 @@ FrameLayoutRects LayoutFrame(int layout, int cx, int cy)
     return r;
 }
 
-QRect MoveOntoScreens(const QRect &rect, const QList<QRect> &screens)
+QRect MoveOntoScreens(const QRect &saved, const QList<QRect> &screens)
 {
     if (screens.isEmpty())
-        return rect;
+        return saved;
+    QRect all;
+    for (const QRect &s : screens)
+        all |= s;
+    const QRect rect(saved.topLeft(), saved.size().boundedTo(all.size()));
     const QRect *nearest = nullptr;
     int64_t best = INT64_MAX;
     for (const QRect &s : screens) {

@@ -24,7 +24,8 @@ struct FrameLayoutRects
 // negative (a client too small for the stacked layout) is 0, as a window cannot be smaller.
 FrameLayoutRects LayoutFrame(int layout, int cx, int cy);
 
-// A saved window rectangle that lies off every present screen (a monitor was unplugged since) is
-// moved onto the nearest one, and shrunk where it is bigger than that screen; any other rectangle is
-// returned unchanged.
+// Where a saved window rectangle opens. The window system holds a window to about the screen: it is
+// no larger than the screens together (a damaged profile may ask for any size). Then one that lies
+// off every present screen (a monitor was unplugged since) is moved onto the nearest one, and shrunk
+// where it is bigger than that screen; any other keeps its place.
 QRect MoveOntoScreens(const QRect &rect, const QList<QRect> &screens);

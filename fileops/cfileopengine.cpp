@@ -4,7 +4,6 @@
 #include "fileops/cfileopasker.h"
 #include "fileops/fileoptypes.h"
 #include "platform/names.h"
-#include "platform/volumes.h"
 
 #include <QMutexLocker>
 
@@ -188,16 +187,8 @@ void CFileOpEngine::WorkerThread()
     // A delete or move asks who holds each file: the first reading of the table runs beside the count.
     if (m_nKind == FILEOP_DELETE || m_nKind == FILEOP_MOVE)
         m_Locks.prepare();
-    m_VolumeRoots.clear();
-    m_VolumeRootPaths.clear();
+    m_VolumeRoots.Load();
     m_CleanedFolders.clear();
-    for (const platform::Volume &volume : platform::volumes()) {
-        m_VolumeRootPaths << platform::withTrailingSlash(volume.root);
-        // A remote server that does not answer must not hang the run: its roots are mount points.
-        platform::Folder root;
-        if (!volume.remote && root.open(volume.root, true) == 0)
-            m_VolumeRoots.emplace_back(root.device(), root.inode());
-    }
     QStringList folders;
     if (items.isEmpty()) {
         folders << m_strSourceFolder;
@@ -322,17 +313,17 @@ void CFileOpEngine::CountFolder(const CountItem &folder, std::vector<CountItem> 
 
 bool CFileOpEngine::IsVolumeRoot(uint64_t device, uint64_t inode) const
 {
-    return std::find(m_VolumeRoots.begin(), m_VolumeRoots.end(), std::make_pair(device, inode)) != m_VolumeRoots.end();
+    return m_VolumeRoots.IsVolumeRoot(device, inode);
 }
 
 bool CFileOpEngine::IsVolumeRootPath(const QString &path) const
 {
-    return m_VolumeRootPaths.contains(platform::withTrailingSlash(path));
+    return m_VolumeRoots.IsVolumeRootPath(path);
 }
 
 bool CFileOpEngine::IsKept(const platform::Folder &dir) const
 {
-    return dir.isMountRoot() || IsVolumeRoot(dir.device(), dir.inode());
+    return m_VolumeRoots.IsKept(dir);
 }
 
 void CFileOpEngine::RemoveLeftovers(const platform::Folder &dir)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/filerecords.h"
+#include "fileops/cvolumeroots.h"
 #include "platform/dirwalk.h"
 #include "platform/fileio.h"
 #include "platform/folderpath.h"
@@ -162,11 +163,9 @@ private:
     bool m_bIgnoreAll = false;
     bool m_bOverwriteAll = false;
     bool m_bDeleteAll = false;
-    // Worker only: (device, inode) of each volume root, read at the start of the run, and of each
+    // Worker only: the volume roots, read at the start of the run, and (device, inode) of each
     // target folder already rid of leftovers.
-    std::vector<std::pair<uint64_t, uint64_t>> m_VolumeRoots;
-    QStringList m_VolumeRootPaths; // each ending with '/'
-
+    CVolumeRoots m_VolumeRoots;
     std::set<std::pair<uint64_t, uint64_t>> m_CleanedFolders;
     // Worker only: how many folder steps are under way, the top of a walk being 1.
     int m_nDepth = 0;

@@ -3,8 +3,8 @@
 #include "panels/cpropertysheet.h"
 
 #include "core/framefonts.h"
-
 #include "core/texthelpers.h"
+#include "fileops/cvolumeroots.h"
 #include "platform/launcher.h"
 #include "platform/messagebox.h"
 #include "platform/shellitems.h"
@@ -15,6 +15,8 @@
 #include <QIcon>
 #include <QMenu>
 
+#include <algorithm>
+
 CShellContextMenu::CShellContextMenu() = default;
 
 CShellContextMenu::~CShellContextMenu() = default;
@@ -23,6 +25,7 @@ void CShellContextMenu::SetPaths(const QStringList &paths)
 {
     m_Paths.clear();
     m_nItems = 0;
+    m_bKeptFolder = false;
     m_Verbs.clear();
     m_pMenu.reset();
     for (const QString &p : paths)
@@ -30,6 +33,10 @@ void CShellContextMenu::SetPaths(const QStringList &paths)
             return;
     m_Paths = paths;
     m_nItems = int(paths.size());
+    // The file operations never take a volume root or a mount point away; neither does this menu.
+    CVolumeRoots roots;
+    roots.Load();
+    m_bKeptFolder = std::any_of(paths.begin(), paths.end(), [&](const QString &p) { return roots.IsKeptPath(p); });
 }
 
 int CShellContextMenu::AddVerb(VerbKind kind, const QString &applicationId)
@@ -54,11 +61,15 @@ QMenu *CShellContextMenu::BuildMenu(QWidget *owner)
     QMenu *openWith = menu->addMenu(QStringLiteral("Open &With"));
     QObject::connect(openWith, &QMenu::aboutToShow, openWith, [this, openWith] { FillOpenWith(openWith); });
     menu->addSeparator();
-    add(menu, QStringLiteral("Cu&t"), VerbKind::Cut);
+    // A cut is a move for whichever program pastes it.
+    if (!m_bKeptFolder)
+        add(menu, QStringLiteral("Cu&t"), VerbKind::Cut);
     add(menu, QStringLiteral("&Copy"), VerbKind::Copy);
     menu->addSeparator();
-    add(menu, QStringLiteral("Move to T&rash"), VerbKind::Trash);
-    menu->addSeparator();
+    if (!m_bKeptFolder) {
+        add(menu, QStringLiteral("Move to T&rash"), VerbKind::Trash);
+        menu->addSeparator();
+    }
     add(menu, QStringLiteral("&Properties"), VerbKind::Properties);
     return menu;
 }

@@ -40,6 +40,21 @@ QString CXDriveBar::GetDriveDisplayName(const platform::Volume &volume)
     return label.isEmpty() ? volume.caption : label;
 }
 
+QIcon CXDriveBar::DriveIcon(const platform::Volume &volume)
+{
+    const QIcon themed = platform::volumeThemeIcon(volume);
+    if (!themed.isNull())
+        return themed;
+    switch (volume.kind) {
+    case platform::VolumeKind::Removable: return QIcon(QStringLiteral(":/drive-removable.svg"));
+    case platform::VolumeKind::Optical: return QIcon(QStringLiteral(":/drive-optical.svg"));
+    case platform::VolumeKind::Network: return QIcon(QStringLiteral(":/drive-remote.svg"));
+    case platform::VolumeKind::Home: return QIcon(QStringLiteral(":/drive-home.svg"));
+    case platform::VolumeKind::Fixed: break;
+    }
+    return QIcon(QStringLiteral(":/drive.svg"));
+}
+
 bool CXDriveBar::FillDrives()
 {
     const QList<platform::Volume> list = platform::volumes();
@@ -70,9 +85,7 @@ bool CXDriveBar::FillDrives()
             button->SetTooltipText(QStringLiteral("%1\n%2").arg(name, v.fsType));
             query->whenDone(button, apply);
         }
-        const QString icon = v.remote ? QStringLiteral(":/drive-remote.svg")
-                                      : (v.caption == u"~" ? QStringLiteral(":/drive-home.svg") : QStringLiteral(":/drive.svg"));
-        button->setIcon(QIcon(icon));
+        button->setIcon(DriveIcon(v));
         button->setIconSize(QSize(16, 16));
         button->setAccessibleName(v.caption + u' ' + v.root);
         m_Roots.append(v.root);

@@ -4,6 +4,7 @@
 
 #include "panels/cxtoolbar.h"
 
+#include <QIcon>
 #include <QStringList>
 
 class QMenu;
@@ -22,6 +23,8 @@ public:
     // The name shown first in a volume's tooltip: its label where the system has one, else its caption.
     static QString GetDriveDisplayName(const QString &root);
     static QString GetDriveDisplayName(const platform::Volume &volume);
+    // The small picture of the volume's kind: the desktop icon theme's, else our own.
+    static QIcon DriveIcon(const platform::Volume &volume);
     void OnButton(int id) override;
     void OnRButtonUp(const QPoint &globalPos);
     // The popup of a right click, built for the tests and for OnRButtonUp; the caller owns it.

@@ -2,6 +2,7 @@
 
 #include "panels/cxbutton.h"
 #include "panels/cxxdialog.h"
+#include "panels/panelcolors.h"
 
 #include "core/texthelpers.h"
 #include "platform/volumes.h"
@@ -18,11 +19,13 @@ CXNavBar::CXNavBar(QWidget *parent)
     setAccessibleName(QStringLiteral("Path"));
     setAutoFillBackground(true);
     // The buttons' texts are blue and, under the mouse, red whatever the desktop's colours, so they
-    // are drawn on the desktop's button colour only where that is light enough to read them; on a
-    // dark one the bar brings the light face those colours were chosen for.
+    // are drawn on the desktop's button colour only where both read on it (the blue as body text,
+    // the red of a passing hover as large text); elsewhere, a dark desktop's face or a mid grey, the
+    // bar brings the light face those colours were chosen for.
     QPalette p = palette();
     const QColor face = p.color(QPalette::Button);
-    const QColor back = face.lightnessF() >= 0.6 ? face : QColor(0xF0, 0xF0, 0xF0);
+    const bool readable = ContrastRatio(face, PathTextColor()) >= 4.5 && ContrastRatio(face, PathHoverTextColor()) >= 3.0;
+    const QColor back = readable ? face : LightFaceColor();
     p.setColor(QPalette::Window, back);
     p.setColor(QPalette::Button, back);
     setPalette(p);
@@ -65,7 +68,7 @@ bool CXNavBar::AddButton(int id, const QString &caption, qsizetype targetEnd)
     const int width = QFontMetrics(font()).horizontalAdvance(caption);
     button->setGeometry(m_nNextX, 2, width + 3, 20);
     m_nNextX += width + 3;
-    button->SetTextColors(QColor(0, 0, 255), QColor(255, 0, 0));
+    button->SetTextColors(PathTextColor(), PathHoverTextColor());
     button->installEventFilter(this);
     connect(button, &CXButton::clicked, this, [this, id] { OnButton(id); });
     m_Buttons.append(button);

@@ -1,13 +1,35 @@
 #include "panels/cxsplitter.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 
 CXSplitter::CXSplitter(QWidget *parent)
     : QSplitter(Qt::Horizontal, parent)
 {
     setChildrenCollapsible(false);
     setHandleWidth(4);
-    setOpaqueResize(true);
+    // The bar is tracked while it is dragged; the panes are laid out once, at the release.
+    setOpaqueResize(false);
+}
+
+QSplitterHandle *CXSplitter::createHandle()
+{
+    QSplitterHandle *handle = QSplitter::createHandle();
+    handle->installEventFilter(this);
+    return handle;
+}
+
+bool CXSplitter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+        && qobject_cast<QSplitterHandle *>(watched))
+        StartTracking();
+    return QSplitter::eventFilter(watched, event);
+}
+
+void CXSplitter::StartTracking()
+{
+    setFocus(Qt::MouseFocusReason);
 }
 
 QWidget *CXSplitter::GetActivePane(int *pRow, int *pCol) const

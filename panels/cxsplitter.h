@@ -1,5 +1,6 @@
 // CXSplitter: the splitter between the folder tree (left) and the file list (right) of a panel. The
-// pane with the keyboard focus is the active pane; there is no frame window to ask.
+// pane with the keyboard focus is the active pane; there is no frame window to ask. Dragging the bar
+// between the panes draws a tracker, and the panes take the new sizes at the release.
 #pragma once
 
 #include <QSplitter>
@@ -15,4 +16,13 @@ public:
     QWidget *GetActivePane(int *pRow = nullptr, int *pCol = nullptr) const;
     // Gives the focus to pWnd, or to the pane at (row, col) when pWnd is null.
     void SetActivePane(int row, int col, QWidget *pWnd = nullptr);
+
+protected:
+    QSplitterHandle *createHandle() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // A press on the bar starts tracking: the bar keeps the mouse until the release (the toolkit's
+    // implicit grab) and the splitter takes the keyboard focus.
+    void StartTracking();
 };

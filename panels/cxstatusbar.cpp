@@ -32,7 +32,7 @@ bool CXStatusBar::InitPanes()
 void CXStatusBar::SetInfoText(QString text)
 {
     m_strInfo = std::move(text);
-    ++m_nInfoStamp;
+    m_nInfoStamp = ++m_nLastStamp;
     Repaint();
 }
 
@@ -50,8 +50,13 @@ void CXStatusBar::ShowFreeSpace(const QString &folder)
     SetInfoText(QString());
     const quint64 stamp = m_nInfoStamp;
     query.whenDone(this, [this, stamp, text](const platform::FreeSpace &space) {
-        if (m_nInfoStamp == stamp)
+        if (m_nInfoStamp == stamp) {
             SetInfoText(text(space));
+        } else if (m_bDragMode && m_nSavedStamp == stamp) {
+            // The drag began while the figures were on their way: they show when it ends.
+            m_strSavedInfo = text(space);
+            m_nSavedStamp = ++m_nLastStamp;
+        }
     });
 }
 
@@ -63,8 +68,10 @@ void CXStatusBar::SetTotalText(QString text)
 
 void CXStatusBar::SetDragMode(bool on)
 {
+    m_bDragMode = on;
     if (on) {
         m_strSavedInfo = m_strInfo;
+        m_nSavedStamp = m_nInfoStamp;
         m_nSavedTotalWidth = m_nWidths[2];
         m_nSavedInfoWidth = m_nWidths[1];
         m_nWidths[1] = m_nSavedInfoWidth + m_nSavedTotalWidth;
@@ -72,6 +79,7 @@ void CXStatusBar::SetDragMode(bool on)
         m_nWidths[1] = m_nSavedInfoWidth;
         m_nWidths[2] = m_nSavedTotalWidth;
         m_strInfo = m_strSavedInfo;
+        m_nInfoStamp = m_nSavedStamp;
     }
     Repaint();
 }
@@ -140,7 +148,9 @@ void CXStatusBar::DrawItem(QPainter &painter, int pane)
     painter.save();
     painter.setClipRect(r);
     painter.setFont(m_bHasFont ? m_Font : font());
-    painter.setPen(Qt::black);
+    // The text's colour comes with the face the bar was filled with: the desktop's button colours
+    // as a pair, black on the light face of a light desktop and light on a dark one's.
+    painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *text);
     painter.restore();
 }

@@ -48,9 +48,12 @@ private:
     void DrawItem(class QPainter &painter, int pane);
     void Repaint();
 
-    // Counts the information texts set, so that a late free-space answer knows whether it is still
-    // the one to show.
+    // Each information text set gets a stamp of its own, so that a late free-space answer knows
+    // whether its text is still the one shown, or the one a drag put aside and brings back.
+    quint64 m_nLastStamp = 0;
     quint64 m_nInfoStamp = 0;
+    quint64 m_nSavedStamp = 0;
+    bool m_bDragMode = false;
     QFont m_Font;
     bool m_bHasFont = false;
     int m_nWidths[kPaneCount] = {0, 0, 0};

@@ -108,6 +108,11 @@ QTreeWidgetItem *CXTreeView::InsertSorted(QTreeWidgetItem *parent, const QString
 {
     if (!parent)
         parent = invisibleRootItem();
+    // A name the parent holds already is that folder, not a second one: a folder made again after
+    // another program removed it (the tree still shows it) is told of once more.
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == name)
+            return parent->child(i);
     int at = 0;
     for (; at < parent->childCount(); ++at)
         if (platform::compareFoldedAZ(parent->child(at)->text(0), name) > 0)

@@ -51,6 +51,27 @@ QString RootOf(const QString &path)
     return root.isEmpty() ? QStringLiteral("/") : root;
 }
 
+// Where the splitter's top edge stays, whatever the panel's size: the bars have the space above it.
+constexpr int kSplitterTop = 58;
+// What a bar leaves of its area on every side.
+constexpr int kAreaMargin = 2;
+
+// The template gives the two bar areas in dialog units of its face, for one whose rows end above
+// the splitter's top. The face drawn in its place is as wide but taller, which would push the path
+// bar under the splitter, and a shorter one would cut the drive buttons. The bars' buttons have
+// fixed sizes in pixels, so the areas keep the template's order, its one-unit overlap and its
+// widths, and take their heights in pixels from what they hold: the drive bar its row of buttons
+// from y 1, the path bar the rest down to the splitter's top, its buttons from y 2 to 22.
+void FitBarAreas(QWidget *driveArea, QWidget *navArea)
+{
+    const int driveBottom = 1 + CXToolBar::kButtonHeight + kAreaMargin;
+    const QRect d = driveArea->geometry();
+    driveArea->setGeometry(d.left(), 0, d.width(), driveBottom);
+    const int navTop = driveBottom - kAreaMargin;
+    const QRect n = navArea->geometry();
+    navArea->setGeometry(n.left(), navTop, n.width(), kSplitterTop - navTop);
+}
+
 } // namespace
 
 CxxDialog::CxxDialog(QWidget *parent)
@@ -87,6 +108,7 @@ bool CxxDialog::OnInitDialog()
     driveArea->setFrameStyle(QFrame::Box | QFrame::Plain);
     auto *navArea = tpl.place(new QFrame(this), ID_NAV_BAR_AREA, 0, 17, 2000, 16);
     navArea->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    FitBarAreas(driveArea, navArea);
     m_pFilterEdit = tpl.place(new QLineEdit(this), ID_FILTER_EDIT, 293, 113, 94, 16);
     m_pFilterEdit->setAccessibleName(QStringLiteral("Filter"));
     m_pFilterLabel = tpl.place(new QLabel(QStringLiteral("Filter:"), this), ID_FILTER_LABEL, 258, 114, 35, 14);
@@ -112,7 +134,7 @@ bool CxxDialog::OnInitDialog()
     m_pListWnd = m_pListView;
     m_pTreeView->OnInitialUpdate();
     m_pListView->OnInitialUpdate();
-    m_pSplitter->setGeometry(0, 58, 0, 2);
+    m_pSplitter->setGeometry(0, kSplitterTop, 0, 2);
     m_pSplitter->show();
     m_pListView->InitColumns();
 
@@ -179,7 +201,7 @@ bool CxxDialog::CreateDriveBar()
     delete m_pDriveBar;
     m_pDriveBar = nullptr;
     const QWidget *area = platform::findControl(this, ID_DRIVE_BAR_AREA);
-    QRect r = area ? area->geometry().adjusted(2, 2, -2, -2) : QRect(0, 0, width(), 30);
+    QRect r = area ? area->geometry().adjusted(kAreaMargin, kAreaMargin, -kAreaMargin, -kAreaMargin) : QRect(0, 0, width(), 31);
     r.setTop(0);
     m_pDriveBar = new CXDriveBar(this);
     m_pDriveBar->setGeometry(r);
@@ -196,7 +218,8 @@ void CxxDialog::CreateNavBar()
     delete m_pNavBar;
     m_pNavBar = nullptr;
     const QWidget *area = platform::findControl(this, ID_NAV_BAR_AREA);
-    const QRect r = area ? area->geometry().adjusted(2, 2, -2, -2) : QRect(0, 31, width(), 26);
+    const QRect r = area ? area->geometry().adjusted(kAreaMargin, kAreaMargin, -kAreaMargin, -kAreaMargin)
+                         : QRect(0, 33, width(), kSplitterTop - 33);
     m_pNavBar = new CXNavBar(this);
     m_pNavBar->setGeometry(r.left(), r.top(), std::max(0, width() - r.left()), r.height());
     m_pNavBar->setFont(FrameFont(FONT_NAVBAR));

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,10 +23,25 @@ void fill(DirEntry &entry, const struct stat &st)
     entry.lastWrite = int64_t(st.st_mtim.tv_sec);
 }
 
+std::mutex g_HookMutex; // guards the hook: any thread may list
+ListFailureHook g_FailureHook;
+
 } // namespace
+
+void setListFailureHook(ListFailureHook hook)
+{
+    std::lock_guard lock(g_HookMutex);
+    g_FailureHook = std::move(hook);
+}
 
 int listDirectory(const QString &folder, const std::function<void(DirEntry &)> &visit, unsigned flags)
 {
+    {
+        std::lock_guard lock(g_HookMutex);
+        if (g_FailureHook)
+            if (const int error = g_FailureHook(folder))
+                return error;
+    }
     const QByteArray path = toNativeName(folder);
     DIR *dir = ::opendir(path.isEmpty() ? "." : path.constData());
     if (!dir)

@@ -34,6 +34,12 @@ enum DirListFlags : unsigned {
 int listDirectory(const QString &folder, const std::function<void(DirEntry &)> &visit,
                   unsigned flags = DIRLIST_ALL);
 
+// Tests stand in for a file system that fails here: while a hook is set, listDirectory asks it first
+// with the folder, and a result other than 0 is the listing's error, with nothing visited. An empty
+// function lists every folder again.
+using ListFailureHook = std::function<int(const QString &folder)>;
+void setListFailureHook(ListFailureHook hook);
+
 // Errors that mean the folder lies on a network share that cannot be reached now (a server down,
 // a stale handle), as against a folder that is gone or may not be read.
 bool isNetworkError(int code);

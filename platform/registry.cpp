@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace platform {
 
 QString profilePath()
@@ -53,6 +55,13 @@ int GetProfileInt(const QString &section, const QString &entry, int defaultValue
 bool WriteProfileInt(const QString &section, const QString &entry, int value)
 {
     return writeValue(section, entry, value);
+}
+
+QRect WindowPlacement::normalRect() const
+{
+    static constexpr int32_t kFar = 1 << 28;
+    const auto cut = [](int32_t v) { return std::clamp(v, -kFar, kFar); };
+    return QRect(cut(left), cut(top), cut(right) - cut(left), cut(bottom) - cut(top));
 }
 
 void WindowPlacement::setNormalRect(const QRect &r)

@@ -43,7 +43,9 @@ struct WindowPlacement
     // The normal (restored) rectangle; right and bottom lie just outside it, as in a Windows RECT.
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 
-    QRect normalRect() const { return QRect(left, top, right - left, bottom - top); }
+    // The normal rectangle as a QRect. The profile is a text file that a user or a crash can damage:
+    // edges far beyond any screen are cut first, so that no size or edge overflows.
+    QRect normalRect() const;
     void setNormalRect(const QRect &r);
 
     QByteArray encode() const;

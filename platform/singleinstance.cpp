@@ -3,14 +3,19 @@
 #include "platform/names.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
@@ -48,6 +53,70 @@ long long peerUid(qintptr descriptor)
     return cred.uid;
 }
 
+// What a connect to the socket finds. Only a missing socket and one nobody listens on (left by an
+// instance that crashed) mean that no instance runs; an instance whose queue is full is one too busy
+// to take its connections (its user-interface thread hangs on a share, or it is stopped).
+enum class Reach { NoSocket, NobodyListens, Busy, Connected, Unusable };
+
+// Connects to the socket, waiting up to waitMs for a place in its queue. fd is the connected socket
+// (Connected only), which the caller closes.
+Reach connectTo(const QString &name, int waitMs, int &fd)
+{
+    fd = -1;
+    const QByteArray path = toNativeName(name);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
+        return Reach::Unusable;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    // A local connect waits only while the queue is full, and no longer than the send timeout (which
+    // bounds the request's send too); without a wait it does not block at all.
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (waitMs > 0 ? 0 : SOCK_NONBLOCK), 0);
+    if (s < 0)
+        return Reach::Unusable;
+    if (waitMs > 0) {
+        const timeval wait {waitMs / 1000, (waitMs % 1000) * 1000};
+        ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    }
+    int rc;
+    do
+        rc = ::connect(s, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    while (rc != 0 && errno == EINTR);
+    if (rc == 0) {
+        fd = s;
+        return Reach::Connected;
+    }
+    const int error = errno;
+    ::close(s);
+    switch (error) {
+    case ENOENT: return Reach::NoSocket;
+    case ECONNREFUSED: return Reach::NobodyListens;
+    case EAGAIN: return Reach::Busy;
+    default: return Reach::Unusable; // another user's socket among them (EACCES)
+    }
+}
+
+// The server that hands out only connections of the allowed user: any other is closed as it is
+// accepted, before a socket object reads from it.
+class UserLocalServer : public QLocalServer
+{
+public:
+    UserLocalServer(const uid_t &allowedUid, QObject *parent) : QLocalServer(parent), m_allowedUid(allowedUid) {}
+
+protected:
+    void incomingConnection(quintptr descriptor) override
+    {
+        if (peerUid(qintptr(descriptor)) != (long long)m_allowedUid) {
+            ::close(int(descriptor));
+            return;
+        }
+        QLocalServer::incomingConnection(descriptor);
+    }
+
+private:
+    const uid_t &m_allowedUid;
+};
+
 } // namespace
 
 QString singleInstanceServerName()
@@ -70,23 +139,45 @@ bool activateRunningInstance(const QString &serverName, int timeoutMs)
 {
     if (serverName.isEmpty())
         return false;
-    QLocalSocket socket;
-    socket.connectToServer(serverName);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    // Only an instance of this user counts; another user's socket keeps no one from starting.
-    if (peerUid(socket.socketDescriptor()) != (long long)::getuid()) {
-        socket.abort();
+    QElapsedTimer clock;
+    clock.start();
+    int fd = -1;
+    switch (connectTo(serverName, timeoutMs, fd)) {
+    case Reach::Busy:
+        return true;
+    case Reach::Connected:
+        break;
+    default:
         return false;
     }
-    socket.write(kActivate);
-    socket.waitForBytesWritten(timeoutMs);
-    // Wait for the answer so that the first instance has raised its window before this process
-    // is gone; a busy first instance still counts as running.
-    QByteArray answer;
-    while (!answer.contains('\n') && socket.waitForReadyRead(timeoutMs))
-        answer += socket.readAll();
-    socket.disconnectFromServer();
+    // Only an instance of this user counts; another user's socket keeps no one from starting.
+    if (peerUid(fd) != (long long)::getuid()) {
+        ::close(fd);
+        return false;
+    }
+    // The request waits in the connection until the first instance takes it, also after this
+    // process is gone. Then wait for the answer, so that the first instance has raised its window
+    // before this process ends; a busy first instance still counts as running.
+    if (::send(fd, kActivate.constData(), size_t(kActivate.size()), MSG_NOSIGNAL) == kActivate.size()) {
+        QByteArray answer;
+        char buffer[16];
+        while (!answer.contains('\n')) {
+            const qint64 left = timeoutMs - clock.elapsed();
+            if (left <= 0)
+                break;
+            pollfd p {fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, int(left));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                break;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            answer.append(buffer, n);
+        }
+    }
+    ::close(fd);
     return true;
 }
 
@@ -95,14 +186,15 @@ SingleInstanceServer::SingleInstanceServer(std::function<void()> onActivate, con
     : QObject(parent)
     , m_onActivate(std::move(onActivate))
     , m_name(serverName)
-    , m_server(new QLocalServer(this))
     , m_allowedUid(::getuid())
 {
+    m_server = new UserLocalServer(m_allowedUid, this);
     // The folder already keeps others out; the socket itself is the user's only, too.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Connections beyond these wait in the system's queue, not in this process's file handles.
+    // Only a few connections are taken at once; the others wait in the system's queue, which costs
+    // this process no file handles. That queue keeps its usual length: a full one turns later
+    // starts away, and they must still find this instance there.
     m_server->setMaxPendingConnections(kMaxConnections);
-    m_server->setListenBacklogSize(kMaxConnections);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceServer::takeConnections);
 }
 
@@ -118,17 +210,22 @@ bool SingleInstanceServer::listen()
     if (m_name.isEmpty())
         return false;
     // With access options QLocalServer binds elsewhere and renames the socket into place, which
-    // would silently take the name from a live instance: look first. A live instance accepts a
-    // connection; a crashed one left a socket file that refuses it, and that file is replaced.
-    {
-        QLocalSocket probe;
-        probe.connectToServer(m_name);
-        if (probe.waitForConnected(500)) {
-            probe.abort();
-            return false;
-        }
+    // would silently take the name from a live instance: look first. Only a socket that refuses the
+    // connection is dead (left by a crash) and replaced; one that takes it, or whose queue is full,
+    // belongs to a running instance, however busy, and anything else is not known to be dead.
+    int fd = -1;
+    switch (connectTo(m_name, 0, fd)) {
+    case Reach::NoSocket:
+        break;
+    case Reach::NobodyListens:
+        QLocalServer::removeServer(m_name);
+        break;
+    case Reach::Connected:
+        ::close(fd);
+        return false;
+    default:
+        return false;
     }
-    QLocalServer::removeServer(m_name);
     return m_server->listen(m_name);
 }
 
@@ -165,16 +262,18 @@ void SingleInstanceServer::serve(QLocalSocket *socket)
         socket->abort();
         socket->deleteLater();
     };
-    if (peerUid(socket->socketDescriptor()) != (long long)m_allowedUid) {
-        finish();
-        return;
-    }
     // A client that connects and says nothing is closed after a second.
     QTimer::singleShot(kRequestTimeoutMs, socket, finish);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        if (socket->property("done").toBool() || socket->bytesAvailable() < kActivate.size())
+    const auto answer = [this, socket, finish] {
+        if (socket->property("done").toBool())
             return;
+        if (socket->bytesAvailable() < kActivate.size()) {
+            // A client that went away before it had said all says no more.
+            if (socket->state() == QLocalSocket::UnconnectedState)
+                finish();
+            return;
+        }
         const QByteArray request = socket->read(kActivate.size());
         socket->setProperty("done", true);
         // A probe or a stray client that sends something else gets no answer.
@@ -185,7 +284,13 @@ void SingleInstanceServer::serve(QLocalSocket *socket)
             socket->flush();
         }
         socket->disconnectFromServer();
-    });
+        if (socket->state() == QLocalSocket::UnconnectedState)
+            finish();
+    };
+    connect(socket, &QLocalSocket::readyRead, this, answer);
+    // A connection that waited among the pending ones has been read already, its client perhaps
+    // gone: what it sent is in the buffer, and no readyRead comes for it again.
+    answer();
 }
 
 } // namespace platform

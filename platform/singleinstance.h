@@ -21,15 +21,18 @@ namespace platform {
 QString singleInstanceServerName();
 
 // Connects to a running instance and asks it to bring its last active window to the front. True when
-// an instance of this user was there (it answers within timeoutMs, or at least accepted the
-// connection); false when none listens, including a socket file left behind by an instance that
-// crashed, a socket of another user, and an empty name. Blocks; reads and writes no file.
+// an instance of this user is there, whatever its state: it answers within timeoutMs, or took the
+// connection, or is too busy to take any (its queue stays full for timeoutMs); its request is then
+// served when it runs again. False when there is no socket or nobody listens on it (a socket file
+// left behind by an instance that crashed), for a socket of another user, and for an empty name.
+// Blocks for timeoutMs at most; reads and writes no file.
 bool activateRunningInstance(const QString &serverName = singleInstanceServerName(), int timeoutMs = 2000);
 
 // The first instance's side. onActivate runs on the thread that owns the object, once for each
-// later start that asks. Only connections of this user are served; one that has not sent its
-// request within a second is closed, and only a few are served at once (the others wait in the
-// system's queue), so idle clients cannot use up the process's file handles.
+// later start that asks, also for one that asked while this thread was busy and has gone since. Only
+// connections of this user are served; one that has not sent its request within a second is closed,
+// and only a few are taken at once (the others wait in the system's queue), so idle clients cannot
+// use up the process's file handles.
 class SingleInstanceServer : public QObject
 {
     Q_OBJECT
@@ -42,9 +45,10 @@ public:
                                   QObject *parent = nullptr);
     ~SingleInstanceServer() override;
 
-    // Starts listening. A socket file that nobody answers on is left from a crash and is replaced;
-    // one that answers belongs to an instance that started at the same time, and is left alone
-    // (then both run, and this one does not listen). False with an empty name.
+    // Starts listening. A socket file that refuses connections is left from a crash and is replaced;
+    // one that takes them, or whose queue is full, belongs to a running instance (one that started
+    // at the same time, or a busy one), and a socket that cannot be told dead is not touched either:
+    // then both run, and this one does not listen. False with an empty name.
     bool listen();
     bool isListening() const;
     // Stops listening and removes the socket file.

@@ -4,6 +4,8 @@
 #include "platform/userdirs.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QIcon>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -54,6 +56,13 @@ QString captionFor(const QString &root, const QString &homeRoot)
         return QStringLiteral("~");
     const QStringView trimmed = QStringView(root).chopped(1);
     return trimmed.mid(trimmed.lastIndexOf(u'/') + 1).toString();
+}
+
+// A one-line file of sysfs, without its line end; empty when it cannot be read.
+QByteArray readSmallFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(64).trimmed() : QByteArray();
 }
 
 } // namespace
@@ -111,7 +120,63 @@ bool isRemoteFileSystem(const QString &fsType)
     return remote.contains(fsType);
 }
 
-QList<Volume> volumesFrom(const QByteArray &mountInfo, const QString &homeFolder, const QString &override)
+VolumeKind volumeKindOf(const Volume &volume, const QString &homeRoot, const QString &sysBlock)
+{
+    if (volume.root == homeRoot)
+        return VolumeKind::Home;
+    if (volume.remote)
+        return VolumeKind::Network;
+    if (volume.fsType == u"iso9660" || volume.fsType == u"udf")
+        return VolumeKind::Optical;
+    if (!volume.source.startsWith(u"/dev/"))
+        return VolumeKind::Fixed;
+    // The device as the kernel lists it (a link such as /dev/disk/by-label/X leads to it), and for a
+    // partition the whole disk, which holds the disk's facts.
+    const QString device = QFileInfo(volume.source).canonicalFilePath();
+    const QString name = QFileInfo(device.isEmpty() ? volume.source : device).fileName();
+    if (name.isEmpty())
+        return VolumeKind::Fixed;
+    QString entry = QFileInfo(sysBlock + u'/' + name).canonicalFilePath();
+    if (entry.isEmpty())
+        return VolumeKind::Fixed;
+    if (QFileInfo::exists(entry + QStringLiteral("/partition")))
+        entry = QFileInfo(entry).path();
+    // SCSI peripheral type 5: a CD or DVD drive.
+    if (readSmallFile(entry + QStringLiteral("/device/type")) == "5")
+        return VolumeKind::Optical;
+    if (readSmallFile(entry + QStringLiteral("/removable")) == "1" || entry.contains(QStringLiteral("/usb")))
+        return VolumeKind::Removable;
+    return VolumeKind::Fixed;
+}
+
+QStringList volumeIconNames(VolumeKind kind)
+{
+    switch (kind) {
+    case VolumeKind::Removable:
+        return {QStringLiteral("drive-removable-media-usb"), QStringLiteral("drive-removable-media"),
+                QStringLiteral("media-removable")};
+    case VolumeKind::Optical:
+        return {QStringLiteral("drive-optical"), QStringLiteral("media-optical")};
+    case VolumeKind::Network:
+        return {QStringLiteral("folder-remote"), QStringLiteral("network-server")};
+    case VolumeKind::Home:
+        return {QStringLiteral("user-home")};
+    case VolumeKind::Fixed:
+        break;
+    }
+    return {QStringLiteral("drive-harddisk")};
+}
+
+QIcon volumeThemeIcon(const Volume &volume)
+{
+    for (const QString &name : volumeIconNames(volume.kind))
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    return QIcon();
+}
+
+QList<Volume> volumesFrom(const QByteArray &mountInfo, const QString &homeFolder, const QString &override,
+                          const QString &sysBlock)
 {
     const QList<MountEntry> mounts = parseMountInfo(mountInfo);
     const QString homeRoot = withTrailingSlash(homeFolder);
@@ -123,6 +188,7 @@ QList<Volume> volumesFrom(const QByteArray &mountInfo, const QString &homeFolder
         seen.insert(v.root);
         v.caption = captionFor(v.root, homeRoot);
         v.remote = isRemoteFileSystem(v.fsType);
+        v.kind = volumeKindOf(v, homeRoot, sysBlock);
         list.append(v);
     };
     // The last mount on a folder is the one that shows there.

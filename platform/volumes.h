@@ -4,9 +4,17 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
+class QIcon;
+
 namespace platform {
+
+// What a volume is, for the picture the drive bar shows of it: a disk fixed in the machine (the one
+// it runs from included), a medium that can be taken out (a stick, a card, a disk on USB), an
+// optical disc, a network share, the home folder.
+enum class VolumeKind { Fixed, Removable, Optical, Network, Home };
 
 struct Volume
 {
@@ -19,6 +27,7 @@ struct Volume
     bool mountPoint = false; // the root is that mount's own folder, not a folder inside it
     bool remote = false; // nfs, cifs, sshfs and the like: never queried for labels, their space only
                          // off the user-interface thread
+    VolumeKind kind = VolumeKind::Fixed;
 };
 
 // The current volume list, in the order above.
@@ -40,6 +49,19 @@ QString volumeLabel(const Volume &volume);
 // The label /dev/disk/by-label (or the given folder of the same form) gives a device: the name of the
 // link that leads to it, udev's \xNN escapes undone; empty when none does.
 QString labelFromByLabel(const QString &device, const QString &byLabelFolder = QStringLiteral("/dev/disk/by-label"));
+
+// The kind of a volume: the home folder; a remote file system a share; a disc's file system (ISO 9660,
+// UDF) or a device the kernel knows as a CD or DVD drive an optical disc; a device whose medium the
+// kernel calls removable, or one on the USB bus, removable; anything else fixed. Devices are looked
+// up in sysBlock, the kernel's list of block devices (or a folder of the same form).
+VolumeKind volumeKindOf(const Volume &volume, const QString &homeRoot,
+                        const QString &sysBlock = QStringLiteral("/sys/class/block"));
+
+// The desktop icon theme's names for a kind, the most fitting first.
+QStringList volumeIconNames(VolumeKind kind);
+// The desktop icon theme's picture of the volume's kind: the first of its names that the theme (or
+// one it inherits from) has; a null icon when it has none of them.
+QIcon volumeThemeIcon(const Volume &volume);
 
 // Whole and free space of the file system that holds the folder (statvfs: blocks x fragment size).
 // Both are 0 when the query fails.
@@ -74,7 +96,8 @@ bool isRemoteFileSystem(const QString &fsType);
 
 // The volume list from a mountinfo text and the home folder: "/", the home folder, then each real
 // mount in mountinfo order, without duplicates. With a non-empty override (DOVRANE_VOLUMES' value),
-// its ':'-separated folders instead, in their order.
-QList<Volume> volumesFrom(const QByteArray &mountInfo, const QString &homeFolder, const QString &override = QString());
+// its ':'-separated folders instead, in their order. Kinds come from sysBlock as volumeKindOf says.
+QList<Volume> volumesFrom(const QByteArray &mountInfo, const QString &homeFolder, const QString &override = QString(),
+                          const QString &sysBlock = QStringLiteral("/sys/class/block"));
 
 } // namespace platform

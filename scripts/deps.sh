@@ -10,8 +10,10 @@ packages=(
   fonts-dejavu-core fonts-open-sans fonts-liberation2
 )
 if [ "${1:-}" = "--test" ]; then
-  # Tests add a real X server, a key driver, the reference tools of the benchmarks and clang for fuzzing.
-  packages+=(xvfb xauth xdotool x11-utils libjpeg-turbo-progs rsync clang libclang-rt-14-dev llvm)
+  # Tests add a real X server, a key driver, the reference tools of the benchmarks, clang for fuzzing,
+  # and the validators of the installed desktop entry, metainfo file and manual page.
+  packages+=(xvfb xauth xdotool x11-utils libjpeg-turbo-progs rsync clang libclang-rt-14-dev llvm
+             appstream desktop-file-utils groff-base)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -35,7 +35,7 @@ private slots:
     void identityMatchesTheProfileTheDesktopEntryAndTheAboutBox()
     {
         CDovraneApp::SetIdentity();
-        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("dovrane")); // res/dovrane.desktop
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("com.brenwick.dovrane")); // res/com.brenwick.dovrane.desktop
         QVERIFY(platform::profilePath().endsWith(u'/' + QCoreApplication::organizationName() + u'/' +
                                                  QCoreApplication::applicationName() + QStringLiteral(".conf")));
         QCOMPARE(QStringLiteral("Version ") + QCoreApplication::applicationVersion(), g_VersionText);

@@ -348,6 +348,24 @@ private slots:
         QVERIFY2(screen.contains(m_frame->geometry()), "the window must be on a screen");
     }
 
+    // A profile that asks for a window far larger than the screen: held to the screen, and no
+    // larger when saved again at exit.
+    void placementLargerThanTheScreensIsHeldToThem()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(QGuiApplication::screens().size(), 1);
+        WindowPlacement wp;
+        wp.setNormalRect(QRect(0, 0, 100000, 100000));
+        savePlacement(wp);
+        newFrame();
+        showFrame();
+        QCOMPARE(m_frame->size(), screen.size());
+        QVERIFY2(screen.contains(m_frame->geometry().topLeft()), "the window must be on the screen");
+        m_frame->close();
+        QTRY_VERIFY(!m_frame);
+        QCOMPARE(savedPlacement().normalRect().size(), screen.size());
+    }
+
     void unusableValuesChangeNothing()
     {
         WindowPlacement wp;

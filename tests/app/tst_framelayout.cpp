@@ -55,6 +55,11 @@ private slots:
         QTest::newRow("below the second") << QRect(2500, 3000, 800, 600) << QRect(2400, 524, 800, 600);
         QTest::newRow("above the first") << QRect(10, -5000, 300, 200) << QRect(10, 0, 300, 200);
         QTest::newRow("bigger than the screen") << QRect(-9000, 0, 3000, 3000) << QRect(0, 0, 1920, 1080);
+        // No larger than both screens together, wherever it stands.
+        QTest::newRow("larger than both, on them") << QRect(0, 0, 100000, 100000) << QRect(0, 0, 3200, 1124);
+        QTest::newRow("larger than both, across") << QRect(-50000, -50000, 100000, 100000)
+                                                  << QRect(0, 0, 1920, 1080);
+        QTest::newRow("wider than both") << QRect(100, 100, 5000, 600) << QRect(100, 100, 3200, 600);
     }
     void placementOnScreens()
     {

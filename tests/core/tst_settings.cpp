@@ -338,6 +338,84 @@ private slots:
         qputenv("HOME", oldHome);
         qunsetenv("XDG_CONFIG_HOME");
     }
+
+    // The example settings file that the README shows and the installation carries. The README's
+    // ini block is the file's text, so that the two cannot drift apart; every line of it that is
+    // not a comment does something (a mistyped keyword or a missing "=" would be ignored in
+    // silence); and, read where a user puts it, it gives the menu and the function keys the README
+    // promises.
+    void exampleFile()
+    {
+        const QString source = QStringLiteral(DOVRANE_SOURCE_DIR);
+        QFile exampleFile(source + u"/doc/Dovrane64.ini.example"_qs);
+        QVERIFY(exampleFile.open(QIODevice::ReadOnly));
+        const QByteArray example = exampleFile.readAll();
+        QFile readmeFile(source + u"/README.md"_qs);
+        QVERIFY(readmeFile.open(QIODevice::ReadOnly));
+        const QByteArray readme = readmeFile.readAll();
+
+        const QByteArray fence = "\n```ini\n";
+        const qsizetype start = readme.indexOf(fence);
+        QVERIFY2(start >= 0, "the README shows no ini block");
+        QVERIFY2(readme.indexOf(fence, start + 1) < 0, "the README shows more than one ini block");
+        const qsizetype body = start + fence.size();
+        const qsizetype end = readme.indexOf("\n```", body - 1);
+        QVERIFY2(end >= 0, "the README's ini block does not end");
+        // By lines, so that a difference names its line.
+        QCOMPARE(QString::fromUtf8(readme.mid(body, end + 1 - body)).split(u'\n'),
+                 QString::fromUtf8(example).split(u'\n'));
+
+        ResetSettings();
+        int entries = 0;
+        for (const QByteArray &line : example.split('\n')) {
+            const QStringList fields = split(line);
+            if (fields[0].isEmpty() || fields[0] == u"#"_qs)
+                continue;
+            const State before = describe();
+            applyBytes(line);
+            QVERIFY2(describe() != before, line.constData());
+            ++entries;
+        }
+        QVERIFY(entries > 0);
+
+        QTemporaryDir cwd, config;
+        const QString oldCwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(cwd.path()));
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        QVERIFY(QDir().mkpath(config.path() + u"/Dovrane"_qs));
+        QVERIFY(exampleFile.copy(config.path() + u"/Dovrane/Dovrane64.ini"_qs));
+        QStringList notices;
+        platform::setMessageBoxHook([&](const QString &text, unsigned) {
+            notices << text;
+            return int(platform::IDOK);
+        });
+        ResetSettings();
+        LoadSettings();
+        QDir::setCurrent(oldCwd);
+        qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(notices, QStringList());
+
+        QVERIFY(g_SettingsCustomContextMenu != 0);
+        QList<int> actions;
+        for (const tagLSMENUITEM &item : g_MenuItems) {
+            actions << item.nAction;
+            QCOMPARE(item.strText.isEmpty(), item.nAction == MENU_ACTION_SEPARATOR);
+        }
+        for (int promised : {MENU_ACTION_COPY, MENU_ACTION_MOVE, MENU_ACTION_CHECKSUM, MENU_ACTION_TOTAL_SIZE,
+                             MENU_ACTION_COPY_CLIP, MENU_ACTION_OPEN_WITH, MENU_ACTION_OPEN_DUAL_PANE})
+            QVERIFY2(actions.contains(promised), qPrintable(u"no entry of action %1"_qs.arg(promised)));
+        // Each program entry names its program and has a function key of its own; F5 stays refresh.
+        for (qsizetype i = 0; i < g_MenuItems.size(); ++i) {
+            const tagLSMENUITEM &item = g_MenuItems[i];
+            if (item.nAction != MENU_ACTION_OPEN_WITH && item.nAction != MENU_ACTION_OPEN_DUAL_PANE)
+                continue;
+            QVERIFY(!item.strProgram.isEmpty());
+            int keys = 0;
+            for (int n = 1; n < 20; ++n)
+                keys += n != 5 && g_SettingsFKeyItems[n] == i;
+            QVERIFY2(keys > 0, qPrintable(item.strText));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Settings)

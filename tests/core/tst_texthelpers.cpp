@@ -1,6 +1,11 @@
 #include "core/framefonts.h"
 #include "core/texthelpers.h"
 
+#include "common/whenmodal.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -10,6 +15,7 @@
 class tst_TextHelpers : public QObject
 {
     Q_OBJECT
+    QTemporaryDir m_dir;
 private slots:
     void formatSize_data()
     {
@@ -60,6 +66,46 @@ private slots:
         QCOMPARE(ErrorText(ENOENT), u"No such file or directory"_qs);
         QCOMPARE(ErrorText(int(0xE0001234u)), u"Unknown error code e0001234 (4660)"_qs);
     }
+    // The picker opens at the start folder (a folder path without its closing '/', the root as it
+    // is), with the title, over its owner; the folder chosen comes back as the picker gives it, a
+    // cancelled picker gives nothing.
+    void browseForFolder_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("opensAt");
+        QTest::addColumn<QString>("choose"); // empty: cancel
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QDir().mkpath(m_dir.filePath(u"a/b"_qs)));
+        const QString a = m_dir.filePath(u"a"_qs), b = m_dir.filePath(u"a/b"_qs);
+        QTest::newRow("folder path") << a + u'/' << a << b;
+        QTest::newRow("without its closing /") << a << a << QString();
+        QTest::newRow("the root") << u"/"_qs << u"/"_qs << a;
+    }
+    void browseForFolder()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, choose);
+        QWidget owner;
+        QString title, openedAt;
+        QWidget *parent = nullptr;
+        whenModal<QFileDialog>([&](QFileDialog *f) {
+            title = f->windowTitle();
+            parent = f->parentWidget();
+            openedAt = f->directory().absolutePath();
+            if (choose.isEmpty()) {
+                f->reject();
+                return;
+            }
+            f->setDirectory(choose);
+            f->selectFile(choose);
+            QMetaObject::invokeMethod(f, "accept");
+        });
+        QCOMPARE(BrowseForFolder(&owner, u"Browse for Folder:"_qs, start), choose);
+        QCOMPARE(title, u"Browse for Folder:"_qs);
+        QCOMPARE(parent, &owner);
+        QTEST(openedAt, "opensAt");
+    }
+
     void mulDiv()
     {
         QCOMPARE(MulDiv(96, 80, 720), 11);
@@ -73,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(tst_TextHelpers)
+QTEST_MAIN(tst_TextHelpers)
 #include "tst_texthelpers.moc"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The application shell as a user meets it: one instance only, the menus from the keyboard, the
-# Window commands, and a restart that brings back the size, position and layout of the last run.
+# The application shell as a user meets it: one instance only, also while the first does not run, the
+# menus from the keyboard, the Window commands, and a restart that brings back the size, position and
+# layout of the last run.
 source "$(dirname "$0")/lib.sh"
 
 e2e_start_x
@@ -66,6 +67,66 @@ for i in $(seq 1 30); do
 done
 [ "$(xdotool getwindowfocus)" = "$about" ] || e2e_fail "the second start did not bring the About box to the front"
 e2e_key - Return # OK, the default button
+e2e_expect_windows_of "$first" 1 "OK did not close the About box"
+
+e2e_log "a first instance that does not run: starts meanwhile end and leave no window"
+# Whether window $1 stands above window $2: the root's children are listed top first. Without a
+# window manager a raise is carried out as asked, while a focus change can be refused for its time.
+e2e_above() {
+    local list a b
+    list=$(xwininfo -root -children)
+    a=$(grep -n "$(printf '0x%x' "$1") " <<<"$list" | cut -d: -f1)
+    b=$(grep -n "$(printf '0x%x' "$2") " <<<"$list" | cut -d: -f1)
+    [ -n "$a" ] && [ -n "$b" ] && [ "$a" -lt "$b" ]
+}
+# A start raises the About box above the main window once the first instance has its request.
+e2e_start_reaches_first() {
+    local message=$1 i
+    xdotool windowraise "$main"
+    e2e_above "$main" "$about" || e2e_fail "the main window was not raised"
+    e2e_start_app
+    e2e_wait_exit "$E2E_APP_PID" || e2e_fail "$message: the start failed"
+    for i in $(seq 1 30); do
+        e2e_above "$about" "$main" && return 0
+        sleep 0.1
+    done
+    e2e_fail "$message: the start did not reach the first instance"
+}
+# Stopped as a hung share or a long decode would hold it, with the About box open.
+e2e_key "$main" alt+h Return
+e2e_expect_windows_of "$first" 2 "Help > About opened no dialog"
+about=$(e2e_find_window "About Dovrane")
+[ -n "$about" ] || e2e_fail "no window titled About Dovrane"
+e2e_start_reaches_first "before the stop"
+xdotool windowraise "$main"
+kill -STOP "$first"
+starts=()
+begun=()
+for i in $(seq 1 8); do
+    e2e_start_app
+    starts+=("$E2E_APP_PID")
+    begun+=("$(date +%s%N)")
+    sleep 0.3
+done
+for i in "${!starts[@]}"; do
+    e2e_wait_exit "${starts[$i]}" || e2e_fail "start $((i + 1)) failed"
+    took=$((($(date +%s%N) - ${begun[$i]}) / 1000000))
+    [ "$took" -le 10000 ] || e2e_fail "start $((i + 1)) took ${took} ms"
+done
+[ "$(e2e_count_windows)" -eq 1 ] || e2e_fail "a start beside the stopped instance left a window"
+[ -S "$XDG_RUNTIME_DIR/Dovrane/DovraneClass" ] || e2e_fail "a start took the stopped instance's socket"
+e2e_above "$main" "$about" || e2e_fail "the stopped instance raised a window"
+kill -CONT "$first"
+# The requests that waited are served once it runs, and a new start reaches it too.
+for i in $(seq 1 50); do
+    e2e_above "$about" "$main" && break
+    sleep 0.1
+done
+e2e_above "$about" "$main" || e2e_fail "the starts that waited did not reach the first instance"
+e2e_start_reaches_first "after the stop"
+[ "$(e2e_count_windows)" -eq 1 ] || e2e_fail "a start after the stop left a window"
+xdotool windowfocus --sync "$about" 2>/dev/null || true
+e2e_key - Return
 e2e_expect_windows_of "$first" 1 "OK did not close the About box"
 
 e2e_log "Window > Tile Horizontally, then a new size and position"

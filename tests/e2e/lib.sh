@@ -23,6 +23,8 @@ e2e_cleanup() {
     local pid
     for pid in "${E2E_PIDS[@]}"; do
         kill "$pid" 2>/dev/null || true
+        # A process that a scenario stopped ends only once it runs again.
+        kill -CONT "$pid" 2>/dev/null || true
     done
     for pid in "${E2E_PIDS[@]}"; do
         wait "$pid" 2>/dev/null || true

@@ -2,6 +2,7 @@
 #include "panels/cpanelcommands.h"
 
 #include "common/whenmodal.h"
+#include "support/stubdesktop.h"
 
 #include "core/settings.h"
 #include "fileops/ccreatefolder.h"
@@ -144,21 +145,7 @@ private:
 private slots:
     void initTestCase()
     {
-        // GIO reads these once per process: a desktop of our own whose file manager is a stub, so that
-        // a start on a folder always has a handler to report.
-        const QString share = m_tmp.path() + QStringLiteral("/share/");
-        QVERIFY(QDir().mkpath(share + QStringLiteral("applications")));
-        qputenv("XDG_DATA_HOME", share.toUtf8());
-        qputenv("XDG_DATA_DIRS", (m_tmp.path() + QStringLiteral("/nothing")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", share.toUtf8());
-        qputenv("XDG_CONFIG_DIRS", (m_tmp.path() + QStringLiteral("/nothing")).toUtf8());
-        QFile entry(share + QStringLiteral("applications/stubfm.desktop"));
-        QVERIFY(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Stub\nExec=/bin/true %U\nMimeType=inode/directory;\n");
-        entry.close();
-        QFile apps(share + QStringLiteral("mimeapps.list"));
-        QVERIFY(apps.open(QIODevice::WriteOnly));
-        apps.write("[Default Applications]\ninode/directory=stubfm.desktop\n");
+        QVERIFY(fixture::useStubDesktop(m_tmp.path()));
     }
 
     void init()

@@ -1,5 +1,6 @@
 #include "panels/cshellcontextmenu.h"
 
+#include "platform/fileio.h"
 #include "platform/launcher.h"
 #include "platform/messagebox.h"
 #include "platform/names.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
@@ -150,6 +152,53 @@ private slots:
         m_provider.trashWorks = false;
         menu.InvokeCommand(4); // Move to Trash
         QCOMPARE(shown, QStringList{"Error moving to trash: No trash here"});
+    }
+
+    // A volume root or a mount point keeps Open, Copy and Properties, and has no Cut (a move for
+    // whoever pastes it) and no Move to Trash, as a drive has neither. A link to a root goes as itself.
+    void volumeRootsAndMountPointsCannotBeTakenAway_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("kept");
+        const QString volume = m_dir.filePath(QStringLiteral("volume"));
+        QTest::newRow("volume root, as the panel gives it") << volume + u'/' << true;
+        QTest::newRow("volume root") << volume << true;
+        QTest::newRow("folder inside it") << volume + QStringLiteral("/inner/") << false;
+        QTest::newRow("link to the root") << m_dir.filePath(QStringLiteral("link")) << false;
+        QTest::newRow("file") << m_file << false;
+        QTest::newRow("/") << QStringLiteral("/") << true;
+        if (platform::isMountPoint(QStringLiteral("/proc")))
+            QTest::newRow("mount point not among the volumes") << QStringLiteral("/proc/") << true;
+    }
+    void volumeRootsAndMountPointsCannotBeTakenAway()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, kept);
+        const QString volume = m_dir.filePath(QStringLiteral("volume"));
+        QVERIFY(QDir().mkpath(volume + QStringLiteral("/inner")));
+        QFile::link(volume, m_dir.filePath(QStringLiteral("link")));
+        const QByteArray saved = qgetenv("DOVRANE_VOLUMES");
+        qputenv("DOVRANE_VOLUMES", QFile::encodeName(volume + u':' + m_dir.filePath(QStringLiteral("other"))));
+        CShellContextMenu menu;
+        menu.SetPaths({path});
+        qputenv("DOVRANE_VOLUMES", saved);
+        QMenu *m = menu.BuildMenu(nullptr);
+        QVERIFY(m);
+        QStringList texts;
+        for (QAction *a : m->actions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (kept)
+            QCOMPARE(texts, (QStringList{"&Open", "Open &With", "-", "&Copy", "-", "&Properties"}));
+        else
+            QCOMPARE(texts, (QStringList{"&Open", "Open &With", "-", "Cu&t", "&Copy", "-", "Move to T&rash", "-",
+                                         "&Properties"}));
+        // Every id still runs its own verb: Copy puts a copy, never a cut, on the clipboard.
+        for (QAction *a : m->actions())
+            if (a->text() == QStringLiteral("&Copy"))
+                menu.InvokeCommand(a->data().toInt());
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data && data->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("copy\n"));
+        QVERIFY(m_provider.calls.isEmpty());
     }
 
     void missingPathGivesNoMenu()

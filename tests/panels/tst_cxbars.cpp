@@ -1,5 +1,6 @@
 // The drive bar, the path bar, the status bar and the property sheet.
 #include "panelfixture.h"
+#include "support/stubdesktop.h"
 
 #include "panels/cpropertysheet.h"
 #include "panels/cxbutton.h"
@@ -13,9 +14,14 @@
 #include "platform/volumes.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QToolTip>
 
 #include <condition_variable>
@@ -26,9 +32,14 @@ class tst_CXBars : public QObject
     Q_OBJECT
 
     std::unique_ptr<fixture::TempTree> m_Tree;
+    QTemporaryDir m_Desktop;
     QString path(const QString &name = QString()) const { return m_Tree->path(name); }
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(fixture::useStubDesktop(m_Desktop.path()));
+    }
     void init()
     {
         m_Tree = std::make_unique<fixture::TempTree>();
@@ -94,10 +105,11 @@ private slots:
         QVERIFY(launched.isEmpty()); // no volume right-clicked yet
         bar->m_strRightClickDrive = path("one/");
         bar->OnButton(CXDriveBar::ID_DRIVE_EXPLORE);
-        // Through the desktop's file manager, when the machine has one.
-        QVERIFY(launched.size() <= 1);
-        if (!launched.isEmpty())
-            QVERIFY(launched[0].arguments.join(u' ').contains(QStringLiteral("one")));
+        // The desktop's file manager, on the right-clicked volume and nothing else.
+        QCOMPARE(launched.size(), 1);
+        QCOMPARE(launched[0].program, QStringLiteral("/bin/true"));
+        QCOMPARE(launched[0].arguments.size(), 1);
+        QCOMPARE(platform::withTrailingSlash(QUrl(launched[0].arguments[0]).toLocalFile()), path("one/"));
         bar->OnButton(CXDriveBar::ID_DRIVE_PROPERTIES);
         auto *sheet = panel.window()->findChild<CPropertySheet *>();
         QVERIFY(sheet);
@@ -109,6 +121,67 @@ private slots:
         panelfixture::useVolumes({path("one")});
         panel.CreateDriveBar();
         QCOMPARE(panel.m_pDriveBar->ButtonCount(), 1);
+    }
+
+    // A volume's button shows the desktop icon theme's picture of its kind, the most fitting name
+    // the theme has; a theme without it gives our own picture of that kind.
+    void driveIconsOfTheirKind()
+    {
+        using K = platform::VolumeKind;
+        const QList<K> kinds = {K::Fixed, K::Removable, K::Optical, K::Network, K::Home};
+        // A theme of one colour a name; the removable one lacks the USB stick and has the general
+        // removable medium, the optical one has the disc and not the drive.
+        const QList<QPair<QString, QColor>> names = {
+            {QStringLiteral("devices/drive-harddisk"), QColor(200, 0, 0)}, {QStringLiteral("devices/drive-removable-media"), QColor(0, 200, 0)},
+            {QStringLiteral("devices/media-optical"), QColor(0, 0, 200)}, {QStringLiteral("places/folder-remote"), QColor(200, 200, 0)},
+            {QStringLiteral("places/user-home"), QColor(0, 200, 200)}};
+        const QString themes = path("icons/");
+        for (const QString &theme : {QStringLiteral("full"), QStringLiteral("bare")}) {
+            QVERIFY(QDir().mkpath(themes + theme + QStringLiteral("/16x16/devices")));
+            QVERIFY(QDir().mkpath(themes + theme + QStringLiteral("/16x16/places")));
+            QVERIFY(fixture::writeFile(themes + theme + QStringLiteral("/index.theme"),
+                                       "[Icon Theme]\nName=" + theme.toUtf8() + "\nDirectories=16x16/devices,16x16/places\n\n"
+                                       "[16x16/devices]\nSize=16\nType=Fixed\n\n[16x16/places]\nSize=16\nType=Fixed\n"));
+        }
+        for (const auto &[name, colour] : names) {
+            QImage picture(16, 16, QImage::Format_ARGB32);
+            picture.fill(colour);
+            QVERIFY(picture.save(themes + QStringLiteral("full/16x16/") + name + QStringLiteral(".png")));
+        }
+        const QStringList savedPaths = QIcon::themeSearchPaths();
+        const QString savedTheme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({themes});
+        const auto colourOf = [](const QIcon &icon) { return icon.pixmap(16, 16).toImage().pixelColor(8, 8); };
+
+        QIcon::setThemeName(QStringLiteral("full"));
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            platform::Volume v;
+            v.kind = kinds[i];
+            QCOMPARE(colourOf(CXDriveBar::DriveIcon(v)), names[i].second);
+        }
+        // The drive bar gives each volume its kind's picture: the home folder's here.
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", platform::toNativeName(path("two")));
+        {
+            CxxDialog panel;
+            QCOMPARE(colourOf(panel.m_pDriveBar->Button(0)->icon()), names[0].second);
+            QCOMPARE(colourOf(panel.m_pDriveBar->Button(1)->icon()), names[4].second);
+        }
+        qputenv("HOME", oldHome);
+
+        QIcon::setThemeName(QStringLiteral("bare"));
+        QList<QImage> own;
+        for (const K kind : kinds) {
+            platform::Volume v;
+            v.kind = kind;
+            const QImage picture = CXDriveBar::DriveIcon(v).pixmap(16, 16).toImage();
+            QVERIFY(!picture.isNull());
+            for (const QImage &other : own)
+                QVERIFY(picture != other);
+            own << picture;
+        }
+        QIcon::setThemeSearchPaths(savedPaths);
+        QIcon::setThemeName(savedTheme);
     }
 
     void pathBarHasAButtonAComponent()
@@ -229,6 +302,28 @@ private slots:
         release();
         QTest::qWait(100); // UNAVOIDABLE: the late answer is delivered through the event loop
         QCOMPARE(status->m_strInfo, QStringLiteral("Selected 1 file(s), 5 Bytes"));
+
+        // A drag that begins while the figures are on their way shows its target; the figures come
+        // back with the line's own text when it ends, whether they came during the drag or after it.
+        for (const bool duringTheDrag : {true, false}) {
+            {
+                std::lock_guard lock(mutex);
+                released = false;
+            }
+            panel.SetRoot(slow);
+            QCOMPARE(status->m_strInfo, QString());
+            status->SetDragMode(true);
+            status->SetInfoText(QStringLiteral("Copy to: /x/"));
+            if (duringTheDrag) {
+                release();
+                QTest::qWait(100); // UNAVOIDABLE: the late answer is delivered through the event loop
+                QCOMPARE(status->m_strInfo, QStringLiteral("Copy to: /x/"));
+            }
+            status->SetDragMode(false);
+            if (!duringTheDrag)
+                release();
+            QTRY_COMPARE(status->m_strInfo, QStringLiteral("1KB Free, 2KB Total"));
+        }
         platform::FreeSpaceQuery::setHook({});
     }
 

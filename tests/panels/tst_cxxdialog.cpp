@@ -2,17 +2,25 @@
 // notices of created and removed folders, and both panels kept in step.
 #include "panelfixture.h"
 
+#include "panels/cxbutton.h"
+#include "panels/cxdrivebar.h"
 #include "panels/cximagelist.h"
 #include "panels/cxnavbar.h"
+#include "panels/cxsplitter.h"
 #include "panels/cxstatusbar.h"
 
+#include "core/framefonts.h"
 #include "core/settings.h"
 #include "core/texthelpers.h"
+#include "platform/dialogtemplate.h"
+#include "platform/dirlist.h"
 #include "platform/messagebox.h"
 #include "platform/volumes.h"
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QRubberBand>
 #include <QTest>
 
 using panelfixture::childNames;
@@ -126,6 +134,32 @@ private slots:
         QTRY_COMPARE(m_Left->m_pListView->Folder(), path("v1/"));
     }
 
+    // A folder that cannot be read: one on a share that does not answer says so, once a read, one
+    // that is gone or refused says nothing; either way the item is selected and stays empty.
+    void unreadableFolderOnAShareSaysSo_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("stale share") << int(ESTALE) << QStringList{QStringLiteral("Network Drive Not Available")};
+        QTest::newRow("server down") << int(EHOSTDOWN) << QStringList{QStringLiteral("Network Drive Not Available")};
+        QTest::newRow("gone") << int(ENOENT) << QStringList();
+        QTest::newRow("refused") << int(EACCES) << QStringList();
+    }
+    void unreadableFolderOnAShareSaysSo()
+    {
+        QFETCH(int, error);
+        QFETCH(QStringList, notices);
+        const QString beta = path("v1/beta/");
+        platform::setListFailureHook([&](const QString &folder) { return folder == beta ? error : 0; });
+        QTreeWidgetItem *item = root(m_Left)->child(1);
+        m_Left->m_pTreeView->Expand(item, TVE_EXPAND);
+        platform::setListFailureHook({});
+        QCOMPARE(m_Notices, notices);
+        QCOMPARE(item->childCount(), 0);
+        QCOMPARE(m_Left->m_hCurrentItem, item);
+        QCOMPARE(m_Left->m_strCurrentFolder, beta);
+    }
+
     void keysAndDoubleClickGoThroughTheAdapter()
     {
         CXTreeView *tree = m_Left->m_pTreeView;
@@ -162,6 +196,9 @@ private slots:
         tree->InsertSorted(parent, QStringLiteral("Zeta"), 5, 7);
         tree->InsertSorted(parent, QStringLiteral("_under"), 5, 7);
         QCOMPARE(childNames(parent), (QStringList{"_under", "Alpha", "Beta", "beta", "gamma", "Zeta"}));
+        // A name the parent holds already, exactly, is no new item.
+        QCOMPARE(tree->InsertSorted(parent, QStringLiteral("Beta"), 5, 7), parent->child(2));
+        QCOMPARE(parent->childCount(), 6);
         QTreeWidgetItem *empty = parent->child(0);
         tree->InsertSorted(empty, QStringLiteral("x"), 5, 7);
         QCOMPARE(childNames(empty), QStringList{"x"});
@@ -292,6 +329,13 @@ private slots:
         QCOMPARE(root(m_Left)->childCount(), 4);
         m_Left->OnFolderCreated(QStringLiteral("/elsewhere/x"));
         QCOMPARE(root(m_Left)->childCount(), 4);
+        // Made by a copy, removed by another program while the tree still shows it, made again: one item.
+        mkdirs({"v1/Zulu"});
+        m_Left->OnFolderCreated(path("v1/Zulu"));
+        QVERIFY(QDir().rmdir(path("v1/Zulu")));
+        mkdirs({"v1/Zulu"});
+        m_Left->OnFolderCreated(path("v1/Zulu/"));
+        QCOMPARE(childNames(root(m_Left)), (QStringList{"Alpha", "beta", "gamma", "Zulu"}));
     }
 
     void removedItemNotices()
@@ -346,6 +390,142 @@ private slots:
         QCOMPARE(m_Right->m_hCurrentItem, nullptr);
         // A command on a panel whose tree is empty does not reach for a dead item.
         m_Right->RunCommand(MENU_ACTION_COPY_CLIP, 0);
+    }
+
+    // The active pane is the one with the keyboard focus; a pane is given the focus by its place or
+    // by itself.
+    void activePaneIsTheFocusedOne()
+    {
+        CXSplitter *splitter = m_Left->m_pSplitter;
+        m_Frame->activateWindow();
+        int row = -1, col = -1;
+        splitter->SetActivePane(0, 1);
+        QTRY_VERIFY(m_Left->m_pListView->hasFocus());
+        QCOMPARE(splitter->GetActivePane(&row, &col), m_Left->m_pListView);
+        QCOMPARE(row, 0);
+        QCOMPARE(col, 1);
+        splitter->SetActivePane(0, 1, m_Left->m_pTreeView);
+        QTRY_VERIFY(m_Left->m_pTreeView->hasFocus());
+        QCOMPARE(splitter->GetActivePane(&row, &col), m_Left->m_pTreeView);
+        QCOMPARE(col, 0);
+        QCOMPARE(splitter->GetActivePane(), m_Left->m_pTreeView);
+        // Outside the panes (the filter box, the other panel) there is none, and nothing is stored.
+        for (QWidget *other : {platform::findControl(m_Left, ID_FILTER_EDIT), static_cast<QWidget *>(m_Right->m_pListView)}) {
+            other->setFocus();
+            QTRY_VERIFY(other->hasFocus());
+            row = col = -1;
+            QCOMPARE(splitter->GetActivePane(&row, &col), nullptr);
+            QCOMPARE(col, -1);
+        }
+        splitter->SetActivePane(0, 0);
+        QTRY_VERIFY(m_Left->m_pTreeView->hasFocus());
+    }
+
+    // Dragging the bar between tree and list draws a tracker and lays the panes out at the release;
+    // the bar keeps the mouse while it is dragged, beyond its own edges, and the splitter takes the
+    // keyboard focus.
+    void splitterTracksItsBarAndLaysOutAtTheRelease()
+    {
+        CXSplitter *splitter = m_Left->m_pSplitter;
+        m_Frame->activateWindow();
+        m_Left->m_pListView->setFocus();
+        QTRY_VERIFY(m_Left->m_pListView->hasFocus());
+        QSplitterHandle *bar = splitter->handle(1);
+        const QList<int> before = splitter->sizes();
+        const QPoint grip(bar->width() / 2, bar->height() / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+        QVERIFY(splitter->hasFocus());
+        QCOMPARE(splitter->GetActivePane(), nullptr);
+        // Moved over the list, 80 pixels on: the moves still go to the bar, which shows where it would
+        // go; the panes stay as they were.
+        QTest::mouseMove(bar, grip + QPoint(80, 0));
+        const QPointer<QRubberBand> tracker = splitter->findChild<QRubberBand *>();
+        QVERIFY(tracker && tracker->isVisible());
+        QCOMPARE(splitter->sizes(), before);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(80, 0));
+        QCOMPARE(splitter->sizes().value(0), before.value(0) + 80);
+        QTRY_VERIFY(!tracker || !tracker->isVisible());
+    }
+
+    // Where OnSize puts the children, at two sizes (a narrow one puts the filter partly outside the
+    // left edge) and with two template faces: the one drawn for "Segoe UI", taller than the face the
+    // template was laid out for, and a shorter one. The bars hold their buttons whole above the
+    // splitter, and no child lies over another.
+    void childrenPlacedBySize_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("substitute face, wide") << QString() << QSize(640, 420);
+        QTest::newRow("substitute face, narrow") << QString() << QSize(230, 150);
+        QTest::newRow("short face, wide") << QStringLiteral("DejaVu Sans Mono") << QSize(640, 420);
+        QTest::newRow("short face, narrow") << QStringLiteral("DejaVu Sans Mono") << QSize(230, 150);
+    }
+    void childrenPlacedBySize()
+    {
+        QFETCH(QString, face);
+        QFETCH(QSize, size);
+        UseFaceSubstitutes();
+        const QString usual = QFont::substitute(QStringLiteral("Segoe UI"));
+        if (!face.isEmpty()) {
+            QFont::removeSubstitutions(QStringLiteral("Segoe UI"));
+            QFont::insertSubstitution(QStringLiteral("Segoe UI"), face);
+        }
+        const int baseHeight = platform::dialogBaseUnits(TemplateFont()).y;
+        QWidget frame;
+        auto *panel = new CxxDialog(&frame);
+        frame.resize(size);
+        panel->setGeometry(QRect(QPoint(0, 0), size));
+        frame.show();
+        panel->SetRoot(path("v1/"));
+        panel->GoToPath(path("v1/beta/deep/"));
+        QFont::removeSubstitutions(QStringLiteral("Segoe UI"));
+        QFont::insertSubstitution(QStringLiteral("Segoe UI"), usual);
+        const int cx = size.width(), cy = size.height();
+        QVERIFY2(face.isEmpty() ? baseHeight > 15 : baseHeight < 15, qPrintable(QString::number(baseHeight)));
+
+        const QRect drive = panel->m_pDriveBar->geometry();
+        const QRect nav = panel->m_pNavBar->geometry();
+        const QRect splitter = panel->m_pSplitter->geometry();
+        auto *label = platform::findControl(panel, ID_FILTER_LABEL);
+        auto *edit = platform::findControl(panel, ID_FILTER_EDIT);
+        const QRect status = panel->m_pStatusBar->geometry();
+        // The bars run from their areas' left edge (2 pixels in) to the panel's right edge, the
+        // drive bar from the top.
+        QCOMPARE(drive.topLeft(), QPoint(2, 0));
+        QCOMPARE(drive.right(), cx - 1);
+        QCOMPARE(nav.left(), 2);
+        QCOMPARE(nav.right(), cx - 1);
+        // The splitter from y 58 to 50 pixels above the bottom, the filter and the status line below.
+        QCOMPARE(splitter, QRect(0, 58, cx, cy - 50 - 58));
+        QCOMPARE(label->geometry().right(), cx - 215);
+        QCOMPARE(label->y(), cy - 45);
+        QCOMPARE(label->height(), 20);
+        QVERIFY(label->width() >= label->sizeHint().width());
+        QCOMPARE(edit->geometry(), QRect(cx - 210, cy - 48, 200, 20));
+        QCOMPARE(status, QRect(0, cy - 25, cx, 25));
+        // Each bar holds its buttons whole: 30 high from y 1, 20 high from y 2.
+        QCOMPARE(panel->m_pDriveBar->ButtonCount(), 2);
+        for (int i = 0; i < panel->m_pDriveBar->ButtonCount(); ++i) {
+            const QRect b = panel->m_pDriveBar->Button(i)->geometry();
+            QCOMPARE(b.top(), 1);
+            QCOMPARE(b.height(), 30);
+            QVERIFY2(QRect(QPoint(0, 0), drive.size()).contains(b), qPrintable(QStringLiteral("drive button %1").arg(i)));
+        }
+        QCOMPARE(panel->m_pNavBar->m_nButtons, 3);
+        for (const CXButton *b : panel->m_pNavBar->m_Buttons) {
+            QCOMPARE(b->geometry().top(), 2);
+            QCOMPARE(b->height(), 20);
+            QVERIFY2(nav.height() >= 22, qPrintable(QStringLiteral("path bar %1 high").arg(nav.height())));
+        }
+        // No child over another.
+        const QList<QPair<QString, QRect>> children = {
+            {QStringLiteral("drive bar"), drive}, {QStringLiteral("path bar"), nav}, {QStringLiteral("splitter"), splitter},
+            {QStringLiteral("filter label"), label->geometry()}, {QStringLiteral("filter box"), edit->geometry()},
+            {QStringLiteral("status line"), status}};
+        for (qsizetype i = 0; i < children.size(); ++i)
+            for (qsizetype j = i + 1; j < children.size(); ++j)
+                QVERIFY2(!children[i].second.intersects(children[j].second),
+                         qPrintable(children[i].first + QStringLiteral(" lies over the ") + children[j].first));
     }
 };
 

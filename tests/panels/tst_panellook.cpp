@@ -2,19 +2,26 @@
 // dense screens, and two panels side by side saved as a picture to look at.
 #include "panelfixture.h"
 
+#include "panels/cxbutton.h"
+#include "panels/cxdrivebar.h"
 #include "panels/cximagelist.h"
 #include "panels/cxlistmodel.h"
 #include "panels/cxnavbar.h"
 #include "panels/cxstatusbar.h"
 #include "panels/panelcolors.h"
 
+#include "core/framefonts.h"
+
 #include <QApplication>
 #include <cmath>
 #include <QDir>
+#include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -37,6 +44,73 @@ bool near(const QColor &a, const QColor &b)
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
 }
 
+double luminance(const QColor &c)
+{
+    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// One text as it is on the screen: a picture of the widget that drew it and the rectangle it lies in.
+struct ShownText
+{
+    QString what;
+    QImage shot;
+    QRect rect;
+};
+
+// The contrast of the text in a rectangle of a picture. The fonts are drawn without smoothing, so
+// every pixel of a glyph has its pen's colour, and what a glyph's pixels touch is what it is drawn on
+// (a flat face or a gradient). The text is the colour, of those with enough pixels to be one, that
+// stands out most from everything it touches; its contrast is the least of those. An empty string
+// when that reaches least, else what was found.
+QString unreadable(const ShownText &t, double least)
+{
+    // The rectangle is in the widget's pixels; a dense screen's picture has more of its own.
+    const qreal ratio = t.shot.devicePixelRatio();
+    const QRect r = QRect((QPointF(t.rect.topLeft()) * ratio).toPoint(), (QSizeF(t.rect.size()) * ratio).toSize()).intersected(t.shot.rect());
+    QHash<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[t.shot.pixel(x, y)];
+    double best = 1.0;
+    QRgb text = 0, face = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        // A handful of pixels is no text: a frame's corner or a line's end.
+        if (it.value() < 12)
+            continue;
+        double worst = 22.0; // above any contrast: nothing touched yet
+        QRgb worstFace = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (t.shot.pixel(x, y) != it.key())
+                    continue;
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint n(x + d.x(), y + d.y());
+                    if (!r.contains(n) || t.shot.pixel(n) == it.key())
+                        continue;
+                    const double c = contrast(QColor(it.key()), QColor(t.shot.pixel(n)));
+                    if (c < worst) {
+                        worst = c;
+                        worstFace = t.shot.pixel(n);
+                    }
+                }
+            }
+        if (worst <= 21.0 && worst > best) {
+            best = worst;
+            text = it.key();
+            face = worstFace;
+        }
+    }
+    if (best < least)
+        return QStringLiteral("%1: %2 on %3, %4 to 1").arg(t.what, QColor(text).name(), QColor(face).name()).arg(best, 0, 'f', 2);
+    return QString();
+}
 } // namespace
 
 class tst_PanelLook : public QObject
@@ -56,6 +130,14 @@ private slots:
         dark.setColor(QPalette::Highlight, QColor(0xe0, 0xa0, 0x20));
         dark.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0x40));
         QApplication::setPalette(dark);
+        // The frame fonts without smoothing, so that every pixel of a glyph has its text's colour.
+        QFont fonts[5];
+        const int tenths[5] = {80, 90, 90, 90, 100};
+        for (int i = 0; i < 5; ++i) {
+            fonts[i] = MakePointFont(tenths[i]);
+            fonts[i].setStyleStrategy(QFont::NoAntialias);
+        }
+        SetFrameFonts(fonts);
         QVERIFY(fixture::makeDir(m_Tree.path("vol1")));
         for (const char *d : {"vol1/Alpha", "vol1/beta", "vol1/Gamma", "vol1/beta/inner"})
             QVERIFY(fixture::makeDir(m_Tree.path(QString::fromLatin1(d))));
@@ -78,18 +160,24 @@ private slots:
         delete m_pFrame;
     }
 
+    // The list's rows are 2 pixels lower than a plain table view of the same font makes a row of a
+    // small picture beside a line of text, and still hold both whole.
     void rowsAreTwoPixelsLowerThanTheViewMakesThem()
     {
         CXListView *list = m_pPanel->m_pListView;
-        QStyleOptionViewItem item;
-        item.initFrom(list);
-        item.font = list->font();
-        item.fontMetrics = QFontMetrics(list->font());
-        item.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-        item.decorationSize = QSize(16, 16);
-        item.text = QStringLiteral("Ag");
-        const int own = list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), list).height();
-        QCOMPARE(list->verticalHeader()->defaultSectionSize(), own - 2);
+        QStandardItemModel model;
+        QPixmap picture(16, 16);
+        picture.fill(Qt::red);
+        model.appendRow(new QStandardItem(QIcon(picture), QStringLiteral("readme.txt")));
+        QTableView plain;
+        plain.setFont(list->font());
+        plain.setShowGrid(false); // a grid line would add a pixel below the row
+        plain.setModel(&model);
+        plain.resizeRowsToContents();
+        const int plainRow = plain.rowHeight(0);
+        for (int r = 0; r < list->RowCount(); ++r)
+            QCOMPARE(list->rowHeight(r), plainRow - 2);
+        QVERIFY(list->rowHeight(1) >= std::max(CXImageList::kSize, QFontMetrics(list->font()).height()));
     }
 
     void markedRowsArePaintedOverWhole()
@@ -192,19 +280,107 @@ private slots:
         QVERIFY(CXImageList::Get(14, 2.0).isNull());
     }
 
-    // The path bar's texts keep their own blue and red; in the dark palette the bar brings a face
-    // they can be read on.
-    void pathBarTextsReadOnADarkPalette()
+    // Every text the panel paints itself, as it lands on the screen, stands out from what it is
+    // painted on by at least 4.5 to 1 (the red of a path button under the mouse, a passing state,
+    // by 3 to 1), in a dark palette, a light one and a mid grey one.
+    void everyTextThePanelPaintsReads_data()
     {
-        const QColor face = m_pPanel->m_pNavBar->palette().color(QPalette::Window);
-        const auto luminance = [](const QColor &c) {
-            const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-        };
-        for (const QColor &text : {QColor(0, 0, 255), QColor(255, 0, 0)}) {
-            const double contrast = (luminance(face) + 0.05) / (luminance(text) + 0.05);
-            QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), face.name()).arg(contrast)));
+        QTest::addColumn<QColor>("window");
+        QTest::newRow("dark") << QColor();
+        QTest::newRow("light") << QColor(0xef, 0xef, 0xef);
+        QTest::newRow("mid grey") << QColor(0x9a, 0x9a, 0x9a);
+    }
+    void everyTextThePanelPaintsReads()
+    {
+        QFETCH(QColor, window);
+        const QPalette dark = QApplication::palette();
+        if (window.isValid()) {
+            // A desktop whose own selection colours read, as the test's dark one's do.
+            QPalette desktop(window, window);
+            desktop.setColor(QPalette::Highlight, QColor(0x1a, 0x5f, 0xb4));
+            desktop.setColor(QPalette::HighlightedText, Qt::white);
+            QApplication::setPalette(desktop);
         }
+        QWidget frame;
+        frame.resize(700, 400);
+        auto *panel = new CxxDialog(&frame);
+        panel->setGeometry(0, 0, 700, 400);
+        g_LeftPanel = panel;
+        frame.show();
+        panel->SetRoot(m_Tree.path("vol1/"));
+        CXListView *list = panel->m_pListView;
+        CXTreeView *tree = panel->m_pTreeView;
+        QTRY_COMPARE(list->RowCount(), 8);
+        QList<ShownText> texts;
+
+        CXStatusBar *status = panel->m_pStatusBar;
+        status->SetInfoText(QStringLiteral("1.00GB Free, 2.00GB Total"));
+        status->SetTotalText(QStringLiteral("Total 3 file(s) 7.50KB"));
+        const QImage line = status->grab().toImage();
+        texts << ShownText{QStringLiteral("status line, free space"), line, status->PaneRect(1).adjusted(2, 2, -2, -2)}
+              << ShownText{QStringLiteral("status line, folder total"), line, status->PaneRect(2).adjusted(2, 2, -2, -2)};
+
+        // A drive button's caption, its picture taken away (pictures are no text).
+        CXButton *drive = panel->m_pDriveBar->Button(0);
+        drive->setIcon(QIcon());
+        texts << ShownText{QStringLiteral("drive button"), panel->m_pDriveBar->grab().toImage(), drive->geometry().adjusted(2, 2, -2, -2)};
+        CXButton *path = panel->m_pNavBar->m_Buttons.value(0);
+        QVERIFY(path);
+        texts << ShownText{QStringLiteral("path button"), panel->m_pNavBar->grab().toImage(), path->geometry()};
+
+        int plainRow = -1, selectedRow = -1, dropRow = -1;
+        for (int r = 1; r < list->RowCount(); ++r) {
+            if (list->RowText(r) == u"readme.txt")
+                plainRow = r;
+            if (list->RowText(r) == u"SETUP.EXE")
+                selectedRow = r;
+            if (list->RowText(r) == u"Photo.JPG")
+                dropRow = r;
+        }
+        QVERIFY(plainRow > 0 && selectedRow > 0 && dropRow > 0);
+        // The name's room: right of the picture, inside the frame of a marked row.
+        const auto nameRect = [list](int row) { return list->visualRect(list->model()->index(row, 0)).adjusted(24, 1, -2, -2); };
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        list->selectRow(selectedRow);
+        list->SetRowDropHilited(dropRow, true);
+        QApplication::processEvents();
+        QImage rows = list->viewport()->grab().toImage();
+        texts << ShownText{QStringLiteral("list row"), rows, nameRect(plainRow)}
+              << ShownText{QStringLiteral("list row selected, list focused"), rows, nameRect(selectedRow)}
+              << ShownText{QStringLiteral("list row as drop target"), rows, nameRect(dropRow)};
+
+        QTreeWidgetItem *root = tree->topLevelItem(0);
+        QVERIFY(root && root->childCount() == 3);
+        const auto itemRect = [tree](QTreeWidgetItem *item) {
+            const QRect r = tree->visualItemRect(item);
+            const int width = tree->fontMetrics().horizontalAdvance(item->text(0));
+            return QRect(QPoint(r.left() + 22, r.top() + 1), QPoint(r.left() + 22 + width, r.bottom() - 1));
+        };
+        tree->SetDropHilite(root->child(2));
+        QApplication::processEvents();
+        QImage items = tree->viewport()->grab().toImage();
+        texts << ShownText{QStringLiteral("tree item"), items, itemRect(root->child(0))}
+              << ShownText{QStringLiteral("tree's current item, list focused"), items, itemRect(root)}
+              << ShownText{QStringLiteral("tree item as drop target"), items, itemRect(root->child(2))};
+        tree->SetDropHilite(nullptr);
+        tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
+        QApplication::processEvents();
+        texts << ShownText{QStringLiteral("list row selected, tree focused"), list->viewport()->grab().toImage(), nameRect(selectedRow)}
+              << ShownText{QStringLiteral("tree's current item, tree focused"), tree->viewport()->grab().toImage(), itemRect(root)};
+
+        QStringList faults;
+        for (const ShownText &t : texts)
+            if (const QString fault = unreadable(t, 4.5); !fault.isEmpty())
+                faults << fault;
+        // The path bar's face as its hover text is drawn on it.
+        const QColor pathFace = panel->m_pNavBar->palette().color(QPalette::Window);
+        if (contrast(pathFace, QColor(255, 0, 0)) < 3.0)
+            faults << QStringLiteral("path button under the mouse: red on %1").arg(pathFace.name());
+        g_LeftPanel = m_pPanel;
+        QApplication::setPalette(dark);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
     void twoPanels()

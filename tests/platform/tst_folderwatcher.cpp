@@ -2,6 +2,7 @@
 
 #include "support/filefixture.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <cstdio>
@@ -83,20 +84,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.folderGone(), 1000);
     }
 
+    // A folder that is not there cannot be watched, and the watcher goes on to the next folder it is
+    // given; a watcher ends its thread in its destructor, however soon that comes.
     void missingFolderAndQuickEnd()
     {
         fixture::TempTree t;
+        const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+        const qsizetype before = threads();
         {
             platform::FolderWatcher w;
             w.watch(t.path("none/"));
             QTest::qWait(50); // UNAVOIDABLE: let the thread try to arm
             QVERIFY(!w.armed());
+            QCOMPARE(w.pendingChanges(), 0);
+            w.watch(t.path());
+            QTRY_VERIFY_WITH_TIMEOUT(w.armed(), 1000);
+            QVERIFY(fixture::writeFile(t.path("new.txt"), "x"));
+            QTRY_VERIFY_WITH_TIMEOUT(w.pendingChanges() > 0, 1000);
         }
-        // Many watchers made and dropped at once: each ends its thread in the destructor.
+        // Many watchers made and dropped at once: no thread is left behind.
         for (int i = 0; i < 50; ++i) {
             platform::FolderWatcher w;
             w.watch(t.path());
         }
+        QCOMPARE(threads(), before);
     }
 };
 

@@ -74,6 +74,23 @@ private slots:
         QVERIFY(!untouched.decode(bytes.left(43)));
         QCOMPARE(untouched.encode(), WindowPlacement().encode());
     }
+
+    // A damaged profile may hold any numbers: the widest give a rectangle whose size and edges
+    // still fit, far beyond any screen, instead of overflowing.
+    void extremeRectanglesDoNotOverflow()
+    {
+        WindowPlacement wp;
+        wp.left = INT32_MIN;
+        wp.top = INT32_MIN;
+        wp.right = INT32_MAX;
+        wp.bottom = INT32_MAX;
+        const QRect r = wp.normalRect();
+        QVERIFY(r.width() > 100000000 && r.height() > 100000000);
+        QVERIFY(r.left() < -100000000 && r.right() > 100000000);
+        wp.left = INT32_MAX;
+        wp.right = INT32_MIN;
+        QVERIFY(wp.normalRect().width() < 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Registry)

@@ -13,6 +13,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -26,9 +31,25 @@ using namespace platform;
 
 // The second start's side runs on a thread of its own: it blocks while the server, on this thread,
 // must keep answering; the client gives up by itself after its timeouts.
-static bool activateFromThread(const QString &name)
+static bool activateFromThread(const QString &name, int timeoutMs = 5000)
 {
-    return callOnOtherThread([&] { return activateRunningInstance(name, 5000); });
+    return callOnOtherThread([&] { return activateRunningInstance(name, timeoutMs); });
+}
+
+// A client that connects and never says a word: its socket, or -1 with errno (EAGAIN: the server's
+// queue is full).
+static int rawConnect(const QString &name)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(name).constData(), sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+        return fd;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
 }
 
 class tst_SingleInstance : public QObject
@@ -39,7 +60,13 @@ private:
 
     QString name(const char *n) const { return m_dir.filePath(QString::fromLatin1(n)); }
 
-    static int openFiles() { return int(QDir(u"/proc/self/fd"_qs).entryList(QDir::Files | QDir::System).size()); }
+    static int openSockets()
+    {
+        int count = 0;
+        for (const QFileInfo &fd : QDir(u"/proc/self/fd"_qs).entryInfoList(QDir::Files | QDir::System))
+            count += fd.symLinkTarget().contains(u"socket:"_qs);
+        return count;
+    }
 
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
@@ -167,15 +194,15 @@ private slots:
         QCOMPARE(activations, 0);
     }
 
-    // Hundreds of idle clients (another process) take only a few of the server's file handles; once
-    // they are gone, a start is served again.
+    // Hundreds of idle clients (another process) fill the queue and take only a few of the server's
+    // file handles; a start meanwhile finds the instance and is served once they are gone.
     void fewConnectionsAtOnce()
     {
         const QString n = name("many");
         int activations = 0;
         SingleInstanceServer first([&] { ++activations; }, n);
         QVERIFY(first.listen());
-        const int before = openFiles();
+        const int before = openSockets();
         QProcess flood;
         flood.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--idle"), n});
         QVERIFY(flood.waitForReadyRead(15000));
@@ -183,14 +210,63 @@ private slots:
         int most = 0;
         for (int i = 0; i < 30; ++i) {
             QTest::qWait(20);
-            most = std::max(most, openFiles() - before);
+            most = std::max(most, openSockets() - before);
             QVERIFY(first.openConnections() <= SingleInstanceServer::kMaxConnections);
         }
+        // Those being served, and the few the server takes from the queue ahead of them.
         QVERIFY2(most <= 2 * SingleInstanceServer::kMaxConnections + 2, qPrintable(QString::number(most)));
+        // A start waits for a place in the queue (one comes each time idle clients are closed) and
+        // leaves its request there; it is served when the idle ones ahead of it are gone.
+        QVERIFY(activateFromThread(n, 3000));
+        QCOMPARE(activations, 0);
         flood.kill();
         QVERIFY(flood.waitForFinished(15000));
+        QTRY_COMPARE(activations, 1);
         QVERIFY(activateFromThread(n));
-        QCOMPARE(activations, 1);
+        QCOMPARE(activations, 2);
+    }
+
+    // The first instance's thread is busy (a hung share, a long decode; stopped, in the field):
+    // starts meanwhile find it whatever they meet, its queue taking them or full, and none of them
+    // takes its name. When it runs again it serves each request that waited, though their clients
+    // have given up and gone, and a new start reaches it.
+    void busyInstanceIsFoundAndServedLater()
+    {
+        const QString n = name("busy");
+        int activations = 0;
+        SingleInstanceServer first([&] { ++activations; }, n);
+        QVERIFY(first.listen());
+        // No event of this thread runs until the end: the server does not take a connection.
+        std::vector<std::thread> starts;
+        std::atomic<int> found = 0;
+        for (int i = 0; i < 8; ++i)
+            starts.emplace_back([&] { found += activateRunningInstance(n, 300); });
+        for (std::thread &t : starts)
+            t.join();
+        QCOMPARE(found.load(), 8);
+
+        // The queue full as well: more starts still find the instance; one that would listen
+        // leaves the name alone.
+        std::vector<int> waiting;
+        for (int i = 0; i < 100000; ++i) {
+            const int fd = rawConnect(n);
+            if (fd < 0)
+                break;
+            waiting.push_back(fd);
+        }
+        QVERIFY(errno == EAGAIN);
+        QVERIFY(activateRunningInstance(n, 200));
+        SingleInstanceServer racer([] {}, n);
+        QVERIFY(!racer.listen());
+        QVERIFY(!racer.isListening());
+        for (int fd : waiting)
+            ::close(fd);
+
+        QCOMPARE(activations, 0);
+        QTRY_COMPARE(activations, 8);
+        QVERIFY(activateFromThread(n));
+        QCOMPARE(activations, 9);
+        QTRY_COMPARE(first.openConnections(), 0);
     }
 
     void socketLeftByACrashIsReplaced()
@@ -230,14 +306,8 @@ int main(int argc, char **argv)
     if (argc == 3 && qstrcmp(argv[1], "--idle") == 0) {
         // The child of fewConnectionsAtOnce: connects again and again, never says a word, keeps
         // every socket open.
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, argv[2], sizeof address.sun_path - 1);
-        for (int i = 0; i < 300; ++i) {
-            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            if (fd >= 0)
-                (void)::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-        }
+        for (int i = 0; i < 300; ++i)
+            rawConnect(QString::fromLocal8Bit(argv[2]));
         std::printf("ready\n");
         std::fflush(stdout);
         for (;;)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -173,6 +174,67 @@ private slots:
         QCOMPARE(real[1].root, platform::withTrailingSlash(QDir::homePath()));
         for (const auto &v : real)
             QVERIFY2(v.root.endsWith(u'/'), qPrintable(v.root));
+    }
+
+    // What a volume is, for its picture: from its file system, and from its device's entry in the
+    // kernel's list of block devices (a folder of the same form here), a partition by its disk's.
+    void kinds()
+    {
+        QTemporaryDir sys;
+        const QString block = sys.path() + u"/class/block"_qs;
+        QVERIFY(QDir().mkpath(block));
+        const auto device = [&](const QString &folder, const QString &name, const QByteArray &removable) {
+            const QString disk = sys.path() + u"/devices/"_qs + folder + u"/block/"_qs + name;
+            QVERIFY(QDir().mkpath(disk));
+            QFile f(disk + u"/removable"_qs);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(removable + '\n') > 0);
+            QVERIFY(QFile::link(disk, block + u'/' + name));
+        };
+        const auto partition = [&](const QString &diskName, const QString &name) {
+            const QString disk = QFileInfo(block + u'/' + diskName).canonicalFilePath();
+            QVERIFY(QDir().mkpath(disk + u'/' + name));
+            QFile f(disk + u'/' + name + u"/partition"_qs);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("1\n") > 0);
+            QVERIFY(QFile::link(disk + u'/' + name, block + u'/' + name));
+        };
+        device(u"pci0000:00/0000:00:17.0/ata1/host0"_qs, u"sda"_qs, "0");
+        partition(u"sda"_qs, u"sda2"_qs);
+        partition(u"sda"_qs, u"sda3"_qs);
+        // A disk on USB, whose medium the kernel does not call removable; a card reader's, which it does.
+        device(u"pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6"_qs, u"sdb"_qs, "0");
+        partition(u"sdb"_qs, u"sdb1"_qs);
+        device(u"pci0000:00/0000:00:1c.0/host7"_qs, u"sdc"_qs, "1");
+        partition(u"sdc"_qs, u"sdc1"_qs);
+        // A DVD drive (SCSI type 5) with a disc whose file system is no disc's.
+        device(u"pci0000:00/0000:00:17.0/ata2/host1"_qs, u"sr0"_qs, "1");
+        QVERIFY(QDir().mkpath(QFileInfo(block + u"/sr0"_qs).canonicalFilePath() + u"/device"_qs));
+        QFile type(QFileInfo(block + u"/sr0"_qs).canonicalFilePath() + u"/device/type"_qs);
+        QVERIFY(type.open(QIODevice::WriteOnly) && type.write("5\n") > 0);
+        type.close();
+        const QByteArray mounts =
+            "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
+            "2 1 8:3 / /home/ann rw - ext4 /dev/sda3 rw\n"
+            "3 1 8:17 / /media/ann/STICK rw - vfat /dev/sdb1 rw\n"
+            "4 1 8:33 / /media/ann/CARD rw - exfat /dev/sdc1 rw\n"
+            "5 1 11:0 / /media/ann/DISC ro - hfsplus /dev/sr0 ro\n"
+            "6 1 7:0 / /mnt/image ro - iso9660 /dev/loop0 ro\n"
+            "7 1 0:40 / /mnt/nas rw - nfs4 nas:/export rw\n"
+            "8 1 8:97 / /mnt/gone rw - ext4 /dev/sdx1 rw\n";
+        using K = platform::VolumeKind;
+        const QList<QPair<QString, K>> expected = {
+            {u"/"_qs, K::Fixed}, {u"/home/ann/"_qs, K::Home}, {u"/media/ann/STICK/"_qs, K::Removable},
+            {u"/media/ann/CARD/"_qs, K::Removable}, {u"/media/ann/DISC/"_qs, K::Optical},
+            {u"/mnt/image/"_qs, K::Optical}, {u"/mnt/nas/"_qs, K::Network}, {u"/mnt/gone/"_qs, K::Fixed}};
+        const auto list = platform::volumesFrom(mounts, u"/home/ann"_qs, QString(), block);
+        QCOMPARE(roots(list).size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QCOMPARE(list[i].root, expected[i].first);
+            QVERIFY2(list[i].kind == expected[i].second, qPrintable(list[i].root));
+        }
+        // Listed folders are of the kind of the mount that holds them.
+        const auto listed = platform::volumesFrom(mounts, u"/home/ann"_qs, u"/media/ann/STICK/photos:/mnt/nas/x"_qs, block);
+        QVERIFY(listed.value(0).kind == K::Removable);
+        QVERIFY(listed.value(1).kind == K::Network);
     }
 
     void rootOf()

@@ -1,0 +1,34 @@
+// CVolumeRoots: the folders that a delete or move keeps, emptied as asked but never removed or renamed:
+// each volume root, known by its path as the volume list gives it (a link, for one) and by what that
+// path leads to, and every mount point. The same test keeps menus from offering to take them away.
+// @see CFileOpEngine, CShellContextMenu
+#pragma once
+
+#include "platform/fileio.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class CVolumeRoots
+{
+public:
+    // Reads the volume list as it is now. A remote volume is known by its path only: a server that
+    // does not answer must not hang the caller.
+    void Load();
+
+    bool IsVolumeRoot(uint64_t device, uint64_t inode) const;
+    bool IsVolumeRootPath(const QString &path) const;
+    // The open folder is a volume root or a mount point.
+    bool IsKept(const platform::Folder &dir) const;
+    // The path names a kept folder: "/", a volume root's path, or a folder (not a link to one) that
+    // is a volume root or a mount point. A link goes as itself, so it is not kept.
+    bool IsKeptPath(const QString &path) const;
+
+private:
+    std::vector<std::pair<uint64_t, uint64_t>> m_Roots; // (device, inode)
+    QStringList m_Paths;                                // each ending with '/'
+};
