@@ -28,13 +28,6 @@ constexpr unsigned kNotice = platform::MB_OK | platform::MB_ICONEXCLAMATION;
 constexpr unsigned kConfirm = platform::MB_OKCANCEL | platform::MB_ICONEXCLAMATION;
 constexpr unsigned kError = platform::MB_OK | platform::MB_ICONHAND;
 
-QString withoutTrailingSlash(QString path)
-{
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
 // A typed name that is no single entry of the folder is refused before anything changes.
 bool NameAccepted(const QString &name)
 {
@@ -229,7 +222,7 @@ void CPanelCommands::Rename()
         return;
     const bool isFolder = !m_bListMode || m_First.bIsDir;
     const QString newPath = m_strFolder + newName;
-    if (const int error = platform::moveFile(withoutTrailingSlash(m_strTarget), newPath, false)) {
+    if (const int error = platform::moveFile(platform::withoutTrailingSlash(m_strTarget), newPath, false)) {
         messageBox(QStringLiteral("Error renaming file: ") + ErrorText(error), kError);
         return;
     }

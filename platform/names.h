@@ -24,5 +24,7 @@ bool equalsFoldedAZ(const QString &a, const QString &b);
 QString joinPath(const QString &folder, const QString &name);
 // A folder path with its final '/', as the panels and file operations hand folder paths around.
 QString withTrailingSlash(const QString &folder);
+// The path without its final '/'s; "/" stays itself.
+QString withoutTrailingSlash(QString path);
 
 } // namespace platform

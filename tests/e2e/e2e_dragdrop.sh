@@ -15,35 +15,20 @@ e2e_start_app
 e2e_wait_window
 main=$E2E_WID
 pid=$E2E_APP_PID
-read -r wx wy _ _ <<<"$(e2e_geometry "$main")"
+e2e_origin "$main"
 
 # The window opens at its default size with the fixed style and fonts, so the rows lie at known
 # places: in each list the first row below the parent row at y 121, the second at y 139; the left
 # list's names near x 232, the right list's near x 709.
-at() {
-    xdotool mousemove $((wx + $1)) $((wy + $2))
-    sleep 0.1
-}
-# Presses on a row and moves away from it in small steps, as a hand does, to (x, y).
-drag_from() {
-    local x=$1 y=$2 tx=$3 ty=$4 i
-    at "$x" "$y"
-    xdotool mousedown 1
-    sleep 0.1
-    for i in 1 2 3 4 5 6 7 8; do
-        at $((x + (tx - x) * i / 8)) $((y + (ty - y) * i / 8))
-    done
-    sleep 0.3
-}
 
 e2e_log "two files copied by a drag onto a folder row"
-at 232 121
+e2e_at 232 121
 xdotool click 1
 sleep 0.2
-at 232 139
+e2e_at 232 139
 xdotool keydown ctrl click 1 keyup ctrl
 sleep 0.2
-drag_from 232 139 709 121
+e2e_drag_from 232 139 709 121
 e2e_shot copy-to-other
 xdotool keydown shift
 sleep 0.3
@@ -60,10 +45,10 @@ e2e_wait_for "the files were not copied" test -f "$vol2/Other/two.txt"
 [ -f "$vol1/one.txt" ] && [ -f "$vol1/two.txt" ] || e2e_fail "the copy removed its sources"
 
 e2e_log "one file moved with Shift held at the release"
-at 232 121
+e2e_at 232 121
 xdotool click 1
 sleep 0.2
-drag_from 232 121 709 139
+e2e_drag_from 232 121 709 139
 xdotool keydown shift
 sleep 0.3
 xdotool mouseup 1
@@ -78,10 +63,10 @@ e2e_wait_for "one.txt was not moved" test ! -e "$vol1/one.txt"
 
 e2e_log "a drop outside the window asks for the destination"
 sleep 0.5
-at 232 121
+e2e_at 232 121
 xdotool click 1
 sleep 0.2
-drag_from 232 121 1200 950
+e2e_drag_from 232 121 1200 950
 xdotool mouseup 1
 e2e_expect_windows_of "$pid" 2 "the drop outside asked for no destination"
 [ -n "$(e2e_find_window 'Set Destination for Copy')" ] || e2e_fail "no window titled Set Destination for Copy"

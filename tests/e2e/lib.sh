@@ -124,6 +124,27 @@ e2e_wait_window() {
     sleep 0.5
 }
 
+# The pointer: e2e_origin takes a window's upper-left corner, and e2e_at moves to (x, y) from it.
+e2e_origin() {
+    read -r E2E_WX E2E_WY _ _ <<<"$(e2e_geometry "$1")"
+}
+e2e_at() {
+    xdotool mousemove $((E2E_WX + $1)) $((E2E_WY + $2))
+    sleep 0.1
+}
+
+# Presses at (x, y) and moves away in small steps, as a hand does, to (tx, ty); the caller lets go.
+e2e_drag_from() {
+    local x=$1 y=$2 tx=$3 ty=$4 i
+    e2e_at "$x" "$y"
+    xdotool mousedown 1
+    sleep 0.1
+    for i in 1 2 3 4 5 6 7 8; do
+        e2e_at $((x + (tx - x) * i / 8)) $((y + (ty - y) * i / 8))
+    done
+    sleep 0.3
+}
+
 # The number of mapped top-level windows titled Dovrane.
 e2e_count_windows() {
     xdotool search --onlyvisible --name '^Dovrane$' 2>/dev/null | wc -l

@@ -250,6 +250,19 @@ private slots:
         }
     }
 
+    void copyTheTreeFolderUnderANewName()
+    {
+        // A relative name puts the folder's copy beside it, so the check lets it through, and the
+        // copy lands where the check looked.
+        treeFocusOn(L(), path("v1/Sub/"));
+        L()->m_strPendingDest = QStringLiteral("InnerCopy");
+        key(L(), Qt::Key_C, L()->m_pTreeView);
+        QCOMPARE(m_P->boxes, QStringList{"Copy selected folders and files to:\nInnerCopy"});
+        QCOMPARE(fixture::readFile(path("v1/InnerCopy/deep.txt")), QByteArray("v1/Sub/deep.txt"));
+        QVERIFY(!fixture::exists(path("v1/Sub/InnerCopy")));
+        QVERIFY(fixture::exists(path("v1/Sub/deep.txt")));
+    }
+
     void moveAFolderFromTheTree()
     {
         R()->SetRoot(path("v1/"));

@@ -23,6 +23,9 @@ private slots:
         QVERIFY(QDir().mkpath(m_root + QStringLiteral("Data/Sub/Deep")));
         QVERIFY(QDir().mkpath(m_root + QStringLiteral("Data/Other")));
         QVERIFY(QDir().mkpath(m_root + QStringLiteral("Elsewhere")));
+        QVERIFY(QDir().mkpath(m_root + QStringLiteral("Vol/Photos")));
+        // A volume root has no folder above it: a copy of it under a relative name lies within it.
+        qputenv("DOVRANE_VOLUMES", (m_root + QStringLiteral("Vol")).toUtf8());
         // A second way into Data.
         QCOMPARE(symlink((m_root + QStringLiteral("Data")).toUtf8().constData(),
                          (m_root + QStringLiteral("Alias")).toUtf8().constData()), 0);
@@ -54,6 +57,17 @@ private slots:
         QTest::newRow("without final slash") << data << QStringList{"Sub"} << "Data/Sub/Deep" << DestVerdict::Inside;
         QTest::newRow("same, no final slash") << data << QStringList{"Sub"} << "Data" << DestVerdict::Same;
         QTest::newRow("relative inside") << data << QStringList{"Sub"} << "@Sub/Deep/" << DestVerdict::Inside;
+        // A relative name puts the copy where the engine does: one item beside itself, several in a
+        // new folder of the current folder, the current folder itself beside it.
+        QTest::newRow("relative, one folder beside itself") << data << QStringList{"Sub"} << "@SubCopy" << DestVerdict::None;
+        QTest::newRow("relative, one folder onto itself") << data << QStringList{"Sub"} << "@Sub" << DestVerdict::Same;
+        QTest::newRow("relative, several into the folder") << data << QStringList{"Sub", "f:a.txt"} << "@Sub"
+                                                           << DestVerdict::Inside;
+        QTest::newRow("folder mode relative, beside it") << "Data/Sub/" << QStringList{} << "@InnerCopy" << DestVerdict::None;
+        QTest::newRow("folder mode relative, onto itself") << "Data/Sub/" << QStringList{} << "@Sub" << DestVerdict::Same;
+        QTest::newRow("folder mode relative, inside") << "Data/Sub/" << QStringList{} << "@Sub/Deep/InnerCopy"
+                                                      << DestVerdict::Inside;
+        QTest::newRow("folder mode relative, volume root") << "Vol/" << QStringList{} << "@Photos" << DestVerdict::Inside;
         QTest::newRow("prefix is no parent") << data << QStringList{"Sub"} << "Data/SubMarine/" << DestVerdict::None;
     }
     void verdicts()
