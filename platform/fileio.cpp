@@ -702,7 +702,8 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
     if (!S_ISDIR(ss.st_mode) && !S_ISLNK(ss.st_mode) && lockedByOthers(ss.st_dev, ss.st_ino, locks))
         return kErrorInUse;
     struct stat ts;
-    if (::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0) {
+    const bool replacing = ::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing) {
         if (ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino)
             return EINVAL;
         if (!replace)
@@ -738,9 +739,11 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
     if (e != 0)
         return e;
     // An Abort that came while the copy was made whole on the disk keeps the source as it was: the
-    // copy is taken back.
+    // copy is taken back, unless it has taken the place of a file (which its going would not bring
+    // back).
     if (abort && abort->load(std::memory_order_relaxed)) {
-        removeCopyAt(tdfd, target, made);
+        if (!replacing)
+            removeCopyAt(tdfd, target, made);
         return ECANCELED;
     }
     // The name may have been given to another file since the copy opened it, and the file may have

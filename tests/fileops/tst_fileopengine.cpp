@@ -53,21 +53,23 @@ bool copyUnderWay(const QString &folder)
 }
 
 // A drive with a cache of its own, which writes out what it holds only when a flush asks for it: the
-// flush of a large copy then takes a second or more. While armed, the flush of a file of the armed
-// size calls `onFlush` and then waits until released (or ten seconds have passed).
+// flush of a large copy then takes a second or more. While armed, the first flush of a file that
+// `which` picks calls `onFlush` and then, when `slow`, waits until released (or ten seconds passed).
 struct SlowFlush
 {
     std::mutex lock;
     std::condition_variable changed;
-    off_t size = -1;
+    std::function<bool(const struct stat &)> which;
     std::function<void()> onFlush;
+    bool slow = false;
     bool waiting = false;
     bool released = false;
 
-    void arm(off_t fileSize, std::function<void()> call)
+    void arm(std::function<bool(const struct stat &)> pick, bool isSlow, std::function<void()> call)
     {
         std::lock_guard hold(lock);
-        size = fileSize;
+        which = std::move(pick);
+        slow = isSlow;
         onFlush = std::move(call);
         waiting = released = false;
     }
@@ -77,7 +79,7 @@ struct SlowFlush
         std::lock_guard hold(lock);
         const bool was = waiting;
         released = true;
-        size = -1;
+        which = nullptr;
         changed.notify_all();
         return was;
     }
@@ -85,10 +87,11 @@ struct SlowFlush
     {
         struct stat st;
         std::unique_lock hold(lock);
-        if (size < 0 || ::fstat(fd, &st) != 0 || st.st_size != size)
+        if (!which || !onFlush || ::fstat(fd, &st) != 0 || !which(st))
             return;
-        if (onFlush)
-            std::exchange(onFlush, nullptr)();
+        std::exchange(onFlush, nullptr)();
+        if (!slow)
+            return;
         waiting = true;
         changed.wait_for(hold, std::chrono::seconds(10), [&] { return released; });
         waiting = false;
@@ -102,6 +105,14 @@ extern "C" int fdatasync(int fd)
 {
     using Real = int (*)(int);
     static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fdatasync"));
+    g_slowFlush.flushing(fd);
+    return real(fd);
+}
+
+extern "C" int fsync(int fd)
+{
+    using Real = int (*)(int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fsync"));
     g_slowFlush.flushing(fd);
     return real(fd);
 }
@@ -1548,30 +1559,54 @@ private slots:
 
     // An Abort while a move to another file system has its copy flushed to the drive (a second or more
     // on some drives, for a large file) is taken at once, without waiting for the flush: the move stops
-    // there, the source stays as it was and nothing of the copy is left.
+    // there, the source stays as it was and nothing of the copy is left. So does one that comes while
+    // the target folder is flushed, the copy named; a copy that took the place of a file stays.
+    void abortDuringTheFinalFlushKeepsTheSource_data()
+    {
+        QTest::addColumn<bool>("folderFlush");
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("the copy's flush") << false << false;
+        QTest::newRow("the copy's flush, replacing a file") << false << true;
+        QTest::newRow("the folder's flush") << true << false;
+        QTest::newRow("the folder's flush, replacing a file") << true << true;
+    }
     void abortDuringTheFinalFlushKeepsTheSource()
     {
+        QFETCH(bool, folderFlush);
+        QFETCH(bool, replacing);
         Tmpfs fs("256m");
         if (!fs.mounted())
             QSKIP("mounting a tmpfs is not allowed here");
         QVERIFY(makeDir(d("s")));
         const QByteArray data = pattern(qsizetype(64) << 20, 9);
         QVERIFY(writeFile(d("s/big"), data));
+        QVERIFY(!replacing || writeFile(fs.path() + "big", "old"));
+        struct stat target;
+        QCOMPARE(::stat(native(fs.path()).constData(), &target), 0);
         Run run;
         run.items = {item("big", false, data.size())};
+        run.asker.answers = {{ASK_REPLACE, ANSWER_YES}};
         bool flushed = false;
-        g_slowFlush.arm(data.size(), [&] {
-            flushed = true;
-            run.engine.Abort();
-        });
+        g_slowFlush.arm(
+            [&](const struct stat &st) {
+                return folderFlush ? S_ISDIR(st.st_mode) && st.st_dev == target.st_dev
+                                   : S_ISREG(st.st_mode) && st.st_size == data.size();
+            },
+            !folderFlush, [&] {
+                flushed = true;
+                run.engine.Abort();
+            });
         run.go(FILEOP_MOVE, d("s/"), fs.path());
         const bool stillFlushing = g_slowFlush.release();
         QVERIFY(flushed);
-        QVERIFY(stillFlushing);
-        QVERIFY(run.asker.log.isEmpty());
+        QCOMPARE(stillFlushing, !folderFlush);
+        QCOMPARE(run.asker.brief(), replacing ? QStringList({"3:big"}) : QStringList());
         QCOMPARE(readFile(d("s/big")), data);
-        QCOMPARE(entries(fs.path()), QStringList());
         QCOMPARE(run.engine.m_nBytesDone.load(), 0u);
+        if (!replacing)
+            QCOMPARE(entries(fs.path()), QStringList());
+        else
+            QCOMPARE(readFile(fs.path() + "big"), folderFlush ? data : QByteArray("old"));
     }
 
     // A tree 3,000 levels deep is copied, moved and deleted whole under a limit of 256 open files:
