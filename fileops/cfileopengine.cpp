@@ -728,7 +728,10 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
     if (!made)
         RemoveLeftovers(to);
     // The files of a folder this copy made are in nobody's way: helpers copy and name them ahead of the
-    // walk, which takes each in its turn, and goes the usual way with any that failed.
+    // walk, which takes each in its turn, and goes the usual way with any that failed. They work in
+    // this step's folders only, which the budget of open folders never closes while the step runs:
+    // it closes folders farther up, and those of this step only once the walk is below it, when every
+    // copy queued here has been taken.
     CCopyAhead *const pool = !move && made && to.isOpen() ? m_pAhead : nullptr;
     bool ahead = pool != nullptr;
     std::vector<uint64_t> tickets(pool ? size_t(entries.size()) : 0, UINT64_MAX);
