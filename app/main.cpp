@@ -1,5 +1,6 @@
 // The program: the application object's start-up, the event loop, its exit.
 #include "app/cdovraneapp.h"
+#include "platform/openfiles.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -8,6 +9,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before any thread runs: the copy, move and delete walks and their helpers need descriptors.
+    platform::raiseOpenFileLimit();
     // The desktop's style and palette apply as they are, and so does -style: nothing is forced here.
     QApplication app(argc, argv);
     // QApplication has taken the C locale from the environment: numbers would get decimal commas and

@@ -86,7 +86,7 @@ void CCopyAhead::Drop(uint64_t ticket)
     const Job job = Finish(hold, ticket);
     hold.unlock();
     if (job.result == 0)
-        job.to->removeCopy(*job.targetName, job.device, job.inode);
+        job.to->removeCopy(*job.targetName, job.stamp);
 }
 
 void CCopyAhead::Helper()
@@ -103,20 +103,18 @@ void CCopyAhead::Helper()
         // The deque only grows at the back and loses taken jobs at the front: this one stays.
         hold.unlock();
         platform::FileInfo found;
-        uint64_t device = 0;
-        uint64_t inode = 0;
+        platform::CopyStamp stamp;
         int result = ECANCELED;
         if (!m_abort) {
             platform::PreparedCopy prepared;
             result = job.from->prepareCopy(*job.name, *job.to, *job.targetName, prepared, &found, &m_abort);
             // An Abort that comes after this is taken back by the walk's Drop.
             if (result == 0)
-                result = m_abort ? ECANCELED : prepared.name(&device, &inode);
+                result = m_abort ? ECANCELED : prepared.name(&stamp);
         }
         hold.lock();
         job.found = std::move(found);
-        job.device = device;
-        job.inode = inode;
+        job.stamp = stamp;
         job.result = result;
         job.done = true;
         m_changed.notify_all();

@@ -4,7 +4,8 @@
 // itself made, where nothing of the user's can be under any name. The walk queues the files it will
 // come to and takes each copy in its own order: only then does it count, and the questions stay the
 // walk's, one at a time. A copy the walk drops instead (after an Abort, or a full disk) is taken back:
-// a prepared one goes unnamed, a named one is removed while its name still holds the file made.
+// a prepared one goes unnamed, a named one is removed while its name still holds the file made, as the
+// helper left it: one that someone has written to since (while a question was open, say) stays.
 #pragma once
 
 #include "platform/fileio.h"
@@ -64,8 +65,7 @@ private:
         int result = 0;
         platform::FileInfo found;
         // Of the named copy, to check its name against before taking it back.
-        uint64_t device = 0;
-        uint64_t inode = 0;
+        platform::CopyStamp stamp;
     };
     void Helper();
     // Waits for the job of `ticket` (m_lock held) and retires it.

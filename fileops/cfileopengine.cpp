@@ -8,8 +8,9 @@
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <iterator>
 #include <condition_variable>
+#include <deque>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -40,6 +41,19 @@ QString ParentFolder(const QString &path)
     const qsizetype slash = p.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : p.left(slash + 1);
 }
+
+// The walk is in a folder for as long as one of its steps runs.
+struct Entered
+{
+    Entered(platform::FolderPath &path, platform::Folder &folder, const QByteArray &name) : m_path(path)
+    {
+        m_path.enter(folder, name);
+    }
+    ~Entered() { m_path.leave(); }
+    Entered(const Entered &) = delete;
+    Entered &operator=(const Entered &) = delete;
+    platform::FolderPath &m_path;
+};
 
 // Counts the folder steps under way for as long as one runs: 1 is the top of a walk.
 struct Depth
@@ -210,25 +224,32 @@ void CFileOpEngine::CountFolders(const QStringList &selected)
 {
     // Counting only reads, and the kernel looks up the entries of several folders at once faster
     // than one after another: a few threads share the folders out, each counting one at a time and
-    // leaving the subfolders it finds to whichever thread is free.
-    std::vector<CountItem> folders;
+    // leaving the subfolders it finds to whichever thread is free. The newest go first, which keeps
+    // few folders open in a wide tree; a folder stays open while a subfolder found in it waits, so in a
+    // deep tree with subfolders beside the way down, the oldest go first while many are open.
+    std::deque<CountItem> folders;
     for (const QString &folder : selected)
         folders.push_back({folder, nullptr, QByteArray()});
     std::mutex lock;
     std::condition_variable changed;
     int busy = 0;
+    std::atomic<int> open{0};
     auto count = [&] {
         std::unique_lock hold(lock);
         for (;;) {
             changed.wait(hold, [&] { return !folders.empty() || busy == 0 || m_bAbort; });
             if (folders.empty() || m_bAbort)
                 break;
-            const CountItem folder = std::move(folders.back());
-            folders.pop_back();
+            const bool crowded = open > int(kCountOpenFolders);
+            const CountItem folder = std::move(crowded ? folders.front() : folders.back());
+            if (crowded)
+                folders.pop_front();
+            else
+                folders.pop_back();
             ++busy;
             hold.unlock();
             std::vector<CountItem> found;
-            CountFolder(folder, found);
+            CountFolder(folder, found, open);
             hold.lock();
             --busy;
             std::move(found.begin(), found.end(), std::back_inserter(folders));
@@ -250,12 +271,20 @@ void CFileOpEngine::CountFolders(const QStringList &selected)
         helper.join();
 }
 
-void CFileOpEngine::CountFolder(const CountItem &folder, std::vector<CountItem> &subfolders)
+void CFileOpEngine::CountFolder(const CountItem &folder, std::vector<CountItem> &subfolders, std::atomic<int> &open)
 {
     std::shared_ptr<platform::DirWalk> dir;
+    // Counted while it lives: subfolders waiting to be counted keep it.
+    const auto opened = [&open](platform::DirWalk *walk) {
+        ++open;
+        return std::shared_ptr<platform::DirWalk>(walk, [&open](platform::DirWalk *w) {
+            delete w;
+            --open;
+        });
+    };
     if (folder.parent) {
         // Found on the way: opened in its parent by name, as the pass that acts on it will.
-        dir = std::make_shared<platform::DirWalk>(*folder.parent, folder.name);
+        dir = opened(new platform::DirWalk(*folder.parent, folder.name));
         // A delete or move leaves what is mounted inside the tree alone: it does not count.
         if (m_nKind != FILEOP_COPY && dir->isMountRoot())
             return;
@@ -268,7 +297,7 @@ void CFileOpEngine::CountFolder(const CountItem &folder, std::vector<CountItem> 
             m_nBytesCounted += uint64_t(self.size);
             return;
         }
-        dir = std::make_shared<platform::DirWalk>(folder.path, IsVolumeRootPath(folder.path));
+        dir = opened(new platform::DirWalk(folder.path, IsVolumeRootPath(folder.path)));
     }
     // A folder that cannot be listed is not counted; the pass that acts on it asks about it.
     platform::DirWalk::Entry e;
@@ -374,16 +403,20 @@ void CFileOpEngine::DeleteFolder(const QString &folder, const platform::Folder *
     // Each file's facts are read by its step, right before it acts.
     if (!OpenFolder(folder, QString(), parent, entry, dir, entries, true, true))
         return;
+    const Entered here(m_SourcePath, dir, entry.nativeName);
     for (const FileInfo &e : entries) {
         if (m_bAbort)
             return;
-        if (e.isDir)
+        if (e.isDir) {
             DeleteFolder(folder + e.name + QLatin1Char('/'), &dir, e);
-        else
+            if (!Reopen(m_SourcePath, 0, folder, QString()))
+                return;
+        } else {
             DeleteOneFile(folder + e.name, dir, e);
+        }
     }
     // A volume root or a mount point is emptied as asked but never removed itself.
-    if (m_bAbort || !parent || IsKept(dir))
+    if (m_bAbort || !parent || IsKept(dir) || !Reopen(m_SourcePath, 1, ParentFolder(folder), QString()))
         return;
     for (;;) {
         const bool cleared = dir.readOnly() && dir.setOwnReadOnly(false) == 0;
@@ -426,14 +459,14 @@ void CFileOpEngine::DeleteOneFile(const QString &file, const platform::Folder &f
     if (!find.kindOnly && find.readOnly && !m_bReadOnlyAll && !goesOn(ASK_DELETE_READ_ONLY, m_bReadOnlyAll))
         return;
     bool deleted = false;
-    // A volume root given as a link, met inside a tree, stays (a question says so).
+    // A volume root given as a link, met inside a tree, stays (its question says so).
     const bool volumeRoot = find.isLink && IsVolumeRootPath(file);
     // The first try goes by the entry just found; a retry looks at the file again.
     bool readOnly = find.readOnly;
     for (;;) {
         const bool cleared = readOnly && folder.setReadOnly(find.nativeName, false) == 0;
         const bool factsKnown = !find.kindOnly;
-        const int err = volumeRoot ? EBUSY : folder.deleteFile(find.nativeName, &m_Locks, &find);
+        const int err = volumeRoot ? platform::kErrorVolumeRoot : folder.deleteFile(find.nativeName, &m_Locks, &find);
         if (!factsKnown && !find.kindOnly) {
             // The facts came with this try; a question after it shows them.
             if (err != 0)
@@ -484,6 +517,31 @@ void CFileOpEngine::MoveItems()
     TransferItems(true);
 }
 
+bool CFileOpEngine::Reopen(platform::FolderPath &path, size_t up, const QString &folder, const QString &target)
+{
+    for (;;) {
+        const int err = path.reopen(up);
+        if (err == 0)
+            return true;
+        if (m_bIgnoreAll || m_bAbort)
+            return false;
+        SetCurrentPaths(folder, target);
+        if (AskFileError(err) != ANSWER_RETRY)
+            return false;
+    }
+}
+
+void CFileOpEngine::RefuseVolumeRoot(const QString &source, const QString &target)
+{
+    for (;;) {
+        if (m_bIgnoreAll || m_bAbort)
+            return;
+        SetCurrentPaths(source, target);
+        if (AskFileError(platform::kErrorVolumeRoot) != ANSWER_RETRY)
+            return;
+    }
+}
+
 // A folder is never copied or moved onto itself or into its own subtree, whatever the paths look like.
 bool CFileOpEngine::CheckNotInside(const QString &sourceFolder, const QString &targetFolder)
 {
@@ -521,6 +579,11 @@ void CFileOpEngine::TransferItems(bool move)
         const QString name = root ? QString() : LastComponent(source);
         // A volume root has no folder above it: a relative destination lies within it.
         const QString target = absolute ? dest + name : (root ? source : ParentFolder(source)) + dest;
+        if (root && !absolute && move) {
+            // That would be a rename of the root, which stays where it is.
+            RefuseVolumeRoot(source, target);
+            return;
+        }
         if (!root && (info.isLink || (!absolute && move))) {
             // A link is copied or moved as itself; a rename in place moves the folder as a whole.
             TransferOneItem(self, StripSlashes(target), info, move);
@@ -538,6 +601,9 @@ void CFileOpEngine::TransferItems(bool move)
 
     QString base = dest;
     if (!absolute && m_pItems->size() > 1) {
+        // After an Abort (during the count, say) nothing more is made, not even the folder for the items.
+        if (m_bAbort)
+            return;
         base = source + dest + QLatin1Char('/');
         platform::createFolder(base);
     }
@@ -609,6 +675,7 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
     // takes nothing out of another file system mounted inside the tree.
     if (!OpenFolder(sourceFolder, targetFolder, fromParent, entry, from, entries, !move, move))
         return;
+    const Entered fromHere(m_SourcePath, from, entry.nativeName);
 
     // The top target is made in the folder its path names (the destination the user chose may be reached
     // through links), every level below it in its open parent, and an existing one is opened there
@@ -657,13 +724,19 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
     // A folder that could not be made: the steps below learn why from their own tries.
     if (!to.isOpen() && !name.isEmpty())
         to.openIn(parent, name);
+    const Entered toHere(m_TargetPath, to, name);
     if (!made)
         RemoveLeftovers(to);
     // The files of a folder this copy made are in nobody's way: helpers copy and name them ahead of the
-    // walk, which takes each in its turn, and goes the usual way with any that failed.
+    // walk, which takes each in its turn, and goes the usual way with any that failed. They work in
+    // this step's folders only, which the budget of open folders never closes while the step runs:
+    // it closes folders farther up, and those of this step only once the walk is below it, when every
+    // copy queued here has been taken.
     CCopyAhead *const pool = !move && made && to.isOpen() ? m_pAhead : nullptr;
     bool ahead = pool != nullptr;
     std::vector<uint64_t> tickets(pool ? size_t(entries.size()) : 0, UINT64_MAX);
+    // A folder of this step that could not be opened again after a subfolder: the step ends there.
+    bool lost = false;
     qsizetype queued = 0;
     int waiting = 0;
     // Copies the walk did not take go without a trace.
@@ -694,6 +767,10 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
         const QString target = targetFolder + e.name;
         if (e.isDir) {
             TransferFolder(source + QLatin1Char('/'), target + QLatin1Char('/'), &from, e, &to, e.nativeName, move);
+            if (!Reopen(m_SourcePath, 0, sourceFolder, targetFolder) || !Reopen(m_TargetPath, 0, sourceFolder, targetFolder)) {
+                lost = true;
+                break;
+            }
             continue;
         }
         if (pool && tickets[size_t(i)] != UINT64_MAX) {
@@ -731,8 +808,8 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
     if (made)
         to.setPermissions(from.mode());
     // The emptied source goes quietly; a skipped file, a read-only folder, a volume root or a mount
-    // point keeps it.
-    if (!move || m_bAbort || !fromParent || IsKept(from))
+    // point keeps it, and so does one that the walk could not come back to.
+    if (!move || m_bAbort || lost || !fromParent || IsKept(from) || m_SourcePath.reopen(1) != 0)
         return;
     if (fromParent->removeFolder(entry.nativeName, from) == 0)
         NotifyPanels(WM_ITEM_REMOVED, sourceFolder);
@@ -757,10 +834,14 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
     FileInfo current = find;
     // A volume root is never renamed, whatever its kind of folder.
     const bool volumeRoot = move && ((find.isDir && IsVolumeRoot(find.device, find.inode)) || IsVolumeRootPath(source));
+    // The copy a move left beside a source that changed while it was copied.
+    platform::CopyStamp left;
     auto attempt = [&] {
         if (volumeRoot)
-            return EBUSY;
-        return move ? place.from.moveFile(find.nativeName, place.to, place.targetName, !failIfExists, &m_Locks, &m_bAbort)
+            return platform::kErrorVolumeRoot;
+        left = platform::CopyStamp();
+        return move ? place.from.moveFile(find.nativeName, place.to, place.targetName, !failIfExists, &m_Locks, &m_bAbort,
+                                          &left)
                     : place.from.copyFile(find.nativeName, place.to, place.targetName, failIfExists, &m_Locks, &current,
                                           &m_bAbort);
     };
@@ -818,6 +899,10 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
             break;
         const int answer = AskFileError(err);
         if (answer == ANSWER_RETRY) {
+            // The try is made again as if the last had not been: the copy it left goes, while no one
+            // has changed it.
+            if (err == platform::kErrorChangedWhileCopied)
+                place.to.removeCopy(place.targetName, left);
             // The user may have made the missing target folder meanwhile.
             if (!place.to.isOpen())
                 place.to.open(ParentFolder(target), true);

@@ -8,6 +8,7 @@
 #include "fileops/cvolumeroots.h"
 #include "platform/dirwalk.h"
 #include "platform/fileio.h"
+#include "platform/folderpath.h"
 
 #include <QMutex>
 #include <QObject>
@@ -76,6 +77,8 @@ signals:
 private:
     // The counting pass of the folders and everything in them, on up to kCountThreads threads.
     static constexpr unsigned kCountThreads = 4;
+    // How many folders the counting pass may have open before it counts the oldest it found first.
+    static constexpr size_t kCountOpenFolders = 2 * platform::FolderPath::kBudget;
     // A folder still to count: a selected one by its path, one found on the way by its name in its
     // open parent.
     struct CountItem
@@ -86,7 +89,7 @@ private:
     };
     void CountFolders(const QStringList &selected);
     // Counts the files of one folder and adds its subfolders to those still to count.
-    void CountFolder(const CountItem &folder, std::vector<CountItem> &subfolders);
+    void CountFolder(const CountItem &folder, std::vector<CountItem> &subfolders, std::atomic<int> &open);
     void DeleteItems();
     void CopyItems();
     void MoveItems();
@@ -133,6 +136,12 @@ private:
     // Removes the leftovers of killed runs from a target folder, once per folder and operation.
     void RemoveLeftovers(const platform::Folder &dir);
     bool CheckNotInside(const QString &sourceFolder, const QString &targetFolder);
+    // Opens again the folder of a walk `up` levels above where it is (its path `folder`), where the
+    // budget of open folders closed it, asking about a failure. False when it stays closed: the step
+    // in it ends.
+    bool Reopen(platform::FolderPath &path, size_t up, const QString &folder, const QString &target);
+    // Says that a volume root stays where it is, as often as the user retries.
+    void RefuseVolumeRoot(const QString &source, const QString &target);
     int AskFileError(int error);
     int Ask(int askKind);
     void NotifyPanels(int message, const QString &path);
@@ -160,6 +169,10 @@ private:
     std::set<std::pair<uint64_t, uint64_t>> m_CleanedFolders;
     // Worker only: how many folder steps are under way, the top of a walk being 1.
     int m_nDepth = 0;
+    // Worker only: the folders the walk is in, on the source side and (copy and move) on the target
+    // side; a tree deeper than their budget has the folders farthest up closed for a while.
+    platform::FolderPath m_SourcePath;
+    platform::FolderPath m_TargetPath;
     // Worker only: the helpers of a copy, while one runs.
     CCopyAhead *m_pAhead = nullptr;
     // Worker only: who holds locks, read again after every question and whenever it is older than a

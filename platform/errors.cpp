@@ -17,6 +17,8 @@ QString systemErrorText(int code)
         return QStringLiteral("The folder was replaced while it was being worked on; it is left as it is");
     case kErrorTargetNotFolder:
         return QStringLiteral("A link or a file is where the target folder should be; nothing is put into it");
+    case kErrorVolumeRoot:
+        return QStringLiteral("This folder is the root of a volume; it is left as it is");
     default:
         break;
     }

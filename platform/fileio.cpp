@@ -233,7 +233,8 @@ constexpr size_t kCopyStep = size_t(32) << 20;
 // The steps of a copy that must reach the disk before it is named (a move's): each step's write-back
 // is started once it is written and waited for after the next, so the disk works while the copy goes
 // on, an Abort waits at most for one step to reach the disk (a tenth of a second on a slow USB stick),
-// and the flush at the end finds little left to do.
+// and the flush at the end finds little left to do, but for what a drive keeps in a cache of its own
+// (see dataSyncAbortably).
 constexpr size_t kDurableStep = size_t(2) << 20;
 
 class WriteBack
@@ -260,6 +261,68 @@ private:
     off_t m_from = 0;
     off_t m_length = 0;
 };
+
+// A file dropped part way (or taken back) at least this large is let go of on a thread of its own.
+constexpr off_t kLargeDrop = off_t(64) << 20;
+
+// Closes the descriptor of a file that is being dropped. Its last close frees its blocks and its pages
+// in the cache, which takes a while in proportion to its size (a tenth of a second for a GiB or two):
+// a large one is closed on a thread of its own, so that an Abort need not wait for it. The file has
+// no name by then (or is losing it), so nothing of it is seen meanwhile.
+void closeDropped(int fd)
+{
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size >= kLargeDrop) {
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+            return;
+        } catch (const std::system_error &) {
+        }
+    }
+    ::close(fd);
+}
+
+// fdatasync of fd, which an Abort cuts short. The steps of a durable copy have put its data on the
+// drive, but a drive with a cache of its own may still hold much of it there, and writes it out only
+// when asked here: a second or more for a large file on some drives. The flush runs on a thread of
+// its own, with a descriptor of its own, and the caller waits for it only while abort is not set:
+// then it gets ECANCELED at once, and the flush ends on its own.
+int dataSyncAbortably(int fd, const std::atomic<bool> *abort)
+{
+    struct Flush
+    {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        int result = 0;
+    };
+    const int own = abort ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (own < 0)
+        return ::fdatasync(fd) == 0 ? 0 : errno;
+    const auto flush = std::make_shared<Flush>();
+    try {
+        std::thread([flush, own] {
+            const int result = ::fdatasync(own) == 0 ? 0 : errno;
+            ::close(own);
+            std::lock_guard hold(flush->lock);
+            flush->result = result;
+            flush->done = true;
+            flush->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error &) {
+        ::close(own);
+        return ::fdatasync(fd) == 0 ? 0 : errno;
+    }
+    std::unique_lock hold(flush->lock);
+    // Abort is a flag without a signal: it is looked at every few milliseconds.
+    while (!flush->ended.wait_for(hold, std::chrono::milliseconds(5), [&] { return flush->done; })) {
+        if (abort->load(std::memory_order_relaxed))
+            return ECANCELED;
+    }
+    return flush->result;
+}
 
 // Copies from in to out until the end, or until `size` bytes (the size the file had when opened, when
 // not 0) have been copied: a copy is of the file as it was then, and a small file needs no call that
@@ -403,13 +466,44 @@ bool unchanged(int fd, const struct stat &before)
     return fstat(fd, &now) == 0 && sameState(now, before);
 }
 
+// The stamp of a copy just named `target` in dfd (still open as fd, or -1), which was `written` before
+// it got its name. Naming moves the change time; anything else that changed meanwhile was someone
+// else's doing, and leaves the stamp empty.
+void stampNamed(int fd, int dfd, const char *target, const struct stat &written, CopyStamp &stamp)
+{
+    stamp = CopyStamp();
+    struct stat now;
+    if ((fd >= 0 ? ::fstat(fd, &now) : ::fstatat(dfd, target, &now, AT_SYMLINK_NOFOLLOW)) != 0)
+        return;
+    if (now.st_dev != written.st_dev || now.st_ino != written.st_ino || now.st_size != written.st_size
+        || now.st_mtim.tv_sec != written.st_mtim.tv_sec || now.st_mtim.tv_nsec != written.st_mtim.tv_nsec)
+        return;
+    stamp.device = uint64_t(now.st_dev);
+    stamp.inode = uint64_t(now.st_ino);
+    stamp.size = int64_t(now.st_size);
+    stamp.modified = int64_t(now.st_mtim.tv_sec);
+    stamp.modifiedNs = int64_t(now.st_mtim.tv_nsec);
+    stamp.changed = int64_t(now.st_ctim.tv_sec);
+    stamp.changedNs = int64_t(now.st_ctim.tv_nsec);
+}
+
+bool matchesStamp(const struct stat &st, const CopyStamp &stamp)
+{
+    return S_ISREG(st.st_mode) && uint64_t(st.st_dev) == stamp.device && uint64_t(st.st_ino) == stamp.inode
+        && int64_t(st.st_size) == stamp.size && int64_t(st.st_mtim.tv_sec) == stamp.modified
+        && int64_t(st.st_mtim.tv_nsec) == stamp.modifiedNs && int64_t(st.st_ctim.tv_sec) == stamp.changed
+        && int64_t(st.st_ctim.tv_nsec) == stamp.changedNs;
+}
+
 // `durable`: the data reach the disk before the copy gets its name, for a caller that removes the
 // original next; such a caller also learns (kErrorChangedWhileCopied, the copy then named as it was
 // made) when the source changed while it was copied, so that it keeps the source. `opened` gets the
-// source's facts as the copy opened it.
+// source's facts as the copy opened it, and `made` the stamp of the copy named (also when the source
+// changed meanwhile).
 // `prepared`: the copy is left there unnamed instead (a new file, refused later on an existing name).
 int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, bool durable,
-                const std::atomic<bool> *abort, struct stat *opened, PreparedCopy::Parts *prepared)
+                const std::atomic<bool> *abort, struct stat *opened, PreparedCopy::Parts *prepared,
+                CopyStamp *made)
 {
     // Not blocking: a fifo put in the file's place must not hang the open.
     Fd in(::openat(sdfd, source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -444,6 +538,7 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     auto fail = [&](int e) {
         if (!temp.isEmpty())
             ::unlinkat(tdfd, temp.constData(), 0);
+        closeDropped(out.release());
         return e;
     };
 
@@ -451,15 +546,15 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     if (e != 0)
         return fail(e);
     // The umask (or a default ACL) may have taken bits away from the mode asked for.
-    struct stat made;
-    if ((!temp.isEmpty() || fstat(out.get(), &made) != 0 || (made.st_mode & 07777) != mode)
+    struct stat created;
+    if ((!temp.isEmpty() || fstat(out.get(), &created) != 0 || (created.st_mode & 07777) != mode)
         && fchmod(out.get(), mode) != 0)
         return fail(errno);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (futimens(out.get(), times) != 0)
         return fail(errno);
-    if (durable && ::fdatasync(out.get()) != 0)
-        return fail(errno);
+    if (durable && (e = dataSyncAbortably(out.get(), abort)) != 0)
+        return fail(e);
     if (prepared) {
         // Errors of close surface late write failures on some file systems (NFS), before the name.
         if (!temp.isEmpty() && (e = out.closeNow()) != 0)
@@ -471,13 +566,21 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
         return 0;
     }
 
-    auto named = [&] { return durable && !unchanged(in.get(), st) ? kErrorChangedWhileCopied : 0; };
+    struct stat written;
+    if (made && fstat(out.get(), &written) != 0)
+        return fail(errno);
+    // Named: the stamp of the copy (out still open as fd, or -1), and whether the source stayed as it was.
+    auto named = [&](int fd) {
+        if (made)
+            stampNamed(fd, tdfd, target, written, *made);
+        return durable && !unchanged(in.get(), st) ? kErrorChangedWhileCopied : 0;
+    };
     if (temp.isEmpty()) {
         // A link fails atomically on an existing target.
         if (failIfExists)
             {
             const int le = linkUnnamed(out.get(), tdfd, target);
-            return le != 0 ? le : named();
+            return le != 0 ? le : named(out.get());
         }
         // No call links an unnamed file over a name: it gets a temporary name and is renamed at once,
         // the one moment a kill leaves a named temporary file (removed by a later run).
@@ -488,7 +591,7 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
         }
         if (::renameat(tdfd, temp.constData(), tdfd, target) != 0)
             return fail(errno);
-        return named();
+        return named(out.get());
     }
     // Errors of close surface late write failures on some file systems (NFS), before the rename.
     if ((e = out.closeNow()) != 0)
@@ -496,12 +599,12 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     e = renameIntoPlace(tdfd, temp, target, failIfExists);
     if (e != 0)
         return fail(e);
-    return named();
+    return named(-1);
 }
 
 int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool failIfExists, LockedFiles *locks,
            FileInfo *found, const std::atomic<bool> *abort, bool durable = false, struct stat *opened = nullptr,
-           PreparedCopy::Parts *prepared = nullptr)
+           PreparedCopy::Parts *prepared = nullptr, CopyStamp *made = nullptr)
 {
     struct stat ss;
     if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
@@ -529,7 +632,8 @@ int copyAt(int sdfd, const char *source, int tdfd, const char *target, bool fail
             return e;
     }
     const int e = S_ISLNK(ss.st_mode) ? copyLink(sdfd, source, ss, tdfd, target, failIfExists)
-                                      : busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists, durable, abort, opened, prepared));
+                                      : busyAsInUse(copyRegular(sdfd, source, tdfd, target, failIfExists, durable,
+                                                                abort, opened, prepared, made));
     // Onto itself is its own error, whichever way the name was found taken.
     if (e == EEXIST && !look && ::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0 && ts.st_dev == ss.st_dev
         && ts.st_ino == ss.st_ino)
@@ -561,6 +665,22 @@ bool mountRootAt(int dfd, const char *name, const struct stat &st)
     return isMountPoint(fromNativeName(whole));
 }
 
+// Takes back the copy named `name` in dfd while it holds the copy of the stamp unchanged. It is opened
+// first, so that a large one is let go of in the background (closeDropped) once its name is gone.
+int removeCopyAt(int dfd, const char *name, const CopyStamp &stamp)
+{
+    Fd fd(::openat(dfd, name, O_PATH | O_CLOEXEC | O_NOFOLLOW));
+    struct stat st;
+    if (::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    // No call removes a name only while its file is unchanged: this leaves the moment between the two.
+    if (!matchesStamp(st, stamp))
+        return ENOENT;
+    const int e = ::unlinkat(dfd, name, 0) == 0 ? 0 : errno;
+    closeDropped(fd.release());
+    return e;
+}
+
 // Flushes the entries of the folder that holds `name` in dfd to the disk.
 int syncFolderOf(int dfd, const char *name)
 {
@@ -572,17 +692,18 @@ int syncFolderOf(int dfd, const char *name)
 }
 
 int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool replace, LockedFiles *locks,
-           const std::atomic<bool> *abort)
+           const std::atomic<bool> *abort, CopyStamp *left = nullptr)
 {
     struct stat ss;
     if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (mountRootAt(sdfd, source, ss))
-        return EBUSY;
+        return kErrorVolumeRoot;
     if (!S_ISDIR(ss.st_mode) && !S_ISLNK(ss.st_mode) && lockedByOthers(ss.st_dev, ss.st_ino, locks))
         return kErrorInUse;
     struct stat ts;
-    if (::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0) {
+    const bool replacing = ::fstatat(tdfd, target, &ts, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing) {
         if (ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino)
             return EINVAL;
         if (!replace)
@@ -609,19 +730,37 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
     // Another file system: the source goes only once its copy is complete and on the disk, so that a
     // power cut right after the move can lose neither, and only when it did not change meanwhile.
     struct stat opened;
-    e = copyAt(sdfd, source, tdfd, target, !replace, locks, nullptr, abort, true, &opened);
+    CopyStamp made;
+    e = copyAt(sdfd, source, tdfd, target, !replace, locks, nullptr, abort, true, &opened, nullptr, &made);
+    if (e == kErrorChangedWhileCopied && left)
+        *left = made;
     if (e == 0)
         e = syncFolderOf(tdfd, target);
     if (e != 0)
         return e;
+    // An Abort that came while the copy was made whole on the disk keeps the source as it was: the
+    // copy is taken back, unless it has taken the place of a file (which its going would not bring
+    // back).
+    if (abort && abort->load(std::memory_order_relaxed)) {
+        if (!replacing)
+            removeCopyAt(tdfd, target, made);
+        return ECANCELED;
+    }
     // The name may have been given to another file since the copy opened it, and the file may have
     // been written to while the copy was flushed: looked at once more right before it goes, which
     // leaves only the moment between these two calls (no call removes a file only if unchanged).
     if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    if (ss.st_dev != opened.st_dev || ss.st_ino != opened.st_ino || !sameState(ss, opened))
+    if (ss.st_dev != opened.st_dev || ss.st_ino != opened.st_ino || !sameState(ss, opened)) {
+        if (left)
+            *left = made;
         return kErrorChangedWhileCopied;
-    return ::unlinkat(sdfd, source, 0) == 0 ? 0 : busyAsInUse(errno);
+    }
+    // Held open while its name goes, so that a large one is let go of in the background.
+    Fd gone(::openat(sdfd, source, O_PATH | O_CLOEXEC | O_NOFOLLOW));
+    e = ::unlinkat(sdfd, source, 0) == 0 ? 0 : busyAsInUse(errno);
+    closeDropped(gone.release());
+    return e;
 }
 
 int deleteAt(int dfd, const char *name, LockedFiles *locks, FileInfo *found)
@@ -878,6 +1017,63 @@ void Folder::close()
     m_device = m_inode = 0;
     m_mode = 0;
     m_mountRoot = false;
+    m_parked = false;
+}
+
+void Folder::park()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    m_openError = EBADF;
+    m_parked = true;
+}
+
+int Folder::reopenAbove(const Folder &child)
+{
+    if (!m_parked)
+        return 0;
+    if (child.m_fd < 0)
+        return child.m_openError;
+    int fd = ::openat(child.m_fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(child.m_fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || uint64_t(st.st_dev) != m_device || uint64_t(st.st_ino) != m_inode) {
+        // The subfolder has been moved elsewhere: what it is in now is another folder.
+        ::close(fd);
+        return kErrorFolderReplaced;
+    }
+    m_fd = fd;
+    m_openError = 0;
+    m_mode = st.st_mode;
+    m_parked = false;
+    return 0;
+}
+
+int Folder::reopenIn(const Folder &parent, const QByteArray &name)
+{
+    if (!m_parked)
+        return 0;
+    FileInfo was;
+    was.exists = was.isDir = true;
+    was.device = m_device;
+    was.inode = m_inode;
+    const uint32_t mode = m_mode;
+    const bool mountRoot = m_mountRoot;
+    const int error = openIn(parent, name, &was);
+    if (error != 0) {
+        // Still the folder it was, to be opened again on a later try.
+        m_device = was.device;
+        m_inode = was.inode;
+        m_mode = mode;
+        m_mountRoot = mountRoot;
+        m_parked = true;
+    }
+    return error;
 }
 
 int Folder::opened(int fd, int error)
@@ -1024,7 +1220,7 @@ int Folder::removeFolder(const QByteArray &name, const Folder &folder) const
     if (folder.isOpen() && (st.st_dev != folder.m_device || st.st_ino != folder.m_inode))
         return kErrorFolderReplaced;
     if (folder.m_mountRoot || mountRootAt(m_fd, name.constData(), st))
-        return EBUSY;
+        return kErrorVolumeRoot;
     if ((st.st_mode & S_IWUSR) == 0)
         return EACCES;
     return ::unlinkat(m_fd, name.constData(), AT_REMOVEDIR) == 0 ? 0 : errno;
@@ -1067,16 +1263,9 @@ int Folder::prepareCopy(const QByteArray &name, const Folder &target, const QByt
     return e;
 }
 
-int Folder::removeCopy(const QByteArray &name, uint64_t device, uint64_t inode) const
+int Folder::removeCopy(const QByteArray &name, const CopyStamp &stamp) const
 {
-    if (m_fd < 0)
-        return m_openError;
-    struct stat st;
-    if (::fstatat(m_fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    if (!S_ISREG(st.st_mode) || uint64_t(st.st_dev) != device || uint64_t(st.st_ino) != inode)
-        return ENOENT;
-    return ::unlinkat(m_fd, name.constData(), 0) == 0 ? 0 : errno;
+    return m_fd < 0 ? m_openError : removeCopyAt(m_fd, name.constData(), stamp);
 }
 
 PreparedCopy::PreparedCopy(PreparedCopy &&other) noexcept
@@ -1093,23 +1282,18 @@ PreparedCopy &PreparedCopy::operator=(PreparedCopy &&other) noexcept
     return *this;
 }
 
-int PreparedCopy::name(uint64_t *device, uint64_t *inode)
+int PreparedCopy::name(CopyStamp *stamp)
 {
     if (m_parts.dir < 0)
         return EBADF;
-    if (device || inode) {
-        struct stat st;
-        if ((m_parts.fd >= 0 ? fstat(m_parts.fd, &st)
-                             : ::fstatat(m_parts.dir, m_parts.temp.constData(), &st, AT_SYMLINK_NOFOLLOW))
+    struct stat written;
+    if (stamp
+        && (m_parts.fd >= 0 ? fstat(m_parts.fd, &written)
+                            : ::fstatat(m_parts.dir, m_parts.temp.constData(), &written, AT_SYMLINK_NOFOLLOW))
             != 0) {
-            const int e = errno;
-            drop();
-            return e;
-        }
-        if (device)
-            *device = uint64_t(st.st_dev);
-        if (inode)
-            *inode = uint64_t(st.st_ino);
+        const int e = errno;
+        drop();
+        return e;
     }
     int e;
     if (m_parts.temp.isEmpty()) {
@@ -1119,27 +1303,34 @@ int PreparedCopy::name(uint64_t *device, uint64_t *inode)
         if (e == 0)
             m_parts.temp.clear();
     }
-    drop();
-    return e;
+    if (e != 0) {
+        drop();
+        return e;
+    }
+    if (stamp)
+        stampNamed(m_parts.fd, m_parts.dir, m_parts.target.constData(), written, *stamp);
+    if (m_parts.fd >= 0)
+        ::close(m_parts.fd);
+    m_parts = Parts();
+    return 0;
 }
 
 void PreparedCopy::drop()
 {
-    if (m_parts.fd >= 0)
-        ::close(m_parts.fd);
     if (m_parts.dir >= 0 && !m_parts.temp.isEmpty())
         ::unlinkat(m_parts.dir, m_parts.temp.constData(), 0);
+    closeDropped(m_parts.fd);
     m_parts = Parts();
 }
 
 int Folder::moveFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool replace,
-                     LockedFiles *locks, const std::atomic<bool> *abort) const
+                     LockedFiles *locks, const std::atomic<bool> *abort, CopyStamp *left) const
 {
     if (m_fd < 0)
         return m_openError;
     if (target.m_fd < 0)
         return target.m_openError;
-    return moveAt(m_fd, name.constData(), target.m_fd, targetName.constData(), replace, locks, abort);
+    return moveAt(m_fd, name.constData(), target.m_fd, targetName.constData(), replace, locks, abort, left);
 }
 
 void Folder::removeLeftovers(int64_t quietSeconds) const
@@ -1196,7 +1387,7 @@ int removeFolder(const QString &path)
     if (!S_ISDIR(st.st_mode))
         return ENOTDIR;
     if (isMountPoint(path))
-        return EBUSY;
+        return kErrorVolumeRoot;
     if ((st.st_mode & S_IWUSR) == 0)
         return EACCES;
     return ::rmdir(p.constData()) == 0 ? 0 : errno;

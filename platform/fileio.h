@@ -67,6 +67,19 @@ private:
     std::unique_ptr<Reader> m_reader;
 };
 
+// A copy as it was right after it got its name: the file and its size, modification and change times.
+// Taking the copy back later (Folder::removeCopy) goes only while its name holds that file unchanged, so
+// that an edit someone made to it meanwhile (which moves the change time at least) is never lost. An
+// empty stamp (a copy changed as it was named) matches no file.
+struct CopyStamp
+{
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = -1;
+    int64_t modified = 0, modifiedNs = 0;
+    int64_t changed = 0, changedNs = 0;
+};
+
 // The copy of a file whose data are written (Folder::prepareCopy) but that has no name yet: only name()
 // puts it where it goes, and one dropped unnamed (or destroyed) leaves nothing behind. It uses the
 // target folder's descriptor, so it must be named or dropped before that folder is closed.
@@ -81,9 +94,9 @@ public:
     PreparedCopy &operator=(const PreparedCopy &) = delete;
 
     // Gives the copy its name, refusing an existing one (EEXIST); either way the copy is done with.
-    // `device` and `inode`, when given, get the file's, for a caller that may have to take it back
+    // `stamp`, when given, gets the named copy's, for a caller that may have to take it back
     // (Folder::removeCopy).
-    int name(uint64_t *device = nullptr, uint64_t *inode = nullptr);
+    int name(CopyStamp *stamp = nullptr);
     void drop();
 
     struct Parts
@@ -121,6 +134,17 @@ public:
     int openIn(const Folder &parent, const QByteArray &name, const FileInfo *expected = nullptr);
     bool isOpen() const { return m_fd >= 0; }
     void close();
+    // Closes the folder for a while, keeping what it is: reopenIn opens it again as the same folder
+    // (FolderPath, which keeps a deep walk within a budget of open folders). Until then every call
+    // below fails with EBADF.
+    void park();
+    bool isParked() const { return m_parked; }
+    // Opens a parked folder again as `name` in `parent`, as openIn does, and only as the folder it was
+    // (kErrorFolderReplaced when another has its name; it then stays parked, for another try); 0 at
+    // once for one that is not parked.
+    int reopenIn(const Folder &parent, const QByteArray &name);
+    // The same through an open subfolder of it, by its "..": the way a walk comes back up.
+    int reopenAbove(const Folder &child);
     // Of the open folder, as it was opened.
     uint64_t device() const { return m_device; }
     uint64_t inode() const { return m_inode; }
@@ -147,14 +171,15 @@ public:
     // Only plain files are prepared: anything else gives EOPNOTSUPP, for the caller to copy itself.
     int prepareCopy(const QByteArray &name, const Folder &target, const QByteArray &targetName,
                     PreparedCopy &prepared, FileInfo *found, const std::atomic<bool> *abort) const;
-    // Takes back a copy named here: `name` goes only while it still holds the file given (ENOENT when
-    // it holds another, which stays untouched).
-    int removeCopy(const QByteArray &name, uint64_t device, uint64_t inode) const;
+    // Takes back a copy named here: `name` goes only while it still holds the copy of the stamp as it
+    // was made (ENOENT when it holds another file, or the copy has changed since: either stays).
+    int removeCopy(const QByteArray &name, const CopyStamp &stamp) const;
     // As moveFile below, from this folder to targetName in target. Across file systems the source is
     // removed only when its copy is whole and it did not change meanwhile (kErrorChangedWhileCopied:
-    // both stay).
+    // both stay, and `left`, when given, gets the stamp of the copy, for a caller that takes it back
+    // to try again).
     int moveFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool replace,
-                 LockedFiles *locks, const std::atomic<bool> *abort = nullptr) const;
+                 LockedFiles *locks, const std::atomic<bool> *abort = nullptr, CopyStamp *left = nullptr) const;
     // Makes the folder `name` here, for its owner alone until setPermissions gives it its own mode.
     int createFolder(const QByteArray &name) const;
     // The permission bits and the sticky bit (set-user-id and set-group-id left out) or the read-only
@@ -182,6 +207,7 @@ private:
     uint64_t m_inode = 0;
     uint32_t m_mode = 0;
     bool m_mountRoot = false;
+    bool m_parked = false;
 };
 
 // lstat of a path; the result's exists is false (and the errno returned) when it cannot be read.
@@ -199,8 +225,8 @@ int setReadOnly(const QString &path, bool readOnly);
 // Deletes a file or a link (never a folder). Fails with EACCES when the file is read-only and with
 // kErrorInUse when another process holds a lock on it.
 int deleteFile(const QString &path);
-// Removes an empty folder. Fails with EACCES when it is read-only and with EBUSY for "/" and any mount
-// point, which are never removed.
+// Removes an empty folder. Fails with EACCES when it is read-only and with kErrorVolumeRoot for "/" and
+// any mount point, which are never removed.
 int removeFolder(const QString &path);
 // Creates one folder; EEXIST when the name exists.
 int createFolder(const QString &path);
@@ -215,8 +241,8 @@ int copyFile(const QString &source, const QString &target, bool failIfExists);
 // Moves a file, a link or (within one file system) a whole folder. Without replace an existing target
 // gives EEXIST atomically. Across file systems a file is copied as copyFile does and the source removed
 // only after the copy succeeded; a folder is not (EXDEV). The same checks as copyFile apply to the
-// target; a locked source is in use. "/" and mount points are never moved (EBUSY). `locks`, when
-// given, answers who holds locks, as for Folder's calls.
+// target; a locked source is in use. "/" and mount points are never moved (kErrorVolumeRoot).
+// `locks`, when given, answers who holds locks, as for Folder's calls.
 int moveFile(const QString &source, const QString &target, bool replace, LockedFiles *locks = nullptr);
 
 // Whether another process holds a lock on the file (flock, POSIX or OFD, as /proc/locks lists).

@@ -1,6 +1,7 @@
 #include "platform/launcher.h"
 
 #include "platform/names.h"
+#include "platform/openfiles.h"
 
 // GIO has a struct member named "signals", which Qt defines as a macro; this file emits none.
 #undef signals
@@ -68,6 +69,7 @@ void spawnDetached(const QByteArray &program, const std::vector<QByteArray> &arg
         ::setsid();
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
+            restoreOpenFileLimit();
             if (dir && ::chdir(dir) != 0)
                 ::_exit(127);
             ::execv(program.constData(), args.data());
@@ -91,10 +93,11 @@ struct GPtr
     GPtr &operator=(const GPtr &) = delete;
 };
 
-// Runs in the child between fork and exec: only async-signal-safe calls.
-void enterFolder(gpointer folder)
+// Runs in the child between fork and exec: only async-signal-safe calls. The folder may be null.
+void prepareChild(gpointer folder)
 {
-    if (::chdir(static_cast<const char *>(folder)) != 0)
+    restoreOpenFileLimit();
+    if (folder && ::chdir(static_cast<const char *>(folder)) != 0)
         ::_exit(127);
 }
 
@@ -115,12 +118,15 @@ void launchHandler(GAppInfo *app, GFile *file, const char *uri, const QString &w
         hook()(record);
         return;
     }
-    if (file && !workingDir.isEmpty() && G_IS_DESKTOP_APP_INFO(app)) {
+    // A desktop application is started with a hand in its child: the limit of open files the program
+    // was started with, and the working folder when one is given.
+    if (G_IS_DESKTOP_APP_INFO(app)) {
         QByteArray dir = toNativeName(workingDir);
-        gchar *u = g_file_get_uri(file);
+        gchar *u = file ? g_file_get_uri(file) : g_strdup(uri);
         GList list = {u, nullptr, nullptr};
         g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(app), &list, nullptr, G_SPAWN_SEARCH_PATH,
-                                                  enterFolder, dir.data(), nullptr, nullptr, nullptr);
+                                                  prepareChild, workingDir.isEmpty() ? nullptr : dir.data(), nullptr,
+                                                  nullptr, nullptr);
         g_free(u);
         return;
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The file commands from the keyboard alone: a folder copied from the left panel to the right one
 # (C, the destination typed, Enter, the confirmation), a file renamed (R) and deleted (Delete, the
-# confirmation, Yes), with the files on disk checked after each step.
+# confirmation, Yes), with the files on disk checked after each step; the program runs with the soft
+# limit of open files raised to the hard one.
 source "$(dirname "$0")/lib.sh"
 
 vol1=$E2E_TMP/vol1
@@ -11,12 +12,17 @@ printf 'first' >"$vol1/Album/a.txt"
 printf 'second' >"$vol1/Album/b.txt"
 printf 'inner' >"$vol1/Album/Inner/c.txt"
 
+# Started under a low soft limit of open files, which the program raises to the hard one.
+ulimit -Sn 256
 e2e_start_x
 e2e_start_app
 e2e_wait_window
 main=$E2E_WID
 pid=$E2E_APP_PID
 e2e_shot start
+hard=$(ulimit -Hn)
+[ "$(awk '/^Max open files/ {print $4}' "/proc/$pid/limits")" = "$hard" ] ||
+    e2e_fail "the soft limit of open files is $(awk '/^Max open files/ {print $4}' "/proc/$pid/limits"), not the hard $hard"
 
 e2e_log "copy: the tree's folder to the other volume"
 # The left tree has the focus at its root; Down makes Album the current folder.

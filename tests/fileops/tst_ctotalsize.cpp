@@ -39,6 +39,23 @@ Outcome runToEnd(const QString &folder, const FileRecordArray &items)
     return o;
 }
 
+// Notes the text of a label each time it is painted.
+class PaintedTexts : public QObject
+{
+public:
+    PaintedTexts(QLabel *label, QStringList &texts) : m_label(label), m_texts(texts) { label->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && (m_texts.isEmpty() || m_texts.last() != m_label->text()))
+            m_texts << m_label->text();
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+    QStringList &m_texts;
+};
+
 void makeFile(const QString &path, qint64 size)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -138,15 +155,18 @@ private slots:
     {
         QTemporaryDir dir;
         const QString root = dir.path() + u'/';
-        for (int i = 0; i < 2000; ++i)
+        // Enough files that the scan lets the steps in many times before it ends.
+        const int total = 10000;
+        for (int i = 0; i < total; ++i)
             makeFile(root + u"f%1"_qs.arg(i), 1);
         CTotalSize dlg;
         auto *button = control<QPushButton>(&dlg, ID_TOTALSIZE_CANCEL);
         Outcome o;
         bool keysIgnored = false, keysLanded = true, entered = false, stillOpen = false;
         DialogSteps steps({
-            [&] { return dlg.CurrentState() == CTotalSize::STATE_SCANNING; },
             [&] {
+                if (dlg.CurrentState() != CTotalSize::STATE_SCANNING)
+                    return false;
                 keysLanded &= keyOnFocused(button, Qt::Key_Escape);
                 keysLanded &= keyOnFocused(button, Qt::Key_Return);
                 keysLanded &= keyOnFocused(button, Qt::Key_Enter);
@@ -164,8 +184,41 @@ private slots:
         QVERIFY(keysIgnored);
         QCOMPARE(o.heading, u"Aborted:"_qs);
         QCOMPARE(o.button, u"OK"_qs);
-        QVERIFY(o.files.toInt() < 2000);
+        // Stopped part way, where it let the click in: after a multiple of 250 files, each of one byte.
+        bool counted = false;
+        const int files = QString(o.files).remove(u',').toInt(&counted);
+        QVERIFY2(counted && files > 0 && files < total && files % 250 == 0, qPrintable(o.files));
+        QCOMPARE(o.bytes, o.files);
+        QCOMPARE(o.folders, u"1"_qs);
         QVERIFY(!stillOpen);
+    }
+
+    // The folder being scanned is shown while its path is shorter than 50 characters: one of 49 is,
+    // one of 50 is not (the line keeps what it showed before). The scan lets the dialog paint after each
+    // entry while no file has been counted, so each folder's turn is seen as it is painted.
+    void scannedPathShownBelowFiftyCharacters()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u'/';
+        if (root.size() >= 45)
+            QSKIP("the temporary folder's path is too long for paths of 49 characters below it");
+        const QString shown = root + QString(48 - root.size(), u'a') + u'/';
+        const QString hidden = root + QString(49 - root.size(), u'b') + u'/';
+        QCOMPARE(shown.size(), 49);
+        QCOMPARE(hidden.size(), 50);
+        QVERIFY(QDir().mkpath(shown + u"x"_qs) && QDir().mkpath(hidden + u"y"_qs));
+        CTotalSize dlg;
+        auto *line = control<QLabel>(&dlg, ID_TOTALSIZE_FOLDER);
+        QStringList painted;
+        PaintedTexts recorder(line, painted);
+        DialogSteps steps({
+            [&] { return dlg.CurrentState() == CTotalSize::STATE_FINISHED; },
+            [&] { control<QPushButton>(&dlg, ID_TOTALSIZE_CANCEL)->click(); return true; },
+        });
+        dlg.Run(root, nullptr);
+        QVERIFY2(painted.contains(root) && painted.contains(shown), qPrintable(painted.join(u'|')));
+        QVERIFY2(!painted.contains(hidden) && !painted.contains(hidden + u"y/"_qs) && !painted.contains(shown + u"x/"_qs),
+                 qPrintable(painted.join(u'|')));
     }
 
     // After a completed scan Enter on the focused button closes the dialog, as a click does.

@@ -6,9 +6,11 @@
 #include "fileops/fileoptypes.h"
 #include "platform/dialogtemplate.h"
 
+#include "dialogsteps.h"
 #include "support/filefixture.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -87,7 +89,16 @@ public:
         });
         return CProgressDlg::OnAskUser(askKind);
     }
-    bool StartWorker() override { return failStart ? false : CProgressDlg::StartWorker(); }
+    // Runs on the user-interface thread right after the worker has started, before it can ask anything.
+    std::function<void()> onStarted;
+    bool StartWorker() override
+    {
+        if (failStart || !CProgressDlg::StartWorker())
+            return false;
+        if (onStarted)
+            onStarted();
+        return true;
+    }
     int64_t TickCount() const override { return now; }
     using CProgressDlg::OnAskUser;
 };
@@ -223,26 +234,93 @@ private slots:
         QCOMPARE(dlg.seen.at(0).texts, QStringList({"Error: No such file or directory", d("f/gone"), d("f/out/gone")}));
     }
 
-    void closeBoxEscAndEnterDoNothingWhileWorking()
+    // A volume root or a mount point that stays where it is says so, in its own words: not as a file
+    // in use, nor as a bad argument.
+    void keptRootSaysSo_data()
     {
-        QVERIFY(makeDir(d("f")));
-        QVERIFY(writeFile(d("f/a"), "a"));
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("dest");
+        QTest::newRow("move the root selected, relative") << int(FILEOP_MOVE) << "" << QStringList{"vol"} << "renamed";
+        QTest::newRow("move the root itself, relative") << int(FILEOP_MOVE) << "vol/" << QStringList{} << "renamed";
+        QTest::newRow("move a mount point, relative") << int(FILEOP_MOVE) << "" << QStringList{"mnt"} << "renamed";
+        QTest::newRow("delete a tree holding the root as a link") << int(FILEOP_DELETE) << "" << QStringList{"holder"}
+                                                                  << "";
+    }
+    void keptRootSaysSo()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, items);
+        QFETCH(QString, dest);
+        QVERIFY(makeDir(d("vol")) && writeFile(d("vol/a"), "a") && makeDir(d("holder")) && makeDir(d("mnt")));
+        QVERIFY(makeLink(d("vol"), d("holder/vlink")));
+        MountAt mount(d("mnt"));
+        if (items.contains("mnt") && !mount.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        const QByteArray before = qgetenv("DOVRANE_VOLUMES");
+        qputenv("DOVRANE_VOLUMES", native(d("vol") + ':' + d("holder/vlink")));
         TestProgressDlg dlg;
-        dlg.actions = {ID_CONFIRM_ABORT};
-        bool stillOpen = false;
-        dlg.duringQuestion = [&] {
-            dlg.close();
-            QTest::keyClick(&dlg, Qt::Key_Escape);
-            dlg.reject();
-            dlg.accept();
+        dlg.actions = {ID_ERROR_ABORT};
+        if (kind == FILEOP_DELETE)
+            dlg.actions.prepend(ID_CONFIRM_YES_TO_ALL);
+        FileRecordArray records;
+        for (const QString &name : items)
+            records.append(item(name, true));
+        dlg.Run(kind, d(folder), &records, dest);
+        qputenv("DOVRANE_VOLUMES", before);
+        QCOMPARE(dlg.seen.last().title, QStringLiteral("Error with file..."));
+        QCOMPARE(dlg.seen.last().texts.at(0), QStringLiteral("Error: This folder is the root of a volume; it is left as it is"));
+        QCOMPARE(readFile(d("vol/a")), QByteArray("a"));
+        QVERIFY(QFileInfo(d("holder/vlink")).isSymLink());
+        QVERIFY(QFileInfo(d("mnt")).isDir() && !exists(d("renamed")) && !exists(d("vol/renamed")));
+    }
+
+    // While the worker runs, the close box and Esc do nothing (the dialog stays and the work goes on),
+    // and Enter never ends the dialog: on the focused Abort button (the dialog's only control) it
+    // presses that button, and the work stops.
+    void keysWhileWorking_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("aborted");
+        QTest::newRow("close box") << "close" << false;
+        QTest::newRow("esc") << "esc" << false;
+        QTest::newRow("enter") << "enter" << true;
+        QTest::newRow("keypad enter") << "keypad" << true;
+    }
+    void keysWhileWorking()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, aborted);
+        QVERIFY(makeDir(d("f")));
+        for (const char *name : {"a", "b", "c"})
+            QVERIFY(writeFile(d("f/") + name, "x"));
+        TestProgressDlg dlg;
+        dlg.actions = {ID_CONFIRM_YES_TO_ALL};
+        auto *abort = platform::findControlAs<QPushButton>(&dlg, ID_PROGRESS_ABORT);
+        bool landed = false, stillOpen = false;
+        dlg.onStarted = [&] {
+            // Active at once, as a user would find it, without letting the worker's question in first.
+            QApplication::setActiveWindow(&dlg);
+            if (keys == "close") {
+                dlg.close();
+                landed = true;
+            } else if (keys == "esc") {
+                landed = keyOnFocused(abort, Qt::Key_Escape);
+            } else {
+                landed = keyOnFocused(abort, keys == "enter" ? Qt::Key_Return : Qt::Key_Enter);
+            }
             stillOpen = dlg.isVisible();
             QCOMPARE(textOf(&dlg, ID_PROGRESS_LABEL1), QStringLiteral("Deleting:"));
             QCOMPARE(textOf(&dlg, ID_PROGRESS_LABEL2), QString());
         };
-        FileRecordArray items = {item("a", false, 1)};
-        QCOMPARE(dlg.Run(FILEOP_DELETE, d("f/"), &items, QString()), 0);
+        QCOMPARE(dlg.Run(FILEOP_DELETE, d("f/"), nullptr, QString()), 0);
+        QVERIFY(landed);
         QVERIFY(stillOpen);
-        QCOMPARE(readFile(d("f/a")), QByteArray("a"));
+        QCOMPARE(dlg.seen.size(), aborted ? 0 : 1);
+        QCOMPARE(entries(d("f")), aborted ? QStringList({"a", "b", "c"}) : QStringList());
+        QCOMPARE(exists(d("f")), aborted);
     }
 
     void abortButtonStopsTheWorker()
@@ -328,18 +406,39 @@ private slots:
         }
     }
 
+    // A panel hears of a folder made or removed when its path starts with the root the panel shows,
+    // exactly: a root in another case, one beside it and no root at all hear nothing, a root above
+    // both hears everything. (Roots and paths here are below the test's folder, written without it.)
+    void panelsHearOfTheirVolumeOnly_data()
+    {
+        QTest::addColumn<QString>("leftRoot");
+        QTest::addColumn<QString>("rightRoot");
+        QTest::addColumn<QStringList>("heard");
+        QTest::newRow("exact, another case") << "t/" << "T/" << QStringList{"left created t/sub/"};
+        QTest::newRow("above both, beside") << "" << "s/"
+                                            << QStringList{"left created t/sub/", "left removed s/sub/",
+                                                           "right removed s/sub/"};
+        QTest::newRow("none, a longer name") << "<none>" << "t2/" << QStringList{};
+    }
     void panelsHearOfTheirVolumeOnly()
     {
-        QVERIFY(makeDir(d("s")) && makeDir(d("t")));
+        QFETCH(QString, leftRoot);
+        QFETCH(QString, rightRoot);
+        QFETCH(QStringList, heard);
+        QVERIFY(makeDir(d("s")) && makeDir(d("t")) && makeDir(d("t2")));
         QVERIFY(makeDir(d("s/sub")));
         QVERIFY(writeFile(d("s/sub/x"), "x"));
         TestProgressDlg dlg;
         ListeningPanels panels;
-        panels.listen(dlg, d("t/"), d("T/"));
+        const auto root = [&](const QString &r) { return r == "<none>" ? QString() : d(r); };
+        panels.listen(dlg, root(leftRoot), root(rightRoot));
         FileRecordArray items = {item("sub", true)};
         dlg.Run(FILEOP_MOVE, d("s/"), &items, d("t/"));
         QVERIFY(panels.onUiThread);
-        QCOMPARE(panels.heard, QStringList({"left created " + d("t/sub/")}));
+        QStringList expected;
+        for (const QString &h : heard)
+            expected << h.section(' ', 0, 1) + ' ' + d(h.section(' ', 2));
+        QCOMPARE(panels.heard, expected);
         QCOMPARE(readFile(d("t/sub/x")), QByteArray("x"));
     }
 

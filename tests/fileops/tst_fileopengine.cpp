@@ -12,8 +12,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
+
+#include <dlfcn.h>
+#include <sys/resource.h>
 
 using namespace fixture;
 
@@ -44,6 +50,130 @@ bool copyUnderWay(const QString &folder)
             return true;
     }
     return false;
+}
+
+// A drive with a cache of its own, which writes out what it holds only when a flush asks for it: the
+// flush of a large copy then takes a second or more. While armed, the first flush of a file that
+// `which` picks calls `onFlush` and then, when `slow`, waits until released (or ten seconds passed).
+struct SlowFlush
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    std::function<bool(const struct stat &)> which;
+    std::function<void()> onFlush;
+    bool slow = false;
+    bool waiting = false;
+    bool released = false;
+
+    void arm(std::function<bool(const struct stat &)> pick, bool isSlow, std::function<void()> call)
+    {
+        std::lock_guard hold(lock);
+        which = std::move(pick);
+        slow = isSlow;
+        onFlush = std::move(call);
+        waiting = released = false;
+    }
+    // Ends the flush; whether it was still waiting.
+    bool release()
+    {
+        std::lock_guard hold(lock);
+        const bool was = waiting;
+        released = true;
+        which = nullptr;
+        changed.notify_all();
+        return was;
+    }
+    void flushing(int fd)
+    {
+        struct stat st;
+        std::unique_lock hold(lock);
+        if (!which || !onFlush || ::fstat(fd, &st) != 0 || !which(st))
+            return;
+        std::exchange(onFlush, nullptr)();
+        if (!slow)
+            return;
+        waiting = true;
+        changed.wait_for(hold, std::chrono::seconds(10), [&] { return released; });
+        waiting = false;
+    }
+};
+SlowFlush g_slowFlush;
+
+} // namespace
+
+extern "C" int fdatasync(int fd)
+{
+    using Real = int (*)(int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fdatasync"));
+    g_slowFlush.flushing(fd);
+    return real(fd);
+}
+
+extern "C" int fsync(int fd)
+{
+    using Real = int (*)(int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fsync"));
+    g_slowFlush.flushing(fd);
+    return real(fd);
+}
+
+namespace {
+
+// A tree `levels` deep below `top`, made and read folder by folder (its paths are longer than any
+// path the kernel takes): at each level a file `f` holding the level's number, a folder `leaf` beside
+// the way down with a file of its own, and the folder `d` the way goes on in.
+bool makeDeepTree(const QString &top, int levels)
+{
+    if (::mkdir(native(top).constData(), 0755) != 0)
+        return false;
+    int fd = ::open(native(top).constData(), O_RDONLY | O_DIRECTORY);
+    bool ok = fd >= 0;
+    for (int level = 0; ok && level < levels; ++level) {
+        const QByteArray number = QByteArray::number(level);
+        const int f = ::openat(fd, "f", O_CREAT | O_WRONLY, 0644);
+        ok = f >= 0 && ::write(f, number.constData(), size_t(number.size())) == number.size();
+        ::close(f);
+        ok = ok && ::mkdirat(fd, "leaf", 0755) == 0 && ::mkdirat(fd, "d", 0755) == 0;
+        const int leaf = ok ? ::openat(fd, "leaf/x", O_CREAT | O_WRONLY, 0644) : -1;
+        ok = ok && leaf >= 0;
+        ::close(leaf);
+        const int down = ok ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY) : -1;
+        ::close(fd);
+        fd = down;
+        ok = ok && fd >= 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The first level at which the tree below `top` is not as makeDeepTree made it, or -1.
+int deepTreeDiffers(const QString &top, int levels)
+{
+    int fd = ::open(native(top).constData(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level <= levels; ++level) {
+        if (fd < 0)
+            return level;
+        char data[16] = {};
+        const int f = ::openat(fd, "f", O_RDONLY);
+        const ssize_t n = f >= 0 ? ::read(f, data, sizeof data) : -1;
+        ::close(f);
+        struct stat leaf;
+        const bool whole = level == levels
+            ? f < 0 && ::fstatat(fd, "leaf", &leaf, 0) != 0
+            : n > 0 && QByteArray(data, int(n)) == QByteArray::number(level)
+                && ::fstatat(fd, "leaf/x", &leaf, 0) == 0;
+        if (!whole) {
+            ::close(fd);
+            return level;
+        }
+        const int down = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = down;
+        if (level == levels)
+            break;
+    }
+    ::close(fd);
+    return -1;
 }
 
 // One operation on a fixture tree, with its questions and notices recorded.
@@ -726,19 +856,37 @@ private slots:
         QVERIFY(exists(d("wide/38/deeper/2")));
     }
 
+    // An Abort taken in the counting pass (here before it starts) leaves everything as it was: nothing
+    // is asked, removed or made, not the folder of a relative destination of several items either.
+    void abortBeforeWorkChangesNothing_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("dest");
+        QTest::newRow("the folder itself") << QStringList{} << "dst/";
+        QTest::newRow("the folder itself, relative") << QStringList{} << "@Archive";
+        QTest::newRow("several items") << QStringList{"a.txt", "sub"} << "dst/";
+        QTest::newRow("several items, relative") << QStringList{"a.txt", "sub"} << "@Archive";
+        QTest::newRow("one item, relative") << QStringList{"sub"} << "@Archive";
+    }
     void abortBeforeWorkChangesNothing()
     {
+        QFETCH(QStringList, items);
+        QFETCH(QString, dest);
         makeSource();
+        const QString destination = dest.startsWith('@') ? dest.mid(1) : d(dest);
         for (int kind : {FILEOP_DELETE, FILEOP_COPY, FILEOP_MOVE}) {
             Run run;
-            run.engine.Setup(kind, d("src/"), &run.items, d("dst/"));
+            for (const QString &name : items)
+                run.items.append(item(name, name == "sub"));
+            run.engine.Setup(kind, d("src/"), &run.items, destination);
             run.engine.Reset();
             run.engine.Abort();
             run.engine.WorkerThread();
             QVERIFY(run.asker.log.isEmpty());
             QVERIFY(run.notices.isEmpty());
             checkSourceWhole();
-            QVERIFY(!exists(d("dst")));
+            QCOMPARE(entries(d()), QStringList({"src"}));
+            QCOMPARE(entries(d("src")), QStringList({"a.txt", "ro.txt", "sub"}));
         }
     }
 
@@ -934,10 +1082,18 @@ private slots:
             QCOMPARE(readFile(d("dst/src/sub/deep/c.txt")), QByteArray("charlie"));
     }
 
-    // A move to another file system keeps a source that was written to while it was copied, asks,
-    // and leaves the copy beside it.
+    // A move to another file system keeps a source that was written to while it was copied, and asks:
+    // Ignore leaves the copy beside it, Retry moves it again as if the first try had not been (no
+    // question about the copy it left).
+    void moveKeepsSourceChangedDuringCopy_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("ignore") << int(ANSWER_IGNORE);
+        QTest::newRow("retry") << int(ANSWER_RETRY);
+    }
     void moveKeepsSourceChangedDuringCopy()
     {
+        QFETCH(int, answer);
         Tmpfs fs("256m");
         if (!fs.mounted())
             QSKIP("mounting a tmpfs is not allowed here");
@@ -959,13 +1115,23 @@ private slots:
         run.items = {item("log", false, data.size())};
         run.asker.script = [&](int, const QString &) {
             stop = true;
-            return int(ANSWER_IGNORE);
+            if (writer.joinable())
+                writer.join();
+            return answer;
         };
         run.go(FILEOP_MOVE, d("s/"), fs.path());
         stop = true;
-        writer.join();
+        if (writer.joinable())
+            writer.join();
         QCOMPARE(run.asker.brief(), QStringList({"1:log"}));
         QCOMPARE(run.asker.log.at(0).error, platform::kErrorChangedWhileCopied);
+        if (answer == ANSWER_RETRY) {
+            QVERIFY(!exists(d("s/log")));
+            QCOMPARE(QFileInfo(fs.path() + "log").size(), data.size() + appended.load());
+            QVERIFY(readFile(fs.path() + "log").startsWith(data));
+            QCOMPARE(entries(fs.path()), QStringList({"log"}));
+            return;
+        }
         const QByteArray kept = readFile(d("s/log"));
         QCOMPARE(kept.size(), data.size() + appended.load());
         QVERIFY(kept.startsWith(data));
@@ -1085,6 +1251,61 @@ private slots:
         }
         QCOMPARE(run.asker.brief(), pipes);
         QCOMPARE(entries(d("dst/f")).size(), 116);
+    }
+
+    // Files the helpers copied ahead stand whole in the target while a question is open; one the user
+    // edits in place meanwhile is theirs after an Abort, while the others ahead of the walk go.
+    void editedAheadCopySurvivesAbort()
+    {
+        QVERIFY(makeDir(d("s")) && makeDir(d("s/f")) && makeDir(d("dst")));
+        const struct timespec old[2] = {{1336145400, 0}, {1336145400, 0}};
+        for (int i = 0; i < 120; ++i) {
+            const QString name = d("s/f/%1%2").arg(i % 37 == 5 ? 'p' : 'n').arg(i);
+            if (i % 37 == 5)
+                QCOMPARE(::mkfifo(native(name).constData(), 0644), 0);
+            else
+                QVERIFY(writeFile(name, pattern(100, quint64(i))));
+            QCOMPARE(::utimensat(AT_FDCWD, native(name).constData(), old, AT_SYMLINK_NOFOLLOW), 0);
+        }
+        QList<platform::FileInfo> listed;
+        QCOMPARE(platform::listFolder(d("s/f"), listed), 0);
+        Run run;
+        run.items = {item("f", true)};
+        QStringList before, after, edited;
+        run.asker.script = [&](int, const QString &source) {
+            bool reached = false;
+            for (const platform::FileInfo &e : listed) {
+                if (source.endsWith("/" + e.name))
+                    reached = true;
+                else if (e.name.startsWith('n'))
+                    (reached ? after : before) << e.name;
+            }
+            // The helpers go on while the question is open: the next two files come whole.
+            for (int tries = 0; tries < 500 && edited.isEmpty(); ++tries) {
+                if (after.size() >= 2 && readFile(d("dst/f/") + after.at(0)) == readFile(d("s/f/") + after.at(0))
+                    && readFile(d("dst/f/") + after.at(1)) == readFile(d("s/f/") + after.at(1)))
+                    edited = after.mid(0, 2);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // One written over in place, one added to.
+            for (int i = 0; i < edited.size(); ++i) {
+                const int fd = ::open(native(d("dst/f/") + edited.at(i)).constData(), O_WRONLY);
+                const bool written = fd >= 0 && ::pwrite(fd, "mine", 4, i == 0 ? 0 : 100) == 4;
+                ::close(fd);
+                if (!written)
+                    edited.clear();
+            }
+            return int(ANSWER_ABORT);
+        };
+        run.go(FILEOP_COPY, d("s/"), d("dst/"));
+        QCOMPARE(run.asker.log.size(), 1);
+        QCOMPARE(edited.size(), 2);
+        QStringList left = before + edited;
+        left.sort();
+        QCOMPARE(entries(d("dst/f")), left);
+        QCOMPARE(readFile(d("dst/f/") + edited.at(0)), "mine" + pattern(100, edited.at(0).mid(1).toULongLong()).mid(4));
+        QCOMPARE(readFile(d("dst/f/") + edited.at(1)), pattern(100, edited.at(1).mid(1).toULongLong()) + "mine");
     }
 
     // A full disk in a folder copied ahead of the walk: what lands is what a copy of one file after
@@ -1209,8 +1430,8 @@ private slots:
             row("copy the root itself", FILEOP_COPY, false, "dst/", "dst/", 0);
             row("move the root itself", FILEOP_MOVE, false, "dst/", "dst/", 0);
             row("move it selected", FILEOP_MOVE, true, "dst/", "dst/" + root + "/", 0);
-            row("rename the root itself", FILEOP_MOVE, false, "renamed", QString(), EINVAL);
-            row("rename it selected", FILEOP_MOVE, true, "renamed", QString(), EBUSY);
+            row("rename the root itself", FILEOP_MOVE, false, "renamed", QString(), platform::kErrorVolumeRoot);
+            row("rename it selected", FILEOP_MOVE, true, "renamed", QString(), platform::kErrorVolumeRoot);
             row("copy the root itself beside it", FILEOP_COPY, false, "copied", QString(), EINVAL);
         }
     }
@@ -1336,12 +1557,95 @@ private slots:
         QCOMPARE(f.read(tail.size()), tail);
     }
 
-    void sameDriveIsAnExactPrefix()
+    // An Abort while a move to another file system has its copy flushed to the drive (a second or more
+    // on some drives, for a large file) is taken at once, without waiting for the flush: the move stops
+    // there, the source stays as it was and nothing of the copy is left. So does one that comes while
+    // the target folder is flushed, the copy named; a copy that took the place of a file stays.
+    void abortDuringTheFinalFlushKeepsTheSource_data()
     {
-        QVERIFY(CFileOpEngine::IsSameDrive("/media/usb/a/", "/media/usb/"));
-        QVERIFY(!CFileOpEngine::IsSameDrive("/media/USB/a/", "/media/usb/"));
-        QVERIFY(!CFileOpEngine::IsSameDrive("/media/usb2/a", "/media/usb/"));
-        QVERIFY(!CFileOpEngine::IsSameDrive("/a", QString()));
+        QTest::addColumn<bool>("folderFlush");
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("the copy's flush") << false << false;
+        QTest::newRow("the copy's flush, replacing a file") << false << true;
+        QTest::newRow("the folder's flush") << true << false;
+        QTest::newRow("the folder's flush, replacing a file") << true << true;
+    }
+    void abortDuringTheFinalFlushKeepsTheSource()
+    {
+        QFETCH(bool, folderFlush);
+        QFETCH(bool, replacing);
+        Tmpfs fs("256m");
+        if (!fs.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        QVERIFY(makeDir(d("s")));
+        const QByteArray data = pattern(qsizetype(64) << 20, 9);
+        QVERIFY(writeFile(d("s/big"), data));
+        QVERIFY(!replacing || writeFile(fs.path() + "big", "old"));
+        struct stat target;
+        QCOMPARE(::stat(native(fs.path()).constData(), &target), 0);
+        Run run;
+        run.items = {item("big", false, data.size())};
+        run.asker.answers = {{ASK_REPLACE, ANSWER_YES}};
+        bool flushed = false;
+        g_slowFlush.arm(
+            [&](const struct stat &st) {
+                return folderFlush ? S_ISDIR(st.st_mode) && st.st_dev == target.st_dev
+                                   : S_ISREG(st.st_mode) && st.st_size == data.size();
+            },
+            !folderFlush, [&] {
+                flushed = true;
+                run.engine.Abort();
+            });
+        run.go(FILEOP_MOVE, d("s/"), fs.path());
+        const bool stillFlushing = g_slowFlush.release();
+        QVERIFY(flushed);
+        QCOMPARE(stillFlushing, !folderFlush);
+        QCOMPARE(run.asker.brief(), replacing ? QStringList({"3:big"}) : QStringList());
+        QCOMPARE(readFile(d("s/big")), data);
+        QCOMPARE(run.engine.m_nBytesDone.load(), 0u);
+        if (!replacing)
+            QCOMPARE(entries(fs.path()), QStringList());
+        else
+            QCOMPARE(readFile(fs.path() + "big"), folderFlush ? data : QByteArray("old"));
+    }
+
+    // A tree 3,000 levels deep is copied, moved and deleted whole under a limit of 256 open files:
+    // the walks keep only a few of its folders open at once, and the counting pass too.
+    void deepTreeUnderALowLimitOfOpenFiles()
+    {
+        const int levels = 3000;
+        QVERIFY(makeDir(d("s")) && makeDir(d("dst")) && makeDir(d("moved")));
+        QVERIFY(makeDeepTree(d("s/t"), levels));
+        struct rlimit was;
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &was), 0);
+        struct rlimit low = was;
+        low.rlim_cur = std::min<rlim_t>(256, was.rlim_max);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        const auto go = [&](int kind, const QString &folder, const QString &dest) {
+            Run run;
+            run.items = {item("t", true)};
+            run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}};
+            run.go(kind, folder, dest);
+            return std::make_pair(run.asker.brief(), run.engine.m_nFilesCounted.load());
+        };
+        const auto copied = go(FILEOP_COPY, d("s/"), d("dst/"));
+        const int copy = deepTreeDiffers(d("dst/t"), levels), source = deepTreeDiffers(d("s/t"), levels);
+        const auto moved = go(FILEOP_MOVE, d("dst/"), d("moved/"));
+        const int move = deepTreeDiffers(d("moved/t"), levels);
+        const bool moveLeft = exists(d("dst/t"));
+        const auto deleted = go(FILEOP_DELETE, d("moved/"), QString());
+        ::setrlimit(RLIMIT_NOFILE, &was);
+        QCOMPARE(copied, std::make_pair(QStringList(), uint32_t(2 * levels)));
+        QCOMPARE(copy, -1);
+        QCOMPARE(source, -1);
+        QCOMPARE(moved, std::make_pair(QStringList(), uint32_t(2 * levels)));
+        QCOMPARE(move, -1);
+        QVERIFY(!moveLeft);
+        // Only the first file is asked about, answered Yes to All.
+        QCOMPARE(deleted.first.size(), 1);
+        QVERIFY(deleted.first.at(0).startsWith("5:"));
+        QCOMPARE(deleted.second, uint32_t(2 * levels));
+        QCOMPARE(entries(d("moved")), QStringList());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/dirwalk.h"
 #include "platform/fileio.h"
+#include "platform/folderpath.h"
 #include "platform/lockholders.h"
 
 #include "support/filefixture.h"
@@ -7,6 +8,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -141,8 +143,8 @@ private slots:
         QVERIFY(platform::isMountPoint(QStringLiteral("/")));
         QVERIFY(platform::isMountPoint(QStringLiteral("/proc/")));
         QVERIFY(!platform::isMountPoint(d("f/")));
-        QCOMPARE(platform::removeFolder(QStringLiteral("/")), EBUSY);
-        QCOMPARE(platform::moveFile(QStringLiteral("/proc"), d("proc"), false), EBUSY);
+        QCOMPARE(platform::removeFolder(QStringLiteral("/")), platform::kErrorVolumeRoot);
+        QCOMPARE(platform::moveFile(QStringLiteral("/proc"), d("proc"), false), platform::kErrorVolumeRoot);
         platform::setReadOnly(d("f/x"), false);
         QCOMPARE(platform::deleteFile(d("f/x")), 0);
         QCOMPARE(platform::setReadOnly(d("f"), true), 0);
@@ -308,37 +310,136 @@ private slots:
         QCOMPARE(opened.inode(), self.inode);
     }
 
-    // A named copy is taken back only while its name still holds the file made: one put in its place,
-    // or a link, stays.
+    // A named copy is taken back only while its name still holds the file made, as it was made: a file
+    // put in its place, a link, and the copy itself once written to, renamed or given its time back
+    // after a write, all stay.
     void copyIsTakenBackOnlyWhileItsNameHoldsIt()
     {
         QVERIFY(makeDir(d("s")) && makeDir(d("t")));
         QVERIFY(writeFile(d("s/a"), "alpha") && writeFile(d("other"), "other"));
+        // An old time, which no write now can give the copy.
+        const struct timespec old[2] = {{1336145400, 0}, {1336145400, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, native(d("s/a")).constData(), old, 0), 0);
         platform::Folder s, t;
         QCOMPARE(s.open(d("s"), false), 0);
         QCOMPARE(t.open(d("t"), false), 0);
-        const auto nameCopy = [&](uint64_t &device, uint64_t &inode) {
+        const QByteArray copy = native(d("t/a"));
+        const auto nameCopy = [&](platform::CopyStamp &stamp) {
+            ::unlink(copy.constData());
             platform::PreparedCopy prepared;
             platform::FileInfo found;
             QCOMPARE(s.prepareCopy("a", t, "a", prepared, &found, nullptr), 0);
             QVERIFY(!exists(d("t/a")));
-            QCOMPARE(prepared.name(&device, &inode), 0);
+            QCOMPARE(prepared.name(&stamp), 0);
             QCOMPARE(readFile(d("t/a")), QByteArray("alpha"));
+            // A change time that moves on even where the clock ticks coarsely.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         };
-        uint64_t device = 0, inode = 0;
-        nameCopy(device, inode);
-        QCOMPARE(::rename(native(d("t/a")).constData(), native(d("t/moved")).constData()), 0);
-        QCOMPARE(::link(native(d("other")).constData(), native(d("t/a")).constData()), 0);
-        QCOMPARE(t.removeCopy("a", device, inode), ENOENT);
-        QCOMPARE(::unlink(native(d("t/a")).constData()), 0);
+        platform::CopyStamp stamp;
+        nameCopy(stamp);
+        QCOMPARE(::rename(copy.constData(), native(d("t/moved")).constData()), 0);
+        QCOMPARE(::link(native(d("other")).constData(), copy.constData()), 0);
+        QCOMPARE(t.removeCopy("a", stamp), ENOENT);
+        QCOMPARE(::unlink(copy.constData()), 0);
         QVERIFY(makeLink(d("t/moved"), d("t/a")));
-        QCOMPARE(t.removeCopy("a", device, inode), ENOENT);
-        QCOMPARE(::unlink(native(d("t/a")).constData()), 0);
-        QCOMPARE(::rename(native(d("t/moved")).constData(), native(d("t/a")).constData()), 0);
-        QCOMPARE(t.removeCopy("a", device, inode), 0);
+        QCOMPARE(t.removeCopy("a", stamp), ENOENT);
+        QCOMPARE(::unlink(copy.constData()), 0);
+        QCOMPARE(::rename(native(d("t/moved")).constData(), copy.constData()), 0);
+        QCOMPARE(t.removeCopy("a", stamp), ENOENT);
+        QCOMPARE(readFile(d("t/a")), QByteArray("alpha"));
+
+        const std::function<void(int)> edits[] = {
+            [](int fd) { QCOMPARE(::pwrite(fd, "A", 1, 0), ssize_t(1)); },
+            [](int fd) { QCOMPARE(::pwrite(fd, "!", 1, 5), ssize_t(1)); },
+            [&](int fd) {
+                QCOMPARE(::pwrite(fd, "A", 1, 0), ssize_t(1));
+                QCOMPARE(::futimens(fd, old), 0);
+            },
+        };
+        for (const auto &edit : edits) {
+            nameCopy(stamp);
+            const int fd = ::open(copy.constData(), O_WRONLY);
+            QVERIFY(fd >= 0);
+            edit(fd);
+            ::close(fd);
+            const QByteArray edited = readFile(d("t/a"));
+            QCOMPARE(t.removeCopy("a", stamp), ENOENT);
+            QCOMPARE(readFile(d("t/a")), edited);
+        }
+        nameCopy(stamp);
+        QCOMPARE(t.removeCopy("a", stamp), 0);
         QCOMPARE(entries(d("t")), QStringList());
         QCOMPARE(readFile(d("other")), QByteArray("other"));
         QCOMPARE(readFile(d("s/a")), QByteArray("alpha"));
+    }
+
+    // A walk deeper than its budget keeps only that many folders open: the top and the deepest. Coming
+    // back up it opens each again, through the folder below it or else by name in its parent, only as
+    // the folder it was: moved along with the walk it is found, swapped for another it is refused.
+    void folderPathKeepsItsBudgetAndReopensOnlyTheSameFolders()
+    {
+        QString where = d("top");
+        QVERIFY(makeDir(where));
+        for (int i = 1; i < 8; ++i)
+            QVERIFY(makeDir(where += "/" + QString::number(i)));
+        std::vector<std::unique_ptr<platform::Folder>> folders;
+        platform::FolderPath path(3);
+        const auto openDown = [&](int to) {
+            for (int i = int(folders.size()); i < to; ++i) {
+                folders.push_back(std::make_unique<platform::Folder>());
+                const QByteArray name = QByteArray::number(i);
+                QCOMPARE(i == 0 ? folders[0]->open(d("top"), false) : folders[size_t(i)]->openIn(*folders[size_t(i) - 1], name), 0);
+                path.enter(*folders.back(), name);
+            }
+        };
+        const auto openOnes = [&] {
+            QString open;
+            for (const auto &f : folders)
+                open += f->isOpen() ? 'o' : f->isParked() ? 'p' : '-';
+            return open;
+        };
+        openDown(8);
+        QCOMPARE(openOnes(), QStringLiteral("opppppoo"));
+        platform::FileInfo two, three;
+        QCOMPARE(platform::fileInfo(d("top/1/2"), two), 0);
+        // Up to 3, then the parked 2 comes back through it, as itself.
+        for (int i = 7; i > 3; --i) {
+            path.leave();
+            folders.pop_back();
+            QCOMPARE(path.reopen(0), 0);
+        }
+        QCOMPARE(openOnes(), QStringLiteral("oppo"));
+        QCOMPARE(::rename(native(d("top/1/2")).constData(), native(d("away")).constData()), 0);
+        path.leave();
+        folders.pop_back();
+        QCOMPARE(path.reopen(0), 0);
+        QVERIFY(folders[2]->isOpen());
+        QCOMPARE(folders[2]->inode(), two.inode);
+        QCOMPARE(::rename(native(d("away")).constData(), native(d("top/1/2")).constData()), 0);
+
+        // Deep again; 3 is taken out of 2, and 2 is swapped for a new folder while it is closed: by
+        // neither way is it opened again, and it stays closed for another try.
+        folders.resize(3);
+        while (path.depth() > 3)
+            path.leave();
+        openDown(6);
+        QCOMPARE(openOnes(), QStringLiteral("opppoo"));
+        QCOMPARE(platform::fileInfo(d("top/1/2/3"), three), 0);
+        QCOMPARE(::rename(native(d("top/1/2/3")).constData(), native(d("three")).constData()), 0);
+        QCOMPARE(::rename(native(d("top/1/2")).constData(), native(d("away")).constData()), 0);
+        QVERIFY(makeDir(d("top/1/2")));
+        path.leave();
+        folders.pop_back();
+        path.leave();
+        folders.pop_back();
+        QCOMPARE(path.reopen(0), 0); // 3, found through 4 where it went
+        QCOMPARE(folders[3]->inode(), three.inode);
+        QCOMPARE(path.reopen(1), platform::kErrorFolderReplaced);
+        QVERIFY(folders[2]->isParked());
+        QCOMPARE(::rmdir(native(d("top/1/2")).constData()), 0);
+        QCOMPARE(::rename(native(d("away")).constData(), native(d("top/1/2")).constData()), 0);
+        QCOMPARE(path.reopen(1), 0);
+        QCOMPARE(folders[2]->inode(), two.inode);
     }
 
     void killedCopyAndMoveLeaveNoPartialFile_data()

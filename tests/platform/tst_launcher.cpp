@@ -1,6 +1,7 @@
 #include "platform/launcher.h"
 
 #include "platform/names.h"
+#include "platform/openfiles.h"
 
 #include "common/testutil.h"
 
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <sys/resource.h>
 
 using namespace platform;
 
@@ -82,9 +85,10 @@ private slots:
                           "[Desktop Entry]\nType=Application\nName=Fake Files\nExec=" + fm.toUtf8() +
                               " %U\nMimeType=inode/directory;\n",
                           false));
-        // A viewer for text files that notes the folder it was started in.
+        // A viewer for text files that notes the folder it was started in and its limit of open files.
         const QString viewer = m_dir.filePath(QStringLiteral("bin/fakeview"));
-        QVERIFY(writeTestFile(viewer, "#!/bin/sh\npwd > \"" + m_dir.filePath(QStringLiteral("bin/cwd.out")).toUtf8() + "\"\n",
+        QVERIFY(writeTestFile(viewer, "#!/bin/sh\nulimit -Sn > \"" + m_dir.filePath(QStringLiteral("bin/limit.out")).toUtf8()
+                                          + "\"\npwd > \"" + m_dir.filePath(QStringLiteral("bin/cwd.out")).toUtf8() + "\"\n",
                               true));
         QVERIFY(writeTestFile(m_dir.filePath(QStringLiteral("share/applications/fakeview.desktop")),
                           "[Desktop Entry]\nType=Application\nName=Fake Viewer\nExec=" + viewer.toUtf8() +
@@ -210,6 +214,40 @@ private slots:
         // GIO hands a local folder over as its path even where the entry takes URIs.
         const QString arg = QString::fromUtf8(got[0]);
         QCOMPARE(arg.startsWith(QStringLiteral("file:")) ? QUrl(arg).toLocalFile() : arg, folder);
+    }
+
+    // The program raises its soft limit of open files to the hard one; what it starts, itself or
+    // through the desktop's handlers, gets the limit it was started with.
+    void startedProgramsGetTheLimitOfOpenFilesOfTheStart()
+    {
+        struct rlimit was;
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &was), 0);
+        if (was.rlim_max < 600)
+            QSKIP("the hard limit of open files is too low to tell the two apart");
+        struct rlimit start = was;
+        start.rlim_cur = 512;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &start), 0);
+        raiseOpenFileLimit();
+        struct rlimit raised;
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &raised), 0);
+        QCOMPARE(raised.rlim_cur, was.rlim_max);
+
+        const QString work = m_dir.filePath(QStringLiteral("limit"));
+        QVERIFY(QDir().mkpath(work));
+        startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -Sn > limit.tmp; mv limit.tmp limit.out")}, work);
+        const QString note = work + QStringLiteral("/note.txt");
+        QVERIFY(writeTestFile(note, "plain words\n", false));
+        const QString viewerOut = m_dir.filePath(QStringLiteral("bin/limit.out"));
+        QFile::remove(viewerOut);
+        openWithDefaultApp(note);
+        const auto limitIn = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!limitIn(work + QStringLiteral("/limit.out")).isEmpty() && !limitIn(viewerOut).isEmpty(), 20000);
+        ::setrlimit(RLIMIT_NOFILE, &was);
+        QCOMPARE(limitIn(work + QStringLiteral("/limit.out")), QByteArray("512"));
+        QCOMPARE(limitIn(viewerOut), QByteArray("512"));
     }
 
     void networkLocationWithoutHandlerDoesNothing()

@@ -1,0 +1,245 @@
+// Abort at random moments of a move of one 1.5 GiB file from a tmpfs to the disk, through the progress
+// dialog (its 50 ms polling running): the time from the click on Abort to the dialog's close (goal: at
+// most 200 ms at every moment, the end of the move included, where the copy's last data reach the
+// disk), and after each Abort the source whole and nothing of the copy left in the target.
+// An Abort that comes once the source is gone finds the move done; the dialog must close as soon.
+//   tst_bench_abort
+// DOVRANE_BENCH_DIR picks the folder on the disk (default: the system's temporary folder),
+// DOVRANE_BENCH_TMPFS the folder on a tmpfs (default /dev/shm), DOVRANE_BENCH_RUNS the number of
+// Aborts (default 16). Half the moments are spread over the whole move, one in each of as many equal
+// slices of its time, at a random place in its slice; the other half come at a random moment of the
+// first 50 ms after the copy's data have all been written, while they are flushed to the disk.
+#include "fileops/cprogressdlg.h"
+#include "fileops/fileoptypes.h"
+#include "platform/fileio.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kSize = qint64(1536) << 20;
+constexpr double kGoalMs = 200;
+
+class UnattendedProgressDlg : public CProgressDlg
+{
+protected:
+    int OnAskUser(int) override { return ANSWER_ABORT; }
+};
+
+// A digest of the file's bytes (0 when it cannot be read), to tell the source is whole.
+quint64 digest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    quint64 h = 1469598103934665603ull;
+    QByteArray block;
+    while (!(block = f.read(8 << 20)).isEmpty()) {
+        const auto *words = reinterpret_cast<const quint64 *>(block.constData());
+        for (qsizetype i = 0; i < block.size() / 8; ++i)
+            h = (h ^ words[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
+bool makeSource(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = char((i * 131) ^ (i >> 9));
+    for (qint64 done = 0; done < kSize; done += block.size()) {
+        block[0] = char(done >> 20);
+        block[1] = char(done >> 28);
+        if (f.write(block) != block.size())
+            return false;
+    }
+    return true;
+}
+
+FileRecordArray oneItem(const QString &name)
+{
+    tagLSFILNFO r;
+    r.strName = name;
+    r.nSize = kSize;
+    return {r};
+}
+
+struct Outcome
+{
+    bool clicked = false;
+    bool doneBeforeClick = false; // the source was gone: the click came after the move's last step
+    double latencyMs = 0;
+    double totalMs = 0;
+};
+
+// Whether this process has a file open in the folder (the copy, which has no name yet) that holds
+// all the data of the source.
+bool copyWritten(const QString &folder)
+{
+    const QByteArray prefix = QFile::encodeName(folder);
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QByteArray link = QFile::encodeName(fds.filePath(fd));
+        char target[4096];
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+        struct stat st;
+        if (n > 0 && QByteArray(target, n).startsWith(prefix) && ::stat(link.constData(), &st) == 0
+            && S_ISREG(st.st_mode) && st.st_size == kSize)
+            return true;
+    }
+    return false;
+}
+
+// Moves `name` from `from` to `to`, clicking Abort after `abortAtMs` (never when negative), or, with
+// `afterWritten`, that long after the copy holds all the data.
+Outcome move(const QString &from, const QString &to, const QString &name, double abortAtMs, bool afterWritten = false)
+{
+    QProcess::execute(QStringLiteral("sync"), {});
+    UnattendedProgressDlg dlg;
+    Outcome o;
+    QElapsedTimer total, sinceClick;
+    const auto click = [&] {
+        if (auto *abort = dlg.findChild<QPushButton *>(QString::number(ID_PROGRESS_ABORT))) {
+            o.clicked = true;
+            o.doneBeforeClick = !QFile::exists(from + name);
+            sinceClick.start();
+            abort->click();
+        }
+    };
+    QTimer watch;
+    if (abortAtMs >= 0 && afterWritten) {
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, &dlg, [&] {
+            if (!copyWritten(to))
+                return;
+            watch.stop();
+            QTimer::singleShot(int(abortAtMs), &dlg, click);
+        });
+        watch.start();
+    } else if (abortAtMs >= 0) {
+        QTimer::singleShot(int(abortAtMs), &dlg, click);
+    }
+    const FileRecordArray items = oneItem(name);
+    total.start();
+    dlg.Run(FILEOP_MOVE, from, &items, to);
+    o.totalMs = double(total.nsecsElapsed()) / 1e6;
+    if (o.clicked)
+        o.latencyMs = double(sinceClick.nsecsElapsed()) / 1e6;
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = qEnvironmentVariableIsSet("DOVRANE_BENCH_RUNS") ? std::max(1, qEnvironmentVariableIntValue("DOVRANE_BENCH_RUNS")) : 16;
+    QTemporaryDir disk(qEnvironmentVariable("DOVRANE_BENCH_DIR", QDir::tempPath()) + QStringLiteral("/dovrane-bench-XXXXXX"));
+    QTemporaryDir memory(qEnvironmentVariable("DOVRANE_BENCH_TMPFS", QStringLiteral("/dev/shm")) + QStringLiteral("/dovrane-bench-XXXXXX"));
+    if (!disk.isValid() || !memory.isValid()) {
+        std::fprintf(stderr, "no folder for the benchmark\n");
+        return 1;
+    }
+    const QString target = disk.path() + QLatin1Char('/');
+    const QString source = memory.path() + QLatin1Char('/');
+    struct stat a, b;
+    if (::stat(QFile::encodeName(target).constData(), &a) != 0 || ::stat(QFile::encodeName(source).constData(), &b) != 0
+        || a.st_dev == b.st_dev) {
+        std::fprintf(stderr, "the two folders must be on different file systems\n");
+        return 1;
+    }
+    const QString name = QStringLiteral("big.bin");
+    if (!makeSource(source + name)) {
+        std::fprintf(stderr, "cannot write the source\n");
+        return 1;
+    }
+    const quint64 whole = digest(source + name);
+
+    // Three whole moves, for the time one takes (the shortest: the first ones of a run find the disk's
+    // cache cold); the file goes back after each.
+    std::vector<double> wholeMoves;
+    for (int i = 0; i < 3; ++i) {
+        wholeMoves.push_back(move(source, target, name, -1).totalMs);
+        if (!QFile::exists(target + name) || QFile::exists(source + name)) {
+            std::fprintf(stderr, "the move did not complete\n");
+            return 1;
+        }
+        if (platform::moveFile(target + name, source + name, false) != 0 || digest(source + name) != whole) {
+            std::fprintf(stderr, "cannot move the file back\n");
+            return 1;
+        }
+    }
+    std::sort(wholeMoves.begin(), wholeMoves.end());
+    const double wholeMs = wholeMoves.front();
+    std::printf("a whole move takes %.0f ms (%.0f..%.0f)\n", wholeMs, wholeMoves.front(), wholeMoves.back());
+
+    std::vector<double> latencies;
+    int faults = 0, completed = 0;
+    for (int round = 0; round < runs; ++round) {
+        const bool atTheEnd = round % 2 == 1;
+        const double at = atTheEnd ? 50 * QRandomGenerator::global()->generateDouble()
+                                   : wholeMs * (round + QRandomGenerator::global()->generateDouble()) / runs;
+        const Outcome o = move(source, target, name, at, atTheEnd);
+        const bool moved = QFile::exists(target + name) && !QFile::exists(source + name);
+        if (!o.clicked || o.doneBeforeClick || moved) {
+            // A move that goes on to its end after the Abort is a fault; one done before it is not,
+            // but the dialog still has to close at once.
+            const bool late = !o.clicked || o.doneBeforeClick;
+            if (late)
+                ++completed;
+            else
+                ++faults;
+            if (o.clicked)
+                latencies.push_back(o.latencyMs);
+            std::printf("Abort at %6.0f ms%s: %s", at, atTheEnd ? " after the data" : "",
+                        late ? "the move had completed" : "THE MOVE COMPLETED AFTER THE ABORT");
+            if (o.clicked)
+                std::printf(", closed after %6.1f ms", o.latencyMs);
+            std::printf("\n");
+            if (moved && platform::moveFile(target + name, source + name, false) != 0)
+                return 1;
+            continue;
+        }
+        const bool sourceWhole = digest(source + name) == whole;
+        const bool nothingLeft = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+        if (!sourceWhole || !nothingLeft)
+            ++faults;
+        latencies.push_back(o.latencyMs);
+        std::printf("Abort at %6.0f ms%s: closed after %6.1f ms   source %s   target %s\n", at,
+                    atTheEnd ? " after the data" : "", o.latencyMs,
+                    sourceWhole ? "whole" : "DAMAGED", nothingLeft ? "empty" : "NOT EMPTY");
+        std::fflush(stdout);
+        if (!nothingLeft)
+            QDir(target).removeRecursively(), QDir().mkpath(target);
+        if (!sourceWhole)
+            return 1;
+    }
+    if (latencies.empty()) {
+        std::printf("Abort of a 1.5 GiB move to disk   no Abort was taken (%d after the end, %d faults)\n", completed, faults);
+        return 1;
+    }
+    std::sort(latencies.begin(), latencies.end());
+    const double worst = latencies.back();
+    std::printf("Abort of a 1.5 GiB move to disk   worst %6.1f ms   median %6.1f ms   over %zu Aborts (%d after the end, %d faults)   ratio %.2f (goal <= 1.00, worst / %.0f ms)\n",
+                worst, latencies[latencies.size() / 2], latencies.size(), completed, faults, worst / kGoalMs, kGoalMs);
+    return faults == 0 ? 0 : 1;
+}
