@@ -1,10 +1,12 @@
 #include "panels/cxbutton.h"
 
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
 #include <algorithm>
+#include <cmath>
 
 CXButton::CXButton(const QString &caption, int id, QWidget *bar)
     : QToolButton(bar)
@@ -28,21 +30,32 @@ void CXButton::SetTextColors(const QColor &normal, const QColor &hover)
 
 namespace {
 
-// The room a shortened caption keeps from the button's edges, and the gap after its icon. Our own,
-// not the style's: a style's padding would leave a 40-pixel button no room for even a short name.
+// The room a caption keeps from the button's edges, and the gap after its icon. Our own, not the
+// style's: a style's padding would leave a 40-pixel button no room for an icon and a short name.
 constexpr int kCaptionMargin = 2;
 constexpr int kIconGap = 2;
 
 } // namespace
 
+int CXButton::WidthFor(int captionWidth, QSize iconSize)
+{
+    return 2 * kCaptionMargin + iconSize.width() + kIconGap + captionWidth;
+}
+
+int CXButton::NeededWidth() const
+{
+    // The caption's width in fractions of a pixel, rounded up: shortening measures it so.
+    const int caption = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
+    return WidthFor(caption, iconSize());
+}
+
 QString CXButton::ShownCaption(bool *withIcon) const
 {
-    const int room = width() - 2 * kCaptionMargin;
-    const int textWidth = fontMetrics().horizontalAdvance(text());
-    const bool beside = !icon().isNull() && textWidth + iconSize().width() + kIconGap <= room;
+    const bool beside = !icon().isNull();
     if (withIcon)
         *withIcon = beside;
-    return beside ? text() : fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, room));
+    const int room = width() - 2 * kCaptionMargin - (beside ? iconSize().width() + kIconGap : 0);
+    return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, room));
 }
 
 void CXButton::paintEvent(QPaintEvent *event)
@@ -51,8 +64,8 @@ void CXButton::paintEvent(QPaintEvent *event)
         QToolButton::paintEvent(event);
         return;
     }
-    // The style draws the button's face alone; the caption, and the icon when there is room for
-    // both, are placed on it here, centred.
+    // The style draws the button's face alone; the icon and the caption beside it are placed on it
+    // here, centred.
     QStylePainter painter(this);
     QStyleOptionToolButton option;
     initStyleOption(&option);
@@ -70,7 +83,11 @@ void CXButton::paintEvent(QPaintEvent *event)
         x += iconSize().width() + kIconGap;
     }
     const QRect textRect(x, 0, width() - kCaptionMargin - x, height());
-    style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), shown,
+    // A usable volume's caption reads the same while another window is active: some desktops give
+    // the inactive group a text colour too dim for the bar's face. A disabled one looks disabled.
+    QPalette colours = palette();
+    colours.setCurrentColorGroup(isEnabled() ? QPalette::Active : QPalette::Disabled);
+    style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter, colours, isEnabled(), shown,
                           QPalette::ButtonText);
 }
 

@@ -18,11 +18,16 @@ public:
     // Text colours of the normal state and of the state under the mouse or pressed.
     void SetTextColors(const QColor &normal, const QColor &hover);
     void SetTooltipText(const QString &text);
-    // A caption too wide to show beside the icon is shown without it, and one wider than the button
-    // is shortened with an ellipsis instead of being cut; the button's text stays the whole caption.
+    // The icon and the caption beside it are placed by the button itself, within margins of its
+    // own; a caption wider than the room the icon leaves is shortened with an ellipsis instead of
+    // being cut, and the button's text stays the whole caption.
     void SetElideCaption(bool on) { m_bElide = on; }
     // What such a button shows: the caption as drawn, and whether the icon is beside it.
     QString ShownCaption(bool *withIcon = nullptr) const;
+    // The width such a button needs to show an icon of this size and a caption this wide.
+    static int WidthFor(int captionWidth, QSize iconSize);
+    // The width that shows its icon and its whole caption.
+    int NeededWidth() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -14,16 +14,21 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 
 CXDriveBar::CXDriveBar(QWidget *parent)
     : CXToolBar(parent)
 {
     setObjectName(QStringLiteral("XDriveBar"));
     setAccessibleName(QStringLiteral("Volumes"));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, p.color(QPalette::Button));
-    setPalette(p);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CXDriveBar::paintEvent(QPaintEvent *)
+{
+    // The desktop's button face, taken anew at every paint so that it follows a change of palette
+    // or style, and in the active colours that the captions are drawn in.
+    QPainter(this).fillRect(rect(), palette().color(QPalette::Active, QPalette::Button));
 }
 
 QString CXDriveBar::GetDriveDisplayName(const QString &root)
@@ -86,7 +91,6 @@ bool CXDriveBar::FillDrives()
             query->whenDone(button, apply);
         }
         button->setIcon(DriveIcon(v));
-        button->setIconSize(QSize(16, 16));
         button->setAccessibleName(v.caption + u' ' + v.root);
         m_Roots.append(v.root);
         ++id;

@@ -10,6 +10,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolTip>
 
 CXNavBar::CXNavBar(QWidget *parent)
@@ -17,18 +18,45 @@ CXNavBar::CXNavBar(QWidget *parent)
 {
     setObjectName(QStringLiteral("XNavBar"));
     setAccessibleName(QStringLiteral("Path"));
-    setAutoFillBackground(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QColor CXNavBar::Face() const
+{
     // The buttons' texts are blue and, under the mouse, red whatever the desktop's colours, so they
     // are drawn on the desktop's button colour only where both read on it (the blue as body text,
     // the red of a passing hover as large text); elsewhere, a dark desktop's face or a mid grey, the
-    // bar brings the light face those colours were chosen for.
-    QPalette p = palette();
-    const QColor face = p.color(QPalette::Button);
+    // bar brings the light face those colours were chosen for. The bar's own palette is the
+    // desktop's as it is now: only its buttons are given the face.
+    const QColor face = palette().color(QPalette::Active, QPalette::Button);
     const bool readable = ContrastRatio(face, PathTextColor()) >= 4.5 && ContrastRatio(face, PathHoverTextColor()) >= 3.0;
-    const QColor back = readable ? face : LightFaceColor();
-    p.setColor(QPalette::Window, back);
-    p.setColor(QPalette::Button, back);
-    setPalette(p);
+    return readable ? face : LightFaceColor();
+}
+
+void CXNavBar::GiveFace(CXButton *button) const
+{
+    // The face a button is drawn with under the mouse, and the bar's behind the others; its text
+    // colours stay its own.
+    QPalette p = button->palette();
+    p.setColor(QPalette::Window, Face());
+    p.setColor(QPalette::Button, Face());
+    button->setPalette(p);
+}
+
+void CXNavBar::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Face());
+}
+
+void CXNavBar::changeEvent(QEvent *event)
+{
+    // A desktop that changes its colours or its style may call for the other face.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        for (CXButton *button : std::as_const(m_Buttons))
+            GiveFace(button);
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 CXNavBar::~CXNavBar()
@@ -69,6 +97,7 @@ bool CXNavBar::AddButton(int id, const QString &caption, qsizetype targetEnd)
     button->setGeometry(m_nNextX, 2, width + 3, 20);
     m_nNextX += width + 3;
     button->SetTextColors(PathTextColor(), PathHoverTextColor());
+    GiveFace(button);
     button->installEventFilter(this);
     connect(button, &CXButton::clicked, this, [this, id] { OnButton(id); });
     m_Buttons.append(button);

@@ -7,6 +7,7 @@
 // length. Buttons stop where command ids end.
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -34,6 +35,8 @@ public:
     QMenu *BuildPopup();
     // The folder path button n stands for; empty when there is no such button.
     QString Target(int n) const;
+    // The face the buttons' texts are drawn on.
+    QColor Face() const;
 
     QString m_strPath;
     QString m_strRightClickPath;
@@ -46,4 +49,9 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void GiveFace(CXButton *button) const;
 };

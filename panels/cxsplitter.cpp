@@ -1,6 +1,7 @@
 #include "panels/cxsplitter.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 CXSplitter::CXSplitter(QWidget *parent)
@@ -21,15 +22,68 @@ QSplitterHandle *CXSplitter::createHandle()
 
 bool CXSplitter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
-        && qobject_cast<QSplitterHandle *>(watched))
-        StartTracking();
+    auto *handle = qobject_cast<QSplitterHandle *>(watched);
+    if (!handle)
+        return QSplitter::eventFilter(watched, event);
+    const auto leftButton = [event] { return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton; };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (leftButton())
+            StartTracking(handle);
+        break;
+    case QEvent::MouseMove:
+        if (m_bCancelled && handle == m_pTracked)
+            return true;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (leftButton() && handle == m_pTracked) {
+            const bool cancelled = m_bCancelled;
+            m_pTracked = nullptr;
+            m_bCancelled = false;
+            if (cancelled) {
+                EndCancelledTracking(handle, event);
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
     return QSplitter::eventFilter(watched, event);
 }
 
-void CXSplitter::StartTracking()
+void CXSplitter::StartTracking(QSplitterHandle *handle)
 {
+    m_pTracked = handle;
+    m_bCancelled = false;
     setFocus(Qt::MouseFocusReason);
+}
+
+void CXSplitter::keyPressEvent(QKeyEvent *event)
+{
+    // A release the bar never saw (a window that took the mouse) leaves no drag to cancel.
+    const bool dragging = m_pTracked && (QApplication::mouseButtons() & Qt::LeftButton);
+    if (event->key() == Qt::Key_Escape && dragging && !m_bCancelled) {
+        CancelTracking();
+        event->accept();
+        return;
+    }
+    QSplitter::keyPressEvent(event);
+}
+
+void CXSplitter::CancelTracking()
+{
+    m_bCancelled = true;
+    setRubberBand(-1);
+}
+
+void CXSplitter::EndCancelledTracking(QSplitterHandle *handle, QEvent *release)
+{
+    // The bar moves the panes at a release only while they are laid out at the release; the
+    // release itself is what makes the bar forget its press and show itself raised again.
+    setOpaqueResize(true);
+    static_cast<QObject *>(handle)->event(release);
+    setOpaqueResize(false);
 }
 
 QWidget *CXSplitter::GetActivePane(int *pRow, int *pCol) const

@@ -1,8 +1,10 @@
 // CXSplitter: the splitter between the folder tree (left) and the file list (right) of a panel. The
 // pane with the keyboard focus is the active pane; there is no frame window to ask. Dragging the bar
-// between the panes draws a tracker, and the panes take the new sizes at the release.
+// between the panes draws a tracker, and the panes take the new sizes at the release; Escape during
+// the drag puts the tracker away and leaves the panes as they were.
 #pragma once
 
+#include <QPointer>
 #include <QSplitter>
 
 class CXSplitter : public QSplitter
@@ -20,9 +22,18 @@ public:
 protected:
     QSplitterHandle *createHandle() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // A press on the bar starts tracking: the bar keeps the mouse until the release (the toolkit's
     // implicit grab) and the splitter takes the keyboard focus.
-    void StartTracking();
+    void StartTracking(QSplitterHandle *handle);
+    // Escape: the tracker goes; the rest of the drag moves nothing.
+    void CancelTracking();
+    // The release that ends a cancelled drag: the bar forgets its press and lays nothing out.
+    void EndCancelledTracking(QSplitterHandle *handle, QEvent *release);
+
+    // The bar being dragged, from the press to the release, and whether Escape ended the drag.
+    QPointer<QSplitterHandle> m_pTracked;
+    bool m_bCancelled = false;
 };

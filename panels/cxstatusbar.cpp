@@ -122,7 +122,7 @@ void CXStatusBar::resizeEvent(QResizeEvent *event)
 void CXStatusBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().button());
+    painter.fillRect(rect(), palette().color(QPalette::Active, QPalette::Button));
     for (int pane = 0; pane < kPaneCount; ++pane) {
         const QRect r = PaneRect(pane);
         if (r.width() <= 0)
@@ -149,8 +149,10 @@ void CXStatusBar::DrawItem(QPainter &painter, int pane)
     painter.setClipRect(r);
     painter.setFont(m_bHasFont ? m_Font : font());
     // The text's colour comes with the face the bar was filled with: the desktop's button colours
-    // as a pair, black on the light face of a light desktop and light on a dark one's.
-    painter.setPen(palette().color(QPalette::ButtonText));
+    // as a pair, black on the light face of a light desktop and light on a dark one's. Both are the
+    // active ones whatever window is active: some desktops dim the inactive text (behind a modal
+    // dialog, say) below what reads on the face, and these are the texts a user reads most.
+    painter.setPen(palette().color(QPalette::Active, QPalette::ButtonText));
     painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *text);
     painter.restore();
 }

@@ -139,22 +139,27 @@ void checkGroupBox(const QGroupBox *box, QStringList &faults)
         faults << QStringLiteral("%1: \"%2\" needs %3 pixels, the frame is %4").arg(describe(box), box->title()).arg(width).arg(frame.width());
 }
 
-// A drive button may shorten its caption with an ellipsis, but one that fits the 40-pixel button's
-// caption room is shown whole; a path button is sized to its caption and must show all of it in the
-// font it draws with.
+// A drive button shows its picture and, beside it, its whole caption, shortened with an ellipsis
+// only on a button as wide as drive buttons get; a drive letter's button is 40 pixels wide. A path
+// button is sized to its caption and must show all of it in the font it draws with.
 void checkBarButton(const CXButton *button, QStringList &faults)
 {
     if (button->text().isEmpty() || !button->isVisible())
         return;
     const QFontMetrics fm = button->fontMetrics();
     const int width = fm.horizontalAdvance(button->text());
-    if (qobject_cast<const CXDriveBar *>(button->parentWidget())) {
-        const QString shown = button->ShownCaption();
-        if ((width <= 36 && shown != button->text()) || fm.horizontalAdvance(shown) > button->width() - 4)
-            faults << QStringLiteral("%1: \"%2\" (%3 pixels) is shown as \"%4\" on a button %5 wide")
+    if (const auto *bar = qobject_cast<const CXDriveBar *>(button->parentWidget())) {
+        bool withIcon = false;
+        const QString shown = button->ShownCaption(&withIcon);
+        // Margins of 2 pixels, the picture and a gap of 2 pixels after it.
+        const int room = button->width() - 2 - 2 - button->iconSize().width() - 2;
+        const bool whole = shown == button->text();
+        if (!withIcon || fm.horizontalAdvance(shown) > room || (!whole && button->width() != bar->MaxButtonWidth())
+            || (!whole && !shown.endsWith(QChar(0x2026))) || (button->text().size() == 1 && button->width() != 40))
+            faults << QStringLiteral("%1: \"%2\" (%3 pixels) is shown as \"%4\"%5 on a button %6 wide")
                           .arg(describe(button), button->text())
                           .arg(width)
-                          .arg(shown)
+                          .arg(shown, withIcon ? QString() : QStringLiteral(" without its picture"))
                           .arg(button->width());
         return;
     }
@@ -301,11 +306,16 @@ private slots:
         // The faces drawn are the ones chosen for the Windows faces, not whatever fontconfig picks.
         QCOMPARE(QFontInfo(TemplateFont()).family(), QStringLiteral("Open Sans"));
         QCOMPARE(QFontInfo(MakePointFont(90)).family(), QStringLiteral("Liberation Mono"));
-        // Volumes captioned with a long name, a short one, and one as wide as a drive button's caption
-        // room lets it be, for the drive bar's shortened and whole captions.
+        // Volumes captioned with a long name, one letter, and one as wide as a drive button shows
+        // whole, for the drive bar's shortened and whole captions.
         QString widest = QStringLiteral("v");
-        while (QFontMetrics(FrameFont(FONT_DRIVEBAR)).horizontalAdvance(widest + u'w') <= 36)
-            widest += u'w';
+        {
+            CXDriveBar bar;
+            bar.setFont(FrameFont(FONT_DRIVEBAR));
+            const int room = bar.MaxButtonWidth() - 2 - 2 - CXToolBar::kIconSize - 2;
+            while (QFontMetricsF(bar.font()).horizontalAdvance(widest + u'w') <= room)
+                widest += u'w';
+        }
         QVERIFY(makeDir(d("c")) && makeDir(d(widest)));
         qputenv("DOVRANE_VOLUMES", platform::toNativeName(d().chopped(1) + u':' + d("c") + u':' + d(widest)));
     }
@@ -328,6 +338,12 @@ private slots:
             panel.GoToPath(d("c/Some Folder/w/"));
             QTest::qWait(0);
             QCOMPARE(panel.findChildren<CXButton *>().size(), 3 + 3);
+            // The drive captions measured are of every kind: shortened, one letter, the widest whole.
+            const CXDriveBar *drives = panel.m_pDriveBar;
+            QVERIFY(drives->Button(0)->ShownCaption().endsWith(QChar(0x2026)));
+            QCOMPARE(drives->Button(1)->width(), 40);
+            QCOMPARE(drives->Button(2)->ShownCaption(), drives->GetButtonText(2));
+            QVERIFY(drives->Button(2)->width() > drives->MaxButtonWidth() - drives->fontMetrics().horizontalAdvance(u'w'));
             m_Faults << faultsOf(&panel, QStringLiteral("panel"));
         }
         for (QDialog *dlg : std::initializer_list<QDialog *>{new CPromptDest, new CRename, new CCreateFolder}) {

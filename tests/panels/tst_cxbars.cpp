@@ -8,6 +8,9 @@
 #include "panels/cxnavbar.h"
 #include "panels/cxstatusbar.h"
 
+#include "core/framefonts.h"
+#include "core/settings.h"
+
 #include "platform/fileproperties.h"
 #include "platform/freespacequery.h"
 #include "platform/launcher.h"
@@ -15,6 +18,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFontInfo>
 #include <QIcon>
 #include <QImage>
 #include <QGuiApplication>
@@ -24,6 +28,7 @@
 #include <QUrl>
 #include <QToolTip>
 
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 
@@ -39,6 +44,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(fixture::useStubDesktop(m_Desktop.path()));
+        // The bars' fonts in the face the program starts with, drawn as a face the project
+        // installs, not whatever fontconfig finds first for no name.
+        g_SettingsFontFace = QStringLiteral("Lucida Console");
+        QCOMPARE(QFontInfo(FrameFont(FONT_DRIVEBAR)).family(), QStringLiteral("Liberation Mono"));
     }
     void init()
     {
@@ -72,17 +81,15 @@ private slots:
         QCOMPARE(bar->Button(0)->geometry().topLeft(), QPoint(1, 1));
         QCOMPARE(bar->Button(1)->geometry().left(), bar->Button(0)->geometry().right() + 1);
         QCOMPARE(bar->Button(0)->height(), 30);
-        // 40 wide whatever the caption: a longer one is shortened on the button.
-        QCOMPARE(bar->Button(0)->width(), 40);
-        QCOMPARE(bar->Button(2)->geometry().left(), 81);
         // The caption's room is the button's own, whatever padding the style gives its buttons: a
-        // short name shows whole, a long one is shortened and keeps its whole text for the reader.
+        // name shows whole beside its picture, one too long is shortened and keeps its whole text
+        // for the reader.
         bar->Button(0)->setStyleSheet(QStringLiteral("QToolButton { padding: 12px; }"));
         QCOMPARE(bar->Button(0)->ShownCaption(), QStringLiteral("one"));
-        bar->Button(2)->setText(QStringLiteral("a volume name far too long"));
-        QVERIFY(bar->Button(2)->ShownCaption().endsWith(QChar(0x2026)));
-        QVERIFY(bar->Button(2)->fontMetrics().horizontalAdvance(bar->Button(2)->ShownCaption()) <= 36);
-        bar->Button(2)->setText(QStringLiteral("missing"));
+        bar->Button(0)->setText(QStringLiteral("a volume name far too long"));
+        QVERIFY(bar->Button(0)->ShownCaption().endsWith(QChar(0x2026)));
+        QVERIFY(bar->Button(0)->fontMetrics().horizontalAdvance(bar->Button(0)->ShownCaption()) <= bar->Button(0)->width() - 22);
+        bar->Button(0)->setText(QStringLiteral("one"));
         bar->Button(0)->setStyleSheet(QString());
         // A plain folder is named by its caption and has the file system of the mount that holds it.
         const QString fsType = platform::volumes().value(0).fsType;
@@ -121,6 +128,81 @@ private slots:
         panelfixture::useVolumes({path("one")});
         panel.CreateDriveBar();
         QCOMPARE(panel.m_pDriveBar->ButtonCount(), 1);
+    }
+
+    // Every drive button shows its picture and its caption beside it. A drive letter's button is
+    // 40 pixels wide; a longer caption widens its button to show it whole, up to twelve average
+    // characters, beyond which it is shortened with an ellipsis. The buttons still touch, and a
+    // right click anywhere on a wide one is that button's.
+    void driveButtonsShowPictureAndCaption()
+    {
+        const QString longLabel = QStringLiteral("Backup of the family photographs 2019");
+        for (const QString &name : {QStringLiteral("c"), QStringLiteral("vol1"), QStringLiteral("STICK"), longLabel})
+            QVERIFY(fixture::makeDir(path(name)));
+        panelfixture::useVolumes({path("c"), path("vol1"), path("STICK"), path(longLabel)});
+        CxxDialog panel;
+        panel.resize(700, 300);
+        panel.show();
+        CXDriveBar *bar = panel.m_pDriveBar;
+        QCOMPARE(bar->ButtonCount(), 4);
+        // A picture of one colour found nowhere else, so that its pixels can be counted.
+        const QColor mark(255, 0, 255);
+        QPixmap picture(16, 16);
+        picture.fill(mark);
+        for (int i = 0; i < 4; ++i)
+            bar->Button(i)->setIcon(QIcon(picture));
+        const QImage shot = bar->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const QColor face = shot.pixelColor(shot.width() - 1, shot.height() - 1); // the bar beyond its buttons
+        int nextLeft = 1;
+        for (int i = 0; i < 4; ++i) {
+            CXButton *button = bar->Button(i);
+            const QString caption = bar->GetButtonText(i);
+            const QRect g = button->geometry();
+            QCOMPARE(g.left(), nextLeft);
+            QCOMPARE(g.height(), 30);
+            nextLeft = g.right() + 1;
+            const QString shown = button->ShownCaption();
+            if (caption == longLabel) {
+                QCOMPARE(g.width(), bar->MaxButtonWidth());
+                QVERIFY(shown.endsWith(QChar(0x2026)) && shown.size() > 3);
+            } else {
+                QCOMPARE(shown, caption);
+                QCOMPARE(g.width(), caption.size() == 1 ? 40 : std::max(40, button->NeededWidth()));
+                QVERIFY2(g.width() < bar->MaxButtonWidth(), qPrintable(caption));
+            }
+            // The picture whole, and the caption right of it, all inside the button.
+            int marked = 0, pictureRight = -1, textLeft = INT_MAX, textRight = -1;
+            for (int y = int(g.top() * ratio); y < int((g.bottom() + 1) * ratio); ++y)
+                for (int x = int(g.left() * ratio); x < int((g.right() + 1) * ratio); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (c == mark) {
+                        ++marked;
+                        pictureRight = std::max(pictureRight, x);
+                    } else if (c != face) {
+                        textLeft = std::min(textLeft, x);
+                        textRight = std::max(textRight, x);
+                    }
+                }
+            QVERIFY2(marked == qRound(256 * ratio * ratio), qPrintable(QStringLiteral("%1: %2 picture pixels").arg(caption).arg(marked)));
+            QVERIFY2(textLeft > pictureRight, qPrintable(caption));
+            const int drawn = qRound((textRight - textLeft + 1) / ratio);
+            const int needs = button->fontMetrics().horizontalAdvance(shown);
+            QVERIFY2(drawn >= needs - 3 && drawn <= needs + 1, qPrintable(QStringLiteral("%1: %2 pixels of text for %3").arg(caption).arg(drawn).arg(needs)));
+            QVERIFY(textRight < int((g.right() + 1) * ratio));
+            // Tooltip and reader keep the whole name.
+            QCOMPARE(button->toolTip().section(u'\n', 0, 0), caption);
+            QVERIFY(button->accessibleName().startsWith(caption + u' '));
+            QCOMPARE(ButtonIndexAt(bar->m_Buttons, button->mapToGlobal(QPoint(g.width() - 2, 15))), i);
+        }
+        // The widths follow the captions' font.
+        QFont larger = bar->font();
+        larger.setPixelSize(larger.pixelSize() * 2);
+        const int before = bar->Button(1)->width();
+        bar->setFont(larger);
+        QVERIFY(bar->Button(1)->width() > before);
+        QCOMPARE(bar->Button(2)->x(), bar->Button(1)->geometry().right() + 1);
+        QCOMPARE(bar->Button(1)->ShownCaption(), QStringLiteral("vol1"));
     }
 
     // A volume's button shows the desktop icon theme's picture of its kind, the most fitting name

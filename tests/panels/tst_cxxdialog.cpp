@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QRubberBand>
 #include <QTest>
+#include <QWindow>
 
 using panelfixture::childNames;
 
@@ -422,8 +423,9 @@ private slots:
     }
 
     // Dragging the bar between tree and list draws a tracker and lays the panes out at the release;
-    // the bar keeps the mouse while it is dragged, beyond its own edges, and the splitter takes the
-    // keyboard focus.
+    // the bar keeps the mouse while it is dragged, over the list beyond its own edges, and the
+    // splitter takes the keyboard focus. Escape during the drag puts the tracker away and the
+    // release lays nothing out. The mouse and the keys come through the window, as a user's do.
     void splitterTracksItsBarAndLaysOutAtTheRelease()
     {
         CXSplitter *splitter = m_Left->m_pSplitter;
@@ -431,20 +433,44 @@ private slots:
         m_Left->m_pListView->setFocus();
         QTRY_VERIFY(m_Left->m_pListView->hasFocus());
         QSplitterHandle *bar = splitter->handle(1);
+        QWindow *window = m_Frame->windowHandle();
+        QVERIFY(window);
         const QList<int> before = splitter->sizes();
-        const QPoint grip(bar->width() / 2, bar->height() / 2);
-        QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+        const QPoint grip = bar->mapTo(m_Frame.get(), QPoint(bar->width() / 2, bar->height() / 2));
+        const QPoint overList = grip + QPoint(80, 0);
+        QWidget *viewport = m_Left->m_pListView->viewport();
+        QWidget *under = m_Frame->childAt(overList);
+        QVERIFY(under == viewport || viewport->isAncestorOf(under));
+        const auto tracker = [splitter] {
+            const auto *band = splitter->findChild<QRubberBand *>();
+            return band && band->isVisible() ? band->geometry() : QRect();
+        };
+        // The tracker where the bar would go, 80 pixels on.
+        const auto trackedOn = [&] { return tracker().isValid() && std::abs(tracker().center().x() - bar->geometry().center().x() - 80) <= 2; };
+
+        QTest::mousePress(window, Qt::LeftButton, {}, grip);
         QVERIFY(splitter->hasFocus());
         QCOMPARE(splitter->GetActivePane(), nullptr);
-        // Moved over the list, 80 pixels on: the moves still go to the bar, which shows where it would
-        // go; the panes stay as they were.
-        QTest::mouseMove(bar, grip + QPoint(80, 0));
-        const QPointer<QRubberBand> tracker = splitter->findChild<QRubberBand *>();
-        QVERIFY(tracker && tracker->isVisible());
+        QTest::mouseMove(window, overList);
+        // The tracker shows where the bar would go; the panes stay as they were.
+        QVERIFY(trackedOn());
         QCOMPARE(splitter->sizes(), before);
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(80, 0));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!tracker().isValid());
+        QTest::mouseMove(window, overList + QPoint(20, 0));
+        QVERIFY(!tracker().isValid());
+        QTest::mouseRelease(window, Qt::LeftButton, {}, overList + QPoint(20, 0));
+        QCOMPARE(splitter->sizes(), before);
+        QVERIFY(!tracker().isValid());
+
+        // The next drag is tracked again, and laid out at its release.
+        QTest::mousePress(window, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(window, overList);
+        QVERIFY(trackedOn());
+        QCOMPARE(splitter->sizes(), before);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, overList);
         QCOMPARE(splitter->sizes().value(0), before.value(0) + 80);
-        QTRY_VERIFY(!tracker || !tracker->isVisible());
+        QVERIFY(!tracker().isValid());
     }
 
     // Where OnSize puts the children, at two sizes (a narrow one puts the filter partly outside the

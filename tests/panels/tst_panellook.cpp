@@ -11,10 +11,12 @@
 #include "panels/panelcolors.h"
 
 #include "core/framefonts.h"
+#include "core/settings.h"
 
 #include <QApplication>
 #include <cmath>
 #include <QDir>
+#include <QFontInfo>
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
@@ -43,6 +45,36 @@ bool near(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
 }
+
+// A widget's picture read in the widget's own pixels. On a dense screen each of them is several of
+// the picture's: the one read is the middle one, so a line one widget pixel wide is found whole.
+struct Shot
+{
+    QImage image;
+    qreal ratio = 1;
+    explicit Shot(const QPixmap &grabbed)
+        : image(grabbed.toImage())
+        , ratio(grabbed.devicePixelRatio())
+    {
+    }
+    QColor at(int x, int y) const { return image.pixelColor(int((x + 0.5) * ratio), int((y + 0.5) * ratio)); }
+    // Where the panel's picture drawn with its top left at a widget point differs from the picture
+    // the panel draws for this screen's density, over every pixel the picture covers fully; empty
+    // when nowhere.
+    QString pictureDiffers(int image, QPoint topLeft) const
+    {
+        const QImage picture = CXImageList::Get(image, ratio).toImage();
+        const QPoint origin = (QPointF(topLeft) * ratio).toPoint();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixelColor(x, y).alpha() == 255 && this->image.pixelColor(origin + QPoint(x, y)) != picture.pixelColor(x, y))
+                    return QStringLiteral("picture pixel (%1, %2) is %3, drawn as %4")
+                        .arg(x)
+                        .arg(y)
+                        .arg(picture.pixelColor(x, y).name(), this->image.pixelColor(origin + QPoint(x, y)).name());
+        return QString();
+    }
+};
 
 double luminance(const QColor &c)
 {
@@ -129,8 +161,19 @@ private slots:
         QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x30, 0x30, 0x30));
         dark.setColor(QPalette::Highlight, QColor(0xe0, 0xa0, 0x20));
         dark.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0x40));
+        // As some dark desktops do, the texts of a window that is not the active one, and of a
+        // disabled control, are dimmed below what reads on the face.
+        for (const QPalette::ColorGroup group : {QPalette::Inactive, QPalette::Disabled}) {
+            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+                dark.setColor(group, role, QColor(0x91, 0x91, 0x90));
+            dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+        }
         QApplication::setPalette(dark);
-        // The frame fonts without smoothing, so that every pixel of a glyph has its text's colour.
+        // The frame fonts in the face the program starts with, drawn as a face the project installs,
+        // not whatever fontconfig finds first for no name; without smoothing, so that every pixel of
+        // a glyph has its text's colour.
+        g_SettingsFontFace = QStringLiteral("Lucida Console");
+        QCOMPARE(QFontInfo(MakePointFont(90)).family(), QStringLiteral("Liberation Mono"));
         QFont fonts[5];
         const int tenths[5] = {80, 90, 90, 90, 100};
         for (int i = 0; i < 5; ++i) {
@@ -198,7 +241,7 @@ private slots:
         list->selectRow(longRow);
         list->SetRowDropHilited(dropRow, true);
         QApplication::processEvents();
-        const QImage shot = list->viewport()->grab().toImage();
+        const Shot shot(list->viewport()->grab());
         const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
         const QColor highlighted = list->palette().color(QPalette::Active, QPalette::HighlightedText);
 
@@ -206,33 +249,31 @@ private slots:
         const int right = list->visualRect(list->model()->index(longRow, CXListModel::COL_COUNT - 1)).right() + 1;
         // The frame starts 3 pixels in and one pixel above the row, and ends at its right and bottom;
         // left of it the row stays as the view drew it.
-        QCOMPARE(shot.pixelColor(row.left() + 3, row.center().y()), highlight);
-        QCOMPARE(shot.pixelColor(row.left() + 10, row.top() - 1), highlight);
-        QCOMPARE(shot.pixelColor(right - 1, row.center().y()), highlight);
-        QCOMPARE(shot.pixelColor(row.left() + 10, row.bottom()), highlight);
+        QCOMPARE(shot.at(row.left() + 3, row.center().y()), highlight);
+        QCOMPARE(shot.at(row.left() + 10, row.top() - 1), highlight);
+        QCOMPARE(shot.at(right - 1, row.center().y()), highlight);
+        QCOMPARE(shot.at(row.left() + 10, row.bottom()), highlight);
         // The name runs on past its column in the text colour of the highlight, not cut short with dots.
         int textPixels = 0;
         for (int x = 125; x < 220; ++x)
             for (int y = row.top() + 1; y < row.bottom(); ++y)
-                textPixels += shot.pixelColor(x, y) != highlight;
+                textPixels += shot.at(x, y) != highlight;
         QVERIFY2(textPixels > 20, "the selected name stops at its column");
         bool textColour = false;
         for (int x = row.left() + 22; x < 220 && !textColour; ++x)
             for (int y = row.top() + 1; y < row.bottom() && !textColour; ++y)
-                textColour = near(shot.pixelColor(x, y), highlighted);
+                textColour = near(shot.at(x, y), highlighted);
         QVERIFY(textColour);
         // The list's icon 1 pixel inside the frame, at the row's top.
-        const QImage icon = CXImageList::Get(CXImageList::IMG_FILE).toImage();
-        for (int y = 0; y < 16; ++y)
-            if (icon.pixelColor(2, y).alpha() == 255)
-                QCOMPARE(shot.pixelColor(row.left() + 4 + 2, row.top() + y), icon.pixelColor(2, y));
+        const QString icon = shot.pictureDiffers(CXImageList::IMG_FILE, QPoint(row.left() + 4, row.top()));
+        QVERIFY2(icon.isEmpty(), qPrintable(icon));
 
         // A drop target: the blue frame around the list's own colours.
         const QRect drop = list->visualRect(list->model()->index(dropRow, 0));
-        QCOMPARE(shot.pixelColor(drop.left() + 2, drop.center().y()), PanelBackColor());
-        QCOMPARE(shot.pixelColor(drop.left() + 3, drop.center().y()), PanelFrameColor());
-        QCOMPARE(shot.pixelColor(drop.left() + 10, drop.top() - 1), PanelFrameColor());
-        QCOMPARE(shot.pixelColor(drop.left() + 60, drop.top()), PanelBackColor());
+        QCOMPARE(shot.at(drop.left() + 2, drop.center().y()), PanelBackColor());
+        QCOMPARE(shot.at(drop.left() + 3, drop.center().y()), PanelFrameColor());
+        QCOMPARE(shot.at(drop.left() + 10, drop.top() - 1), PanelFrameColor());
+        QCOMPARE(shot.at(drop.left() + 60, drop.top()), PanelBackColor());
         list->SetRowDropHilited(dropRow, false);
         list->clearSelection();
     }
@@ -245,18 +286,16 @@ private slots:
         QTreeWidgetItem *caret = tree->CaretItem();
         QVERIFY(caret);
         QApplication::processEvents();
-        const QImage shot = tree->viewport()->grab().toImage();
+        const Shot shot(tree->viewport()->grab());
         const QRect item = tree->visualItemRect(caret);
         const QColor highlight = tree->palette().color(QPalette::Active, QPalette::Highlight);
         // The item's text starts 20 pixels in; the frame 20 pixels before it, the fill one inside.
         const int textLeft = item.left() + 20;
-        QCOMPARE(shot.pixelColor(textLeft - 20, item.center().y()), PanelFrameColor());
-        QCOMPARE(shot.pixelColor(textLeft + 4, item.top()), PanelFrameColor());
-        QCOMPARE(shot.pixelColor(textLeft + 4, item.top() + 1), highlight);
-        const QImage icon = CXImageList::Get(CXImageList::IMG_DRIVE).toImage();
-        for (int y = 0; y < 16; ++y)
-            if (icon.pixelColor(3, y).alpha() == 255)
-                QCOMPARE(shot.pixelColor(textLeft - 19 + 3, item.top() + y), icon.pixelColor(3, y));
+        QCOMPARE(shot.at(textLeft - 20, item.center().y()), PanelFrameColor());
+        QCOMPARE(shot.at(textLeft + 4, item.top()), PanelFrameColor());
+        QCOMPARE(shot.at(textLeft + 4, item.top() + 1), highlight);
+        const QString icon = shot.pictureDiffers(CXImageList::IMG_DRIVE, QPoint(textLeft - 19, item.top()));
+        QVERIFY2(icon.isEmpty(), qPrintable(icon));
     }
 
     void picturesForDenseScreens()
@@ -282,7 +321,9 @@ private slots:
 
     // Every text the panel paints itself, as it lands on the screen, stands out from what it is
     // painted on by at least 4.5 to 1 (the red of a path button under the mouse, a passing state,
-    // by 3 to 1), in a dark palette, a light one and a mid grey one.
+    // by 3 to 1), in a dark palette, a light one and a mid grey one, while the panel's window is
+    // active and while another one is. The desktop's palette changes after the panel was made, as
+    // a desktop's switch to or from dark mode does.
     void everyTextThePanelPaintsReads_data()
     {
         QTest::addColumn<QColor>("window");
@@ -294,13 +335,15 @@ private slots:
     {
         QFETCH(QColor, window);
         const QPalette dark = QApplication::palette();
-        if (window.isValid()) {
-            // A desktop whose own selection colours read, as the test's dark one's do.
-            QPalette desktop(window, window);
+        // A desktop whose own selection colours read, as the test's dark one's do.
+        const auto desktopOf = [](const QColor &face) {
+            QPalette desktop(face, face);
             desktop.setColor(QPalette::Highlight, QColor(0x1a, 0x5f, 0xb4));
             desktop.setColor(QPalette::HighlightedText, Qt::white);
-            QApplication::setPalette(desktop);
-        }
+            return desktop;
+        };
+        const QPalette desktop = window.isValid() ? desktopOf(window) : dark;
+        QApplication::setPalette(window.isValid() ? dark : desktopOf(QColor(0xef, 0xef, 0xef)));
         QWidget frame;
         frame.resize(700, 400);
         auto *panel = new CxxDialog(&frame);
@@ -311,22 +354,26 @@ private slots:
         CXListView *list = panel->m_pListView;
         CXTreeView *tree = panel->m_pTreeView;
         QTRY_COMPARE(list->RowCount(), 8);
+        QApplication::setPalette(desktop);
+        QApplication::processEvents();
         QList<ShownText> texts;
 
         CXStatusBar *status = panel->m_pStatusBar;
         status->SetInfoText(QStringLiteral("1.00GB Free, 2.00GB Total"));
         status->SetTotalText(QStringLiteral("Total 3 file(s) 7.50KB"));
-        const QImage line = status->grab().toImage();
-        texts << ShownText{QStringLiteral("status line, free space"), line, status->PaneRect(1).adjusted(2, 2, -2, -2)}
-              << ShownText{QStringLiteral("status line, folder total"), line, status->PaneRect(2).adjusted(2, 2, -2, -2)};
-
         // A drive button's caption, its picture taken away (pictures are no text).
         CXButton *drive = panel->m_pDriveBar->Button(0);
         drive->setIcon(QIcon());
-        texts << ShownText{QStringLiteral("drive button"), panel->m_pDriveBar->grab().toImage(), drive->geometry().adjusted(2, 2, -2, -2)};
         CXButton *path = panel->m_pNavBar->m_Buttons.value(0);
         QVERIFY(path);
-        texts << ShownText{QStringLiteral("path button"), panel->m_pNavBar->grab().toImage(), path->geometry()};
+        const auto bars = [&](const QString &state) {
+            const QImage line = status->grab().toImage();
+            texts << ShownText{QStringLiteral("status line, free space") + state, line, status->PaneRect(1).adjusted(2, 2, -2, -2)}
+                  << ShownText{QStringLiteral("status line, folder total") + state, line, status->PaneRect(2).adjusted(2, 2, -2, -2)}
+                  << ShownText{QStringLiteral("drive button") + state, panel->m_pDriveBar->grab().toImage(), drive->geometry().adjusted(2, 2, -2, -2)}
+                  << ShownText{QStringLiteral("path button") + state, panel->m_pNavBar->grab().toImage(), path->geometry()};
+        };
+        bars(QString());
 
         int plainRow = -1, selectedRow = -1, dropRow = -1;
         for (int r = 1; r < list->RowCount(); ++r) {
@@ -370,14 +417,38 @@ private slots:
         texts << ShownText{QStringLiteral("list row selected, tree focused"), list->viewport()->grab().toImage(), nameRect(selectedRow)}
               << ShownText{QStringLiteral("tree's current item, tree focused"), tree->viewport()->grab().toImage(), itemRect(root)};
 
+        // Another window in front, as a modal dialog stands in front of the main window.
+        QWidget other;
+        other.resize(100, 100);
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+        QVERIFY(!frame.isActiveWindow());
+        bars(QStringLiteral(", window inactive"));
+        texts << ShownText{QStringLiteral("list row, window inactive"), list->viewport()->grab().toImage(), nameRect(plainRow)}
+              << ShownText{QStringLiteral("tree item, window inactive"), tree->viewport()->grab().toImage(), itemRect(root->child(0))};
+
         QStringList faults;
         for (const ShownText &t : texts)
             if (const QString fault = unreadable(t, 4.5); !fault.isEmpty())
                 faults << fault;
         // The path bar's face as its hover text is drawn on it.
-        const QColor pathFace = panel->m_pNavBar->palette().color(QPalette::Window);
+        const QColor pathFace = path->palette().color(QPalette::Button);
         if (contrast(pathFace, QColor(255, 0, 0)) < 3.0)
             faults << QStringLiteral("path button under the mouse: red on %1").arg(pathFace.name());
+        // The bars' faces are the desktop's as it is now: the drive bar's its button colour, and
+        // the path bar's too where its texts read on it.
+        const QImage driveBar = panel->m_pDriveBar->grab().toImage();
+        const QImage pathBar = panel->m_pNavBar->grab().toImage();
+        const QColor driveFace = driveBar.pixelColor(driveBar.width() - 1, driveBar.height() / 2);
+        const QColor pathBarFace = pathBar.pixelColor(pathBar.width() - 1, pathBar.height() / 2);
+        const QColor button = desktop.color(QPalette::Active, QPalette::Button);
+        if (driveFace != button)
+            faults << QStringLiteral("drive bar: %1 on a desktop whose buttons are %2").arg(driveFace.name(), button.name());
+        if (window == QColor(0xef, 0xef, 0xef) && pathBarFace != button)
+            faults << QStringLiteral("path bar: %1 on a desktop whose buttons are %2").arg(pathBarFace.name(), button.name());
+        if (pathBarFace != pathFace)
+            faults << QStringLiteral("path bar: %1, its buttons' face %2").arg(pathBarFace.name(), pathFace.name());
         g_LeftPanel = m_pPanel;
         QApplication::setPalette(dark);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
