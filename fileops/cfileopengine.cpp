@@ -1,6 +1,7 @@
 #include "fileops/cfileopengine.h"
 
 #include "fileops/ccopyahead.h"
+#include "fileops/ccopytarget.h"
 #include "fileops/cfileopasker.h"
 #include "fileops/fileoptypes.h"
 #include "platform/names.h"
@@ -557,28 +558,21 @@ bool CFileOpEngine::CheckNotInside(const QString &sourceFolder, const QString &t
 
 void CFileOpEngine::TransferItems(bool move)
 {
-    QString dest = m_strDestination;
-    if (dest.isEmpty())
+    if (m_strDestination.isEmpty())
         return;
     const QString &source = m_strSourceFolder;
-    const bool absolute = dest.startsWith(QLatin1Char('/'));
-    // A destination naming an existing folder means into that folder, with or without its final '/'.
-    if (absolute && !dest.endsWith(QLatin1Char('/')) && platform::isFolder(dest))
-        dest += QLatin1Char('/');
+    const CCopyTarget place(source, m_strDestination, m_pItems ? m_pItems->size() : 0);
+    const bool absolute = place.IsAbsolute();
 
     if (m_pItems == nullptr || m_pItems->isEmpty()) {
         if (m_bAbort)
             return;
-        // The source folder itself: into an absolute destination under its own name (a volume
-        // root's content into the destination itself), or beside itself under a relative name.
+        // The source folder itself.
         const QString self = StripSlashes(source);
         FileInfo info;
         platform::fileInfo(self, info);
-        const bool root = self == QLatin1String("/") || IsVolumeRootPath(source)
-            || (info.isDir && IsVolumeRoot(info.device, info.inode));
-        const QString name = root ? QString() : LastComponent(source);
-        // A volume root has no folder above it: a relative destination lies within it.
-        const QString target = absolute ? dest + name : (root ? source : ParentFolder(source)) + dest;
+        const bool root = m_VolumeRoots.IsRootFolder(source, info);
+        const QString target = place.OfFolder(root);
         if (root && !absolute && move) {
             // That would be a rename of the root, which stays where it is.
             RefuseVolumeRoot(source, target);
@@ -599,13 +593,11 @@ void CFileOpEngine::TransferItems(bool move)
         return;
     }
 
-    QString base = dest;
-    if (!absolute && m_pItems->size() > 1) {
+    if (place.MakesFolder()) {
         // After an Abort (during the count, say) nothing more is made, not even the folder for the items.
         if (m_bAbort)
             return;
-        base = source + dest + QLatin1Char('/');
-        platform::createFolder(base);
+        platform::createFolder(place.Base());
     }
     // The panel's folder, as the panel reached it.
     platform::Folder from;
@@ -614,7 +606,7 @@ void CFileOpEngine::TransferItems(bool move)
         if (m_bAbort)
             return;
         const QString path = source + item.strName;
-        const QString target = (!absolute && m_pItems->size() == 1) ? source + dest : base + item.strName;
+        const QString target = place.OfItem(item.strName);
         FileInfo info;
         from.info(platform::toNativeName(item.strName), info);
         const bool root = IsVolumeRootPath(path);

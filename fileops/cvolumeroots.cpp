@@ -39,3 +39,9 @@ bool CVolumeRoots::IsKeptPath(const QString &path) const
     platform::Folder dir;
     return dir.open(path, false) == 0 && IsKept(dir);
 }
+
+bool CVolumeRoots::IsRootFolder(const QString &path, const platform::FileInfo &info) const
+{
+    return platform::withoutTrailingSlash(path) == QLatin1String("/") || IsVolumeRootPath(path)
+        || (info.isDir && IsVolumeRoot(info.device, info.inode));
+}

@@ -27,6 +27,9 @@ public:
     // The path names a kept folder: "/", a volume root's path, or a folder (not a link to one) that
     // is a volume root or a mount point. A link goes as itself, so it is not kept.
     bool IsKeptPath(const QString &path) const;
+    // The folder is "/" or a volume root, by its path or by what it leads to (`info` is of the path,
+    // links followed): such a folder is copied as its content, having no name of its own to copy.
+    bool IsRootFolder(const QString &path, const platform::FileInfo &info) const;
 
 private:
     std::vector<std::pair<uint64_t, uint64_t>> m_Roots; // (device, inode)
