@@ -241,6 +241,23 @@ private slots:
         ::close(other);
     }
 
+    // A folder made by hand at the name: an empty one goes, one that holds anything stays, and then
+    // the instance runs without listening.
+    void folderAtTheNameGoesOnlyWhenEmpty()
+    {
+        const QString n = name("folder");
+        QVERIFY(QDir().mkpath(n));
+        {
+            SingleInstanceServer first([] {}, n);
+            QVERIFY(first.listen());
+        }
+        QVERIFY(!QFileInfo::exists(n));
+        QVERIFY(QDir().mkpath(n + u"/kept"_qs));
+        SingleInstanceServer second([] {}, n);
+        QVERIFY(!second.listen());
+        QVERIFY(QFileInfo(n + u"/kept"_qs).isDir());
+    }
+
     void otherRequestsActivateNothing()
     {
         const QString n = name("stray");
