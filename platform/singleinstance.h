@@ -62,8 +62,9 @@ public:
     // Starts listening, under the lock, which it takes when this process does not hold it yet; it is
     // then held until close. Only with the lock is a socket file proven dead (left by a crash: the
     // system drops the lock of a process that is gone) and replaced. False when another instance has
-    // the lock or the socket, or the name cannot be listened on (an empty name among them): then this
-    // one runs as well, and tries again every kRetryMs, so that it can be reached once the other ends.
+    // the lock or the socket, or the name cannot be listened on: then this one runs as well, and
+    // tries again every kRetryMs, so that it can be reached once the other ends. False at once, for
+    // good, with an empty name.
     bool listen();
     bool isListening() const;
     // Stops listening, removes the socket file when it is still the one this server made, and gives
