@@ -78,7 +78,8 @@ void CDovraneApp::OnTerminate()
     // have without a handler, once the placement is saved and the socket removed.
     if (g_MainFrame)
         g_MainFrame->DestroyWindow();
-    std::_Exit(ExitInstance(0));
+    m_pInstanceServer.reset();
+    std::_Exit(0);
 }
 
 void CDovraneApp::OnAppAbout()
