@@ -194,16 +194,21 @@ e2e_start_app
 e2e_wait_exit "$E2E_APP_PID" || e2e_fail "a start after the two failed"
 [ "$(e2e_count_windows)" -eq 1 ] || e2e_fail "a start after the two left a window"
 
+# kill -TERM ends instance $1 well, with its placement saved and its socket gone; $2 says when.
+e2e_kill_saves() {
+    rm -f "$(e2e_profile)"
+    kill -TERM "$1"
+    e2e_wait_exit "$1" || e2e_fail "the program did not end well after kill $2"
+    grep -q '^WP=' "$(e2e_profile)" || e2e_fail "kill $2 saved no placement"
+    [ ! -e "$socket" ] || e2e_fail "kill $2 left the socket behind"
+}
+
 e2e_log "kill ends the program as File > Exit does"
 main=$E2E_WID
 xdotool windowmove --sync "$main" 150 110 || true
 e2e_wait_for "the window did not move" test "$(e2e_geometry "$main" | cut -d' ' -f1-2)" = "150 110"
 placed=$(e2e_geometry "$main")
-rm -f "$(e2e_profile)"
-kill -TERM "$survivor"
-e2e_wait_exit "$survivor" || e2e_fail "the program did not end well after kill"
-grep -q '^WP=' "$(e2e_profile)" || e2e_fail "kill saved no placement"
-[ ! -e "$socket" ] || e2e_fail "kill left the socket behind"
+e2e_kill_saves "$survivor" "over the main window"
 e2e_start_app
 e2e_wait_window
 reopened=$(e2e_geometry "$E2E_WID")
@@ -213,11 +218,7 @@ e2e_log "kill while the About box is open: the placement is saved and the socket
 first=$E2E_APP_PID
 e2e_key "$E2E_WID" alt+h Return
 e2e_expect_windows_of "$first" 2 "Help > About opened no dialog"
-rm -f "$(e2e_profile)"
-kill -TERM "$first"
-e2e_wait_exit "$first" || e2e_fail "the program did not end well after kill"
-grep -q '^WP=' "$(e2e_profile)" || e2e_fail "kill over the About box saved no placement"
-[ ! -e "$socket" ] || e2e_fail "kill over the About box left the socket behind"
+e2e_kill_saves "$first" "over the About box"
 e2e_start_app
 e2e_wait_window
 e2e_key "$E2E_WID" alt+f x
