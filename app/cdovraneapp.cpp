@@ -5,11 +5,14 @@
 #include "core/settings.h"
 #include "platform/registry.h"
 #include "platform/singleinstance.h"
+#include "platform/terminationsignals.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
 #include <QWindow>
+
+#include <cstdlib>
 
 QPointer<CMainFrame> g_MainFrame;
 
@@ -28,7 +31,8 @@ void CDovraneApp::SetIdentity()
 
 bool CDovraneApp::FirstInstance()
 {
-    return !platform::activateRunningInstance();
+    m_pInstanceServer = std::make_unique<platform::SingleInstanceServer>([this] { BringToFront(); });
+    return !m_pInstanceServer->activateRunning();
 }
 
 bool CDovraneApp::InitInstance()
@@ -36,6 +40,8 @@ bool CDovraneApp::InitInstance()
     // Before anything is read or written: a second start only brings the first to the front.
     if (!FirstInstance())
         return false;
+    m_pTerminationSignals = std::make_unique<platform::TerminationSignals>();
+    connect(m_pTerminationSignals.get(), &platform::TerminationSignals::received, this, &CDovraneApp::OnTerminate);
 
     LoadSettings();
 
@@ -49,7 +55,6 @@ bool CDovraneApp::InitInstance()
     g_MainFrame->show();
 
     // Listen once the main window exists, as a later start looks for that window.
-    m_pInstanceServer = std::make_unique<platform::SingleInstanceServer>([this] { BringToFront(); });
     m_pInstanceServer->listen();
     return true;
 }
@@ -58,7 +63,23 @@ int CDovraneApp::ExitInstance(int exitCode)
 {
     // Stops listening and removes the socket, only when this instance had it.
     m_pInstanceServer.reset();
+    m_pTerminationSignals.reset();
     return exitCode;
+}
+
+void CDovraneApp::OnTerminate()
+{
+    if (g_MainFrame && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+        g_MainFrame->close();
+        return;
+    }
+    // A dialog or a menu runs its own loop over the main window (a file operation's worker may be
+    // at work behind it), which must not be taken from under it: the process ends here, as it would
+    // have without a handler, once the placement is saved and the socket removed.
+    if (g_MainFrame)
+        g_MainFrame->DestroyWindow();
+    m_pInstanceServer.reset();
+    std::_Exit(0);
 }
 
 void CDovraneApp::OnAppAbout()

@@ -9,7 +9,10 @@
 
 class CMainFrame;
 class QWidget;
-namespace platform { class SingleInstanceServer; }
+namespace platform {
+class SingleInstanceServer;
+class TerminationSignals;
+} // namespace platform
 
 // The main window; null before start-up creates it and after it is gone.
 extern QPointer<CMainFrame> g_MainFrame;
@@ -31,7 +34,8 @@ public:
     bool InitInstance();
     // The exit steps; returns the program's exit code, the one the event loop gave.
     int ExitInstance(int exitCode);
-    // True when no other instance runs; false after bringing the running one to the front.
+    // True when no other instance runs; false after bringing the running one to the front. A start
+    // that finds another still starting waits for it a few seconds.
     bool FirstInstance();
     void OnAppAbout();
 
@@ -39,7 +43,13 @@ public:
     // shown over it) comes to the front, the main window restored first when it is minimised.
     void BringToFront();
 
+    // A request to end from outside (kill, a logout, the terminal): as File > Exit, the main window
+    // closes and saves its placement, and the exit removes the socket.
+    void OnTerminate();
+
 private:
-    std::unique_ptr<platform::SingleInstanceServer> m_pInstanceServer; // only once the main window exists
+    // Made by FirstInstance, which holds its lock from then on; listens once the main window exists.
+    std::unique_ptr<platform::SingleInstanceServer> m_pInstanceServer;
+    std::unique_ptr<platform::TerminationSignals> m_pTerminationSignals;
     QPointer<QWidget> m_pLastActive;
 };

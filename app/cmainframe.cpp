@@ -208,7 +208,8 @@ void CMainFrame::RestorePlacement()
         setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
-    setGeometry(MoveOntoScreens(wp.normalRect(), screenRects()));
+    // Without a usable saved size the window keeps the one it was made with.
+    setGeometry(MoveOntoScreens(wp.normalRect(), minimumSizeHint().expandedTo(minimumSize()), size(), screenRects()));
 }
 
 platform::WindowPlacement CMainFrame::GetWindowPlacement() const

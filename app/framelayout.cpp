@@ -48,27 +48,34 @@ FrameLayoutRects LayoutFrame(int layout, int cx, int cy)
     return r;
 }
 
-QRect MoveOntoScreens(const QRect &saved, const QList<QRect> &screens)
+QRect MoveOntoScreens(const QRect &saved, const QSize &minimum, const QSize &fallback, const QList<QRect> &screens)
 {
+    const bool usable = saved.width() >= std::max(1, minimum.width()) && saved.height() >= std::max(1, minimum.height());
+    QRect rect(saved.topLeft(), usable ? saved.size() : fallback);
     if (screens.isEmpty())
-        return saved;
-    QRect all;
-    for (const QRect &s : screens)
-        all |= s;
-    const QRect rect(saved.topLeft(), saved.size().boundedTo(all.size()));
-    const QRect *nearest = nullptr;
-    int64_t best = INT64_MAX;
+        return rect;
+    const QRect *home = nullptr;
+    int64_t most = 0;
     for (const QRect &s : screens) {
-        if (s.intersects(rect))
-            return rect;
-        const int64_t d = distance2(rect, s);
-        if (d < best) {
-            best = d;
-            nearest = &s;
+        const QRect common = s & rect;
+        const int64_t area = common.isEmpty() ? 0 : int64_t(common.width()) * common.height();
+        if (area > most) {
+            most = area;
+            home = &s;
         }
     }
-    QRect moved(rect.topLeft(), rect.size().boundedTo(nearest->size()));
-    moved.moveLeft(std::clamp(moved.left(), nearest->left(), nearest->left() + nearest->width() - moved.width()));
-    moved.moveTop(std::clamp(moved.top(), nearest->top(), nearest->top() + nearest->height() - moved.height()));
-    return moved;
+    if (!home) {
+        int64_t best = INT64_MAX;
+        for (const QRect &s : screens) {
+            const int64_t d = distance2(rect, s);
+            if (d < best) {
+                best = d;
+                home = &s;
+            }
+        }
+    }
+    rect.setSize(rect.size().boundedTo(home->size()));
+    rect.moveLeft(std::clamp(rect.left(), home->left(), home->left() + home->width() - rect.width()));
+    rect.moveTop(std::clamp(rect.top(), home->top(), home->top() + home->height() - rect.height()));
+    return rect;
 }

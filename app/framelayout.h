@@ -24,8 +24,10 @@ struct FrameLayoutRects
 // negative (a client too small for the stacked layout) is 0, as a window cannot be smaller.
 FrameLayoutRects LayoutFrame(int layout, int cx, int cy);
 
-// Where a saved window rectangle opens. The window system holds a window to about the screen: it is
-// no larger than the screens together (a damaged profile may ask for any size). Then one that lies
-// off every present screen (a monitor was unplugged since) is moved onto the nearest one, and shrunk
-// where it is bigger than that screen; any other keeps its place.
-QRect MoveOntoScreens(const QRect &rect, const QList<QRect> &screens);
+// Where a saved window rectangle opens; the profile is a text file that a user or a crash can
+// damage. A rectangle with no usable size (empty, inverted, or smaller than `minimum`) takes
+// `fallback`, the size the window has when no placement was saved, at its saved place. The window
+// system holds a window to about the screen: the window goes whole onto the screen it mostly lies
+// on, or the nearest one when it lies on none (a monitor was unplugged since), shrunk where it is
+// larger than that screen and moved only as far as it must. Without screens only the size is mended.
+QRect MoveOntoScreens(const QRect &saved, const QSize &minimum, const QSize &fallback, const QList<QRect> &screens);

@@ -80,12 +80,14 @@ void CopyTextToClipboard(const QString &text)
         clipboard->setText(text);
 }
 
+QString g_BrowseStartFolder;
+
 QString BrowseForFolder(QWidget *owner, const QString &title, const QString &start)
 {
-    QString folder = start;
-    if (folder.size() >= 2 && folder.endsWith(u'/'))
-        folder.chop(1);
-    const QString chosen = QFileDialog::getExistingDirectory(owner, title, folder,
+    g_BrowseStartFolder = start;
+    if (g_BrowseStartFolder.size() >= 2 && g_BrowseStartFolder.endsWith(u'/'))
+        g_BrowseStartFolder.chop(1);
+    const QString chosen = QFileDialog::getExistingDirectory(owner, title, g_BrowseStartFolder,
                                                              QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     return chosen;
 }

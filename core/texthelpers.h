@@ -20,3 +20,6 @@ QString ErrorText(int code);
 void CopyTextToClipboard(const QString &text);
 // Qt's folder picker starting at the given folder; the chosen folder, or empty when cancelled.
 QString BrowseForFolder(QWidget *owner, const QString &title, const QString &start);
+// The start folder handed to the picker shown last, as BrowseForFolder made it: without the
+// folder's closing '/', the root as it is; empty before the first.
+extern QString g_BrowseStartFolder;

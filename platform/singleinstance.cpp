@@ -4,14 +4,15 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -24,6 +25,9 @@ namespace {
 
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
 const QByteArray kDone = QByteArrayLiteral("ok\n");
+// The system's queue of connections not taken yet: waiting ones cost this process nothing, and a
+// start finds it full only when the instance has not run for a long while.
+constexpr int kListenBacklog = 50;
 
 // Makes the folder when missing (0700) and checks what is there without following a link: a folder
 // owned by this user, which is then closed to group and others.
@@ -96,26 +100,55 @@ Reach connectTo(const QString &name, int waitMs, int &fd)
     }
 }
 
-// The server that hands out only connections of the allowed user: any other is closed as it is
-// accepted, before a socket object reads from it.
-class UserLocalServer : public QLocalServer
+// Sends the request on a connected socket and waits up to timeoutMs for the answer, so that the
+// first instance has raised its window before this process ends; a busy first instance still counts
+// as running. Closes fd. False only for another user's socket, which keeps no one from starting.
+bool ask(int fd, int timeoutMs)
 {
-public:
-    UserLocalServer(const uid_t &allowedUid, QObject *parent) : QLocalServer(parent), m_allowedUid(allowedUid) {}
-
-protected:
-    void incomingConnection(quintptr descriptor) override
-    {
-        if (peerUid(qintptr(descriptor)) != (long long)m_allowedUid) {
-            ::close(int(descriptor));
-            return;
-        }
-        QLocalServer::incomingConnection(descriptor);
+    if (peerUid(fd) != (long long)::getuid()) {
+        ::close(fd);
+        return false;
     }
+    QElapsedTimer clock;
+    clock.start();
+    // The request waits in the connection until the first instance takes it, also after this
+    // process is gone.
+    if (::send(fd, kActivate.constData(), size_t(kActivate.size()), MSG_NOSIGNAL) == kActivate.size()) {
+        QByteArray answer;
+        char buffer[16];
+        while (!answer.contains('\n')) {
+            const qint64 left = timeoutMs - clock.elapsed();
+            if (left <= 0)
+                break;
+            pollfd p {fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, int(left));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                break;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            answer.append(buffer, n);
+        }
+    }
+    ::close(fd);
+    return true;
+}
 
-private:
-    const uid_t &m_allowedUid;
-};
+// What stands at the name once nobody listens on it, the lock held: a socket of an instance that
+// ended without removing it goes, and so does an empty folder (made by hand: it holds nothing, and
+// while it is there no instance could listen); anything else stays.
+void removeLeftOver(const QByteArray &path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return;
+    if (S_ISSOCK(st.st_mode))
+        ::unlink(path.constData());
+    else if (S_ISDIR(st.st_mode))
+        ::rmdir(path.constData());
+}
 
 } // namespace
 
@@ -146,39 +179,10 @@ bool activateRunningInstance(const QString &serverName, int timeoutMs)
     case Reach::Busy:
         return true;
     case Reach::Connected:
-        break;
+        return ask(fd, int(timeoutMs - clock.elapsed()));
     default:
         return false;
     }
-    // Only an instance of this user counts; another user's socket keeps no one from starting.
-    if (peerUid(fd) != (long long)::getuid()) {
-        ::close(fd);
-        return false;
-    }
-    // The request waits in the connection until the first instance takes it, also after this
-    // process is gone. Then wait for the answer, so that the first instance has raised its window
-    // before this process ends; a busy first instance still counts as running.
-    if (::send(fd, kActivate.constData(), size_t(kActivate.size()), MSG_NOSIGNAL) == kActivate.size()) {
-        QByteArray answer;
-        char buffer[16];
-        while (!answer.contains('\n')) {
-            const qint64 left = timeoutMs - clock.elapsed();
-            if (left <= 0)
-                break;
-            pollfd p {fd, POLLIN, 0};
-            const int ready = ::poll(&p, 1, int(left));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0)
-                break;
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            answer.append(buffer, n);
-        }
-    }
-    ::close(fd);
-    return true;
 }
 
 SingleInstanceServer::SingleInstanceServer(std::function<void()> onActivate, const QString &serverName,
@@ -187,15 +191,10 @@ SingleInstanceServer::SingleInstanceServer(std::function<void()> onActivate, con
     , m_onActivate(std::move(onActivate))
     , m_name(serverName)
     , m_allowedUid(::getuid())
+    , m_retry(new QTimer(this))
 {
-    m_server = new UserLocalServer(m_allowedUid, this);
-    // The folder already keeps others out; the socket itself is the user's only, too.
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Only a few connections are taken at once; the others wait in the system's queue, which costs
-    // this process no file handles. That queue keeps its usual length: a full one turns later
-    // starts away, and they must still find this instance there.
-    m_server->setMaxPendingConnections(kMaxConnections);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceServer::takeConnections);
+    m_retry->setInterval(kRetryMs);
+    connect(m_retry, &QTimer::timeout, this, [this] { listen(); });
 }
 
 SingleInstanceServer::~SingleInstanceServer()
@@ -203,51 +202,184 @@ SingleInstanceServer::~SingleInstanceServer()
     close();
 }
 
-bool SingleInstanceServer::listen()
+bool SingleInstanceServer::takeLock()
 {
-    if (m_server->isListening())
+    if (m_locked)
         return true;
     if (m_name.isEmpty())
         return false;
-    // With access options QLocalServer binds elsewhere and renames the socket into place, which
-    // would silently take the name from a live instance: look first. Only a socket that refuses the
-    // connection is dead (left by a crash) and replaced; one that takes it, or whose queue is full,
-    // belongs to a running instance, however busy, and anything else is not known to be dead.
-    int fd = -1;
-    switch (connectTo(m_name, 0, fd)) {
-    case Reach::NoSocket:
-        break;
-    case Reach::NobodyListens:
-        QLocalServer::removeServer(m_name);
-        break;
-    case Reach::Connected:
-        ::close(fd);
+    if (m_lockFd < 0) {
+        const QByteArray path = toNativeName(m_name + QStringLiteral(".lock"));
+        m_lockFd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (m_lockFd < 0)
+            return false;
+    }
+    int rc;
+    do
+        rc = ::flock(m_lockFd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    m_locked = rc == 0;
+    return m_locked;
+}
+
+void SingleInstanceServer::releaseLock()
+{
+    // The file stays: removing it could let two starts lock two different files of the same name.
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_lockFd = -1;
+    m_locked = false;
+}
+
+bool SingleInstanceServer::activateRunning(int waitMs, int timeoutMs)
+{
+    if (m_name.isEmpty())
         return false;
-    default:
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const bool locked = takeLock();
+        // An instance that listens is asked, whoever holds the lock (one of an older build holds none).
+        int fd = -1;
+        switch (connectTo(m_name, 0, fd)) {
+        case Reach::Connected:
+            releaseLock();
+            return ask(fd, timeoutMs);
+        case Reach::Busy:
+            releaseLock();
+            // Its queue is full: wait for a place, as any start does.
+            return platform::activateRunningInstance(m_name, timeoutMs);
+        default:
+            break;
+        }
+        // Nobody listens. With the lock nobody else runs or starts either: this is the first. Without
+        // it, the one that holds it is starting and listens once its main window exists.
+        if (locked || clock.elapsed() >= waitMs)
+            return false;
+        ::usleep(20000);
+    }
+}
+
+bool SingleInstanceServer::listen()
+{
+    if (m_listenFd >= 0)
+        return true;
+    if (m_name.isEmpty())
+        return false;
+    if (takeLock()) {
+        int fd = -1;
+        switch (connectTo(m_name, 0, fd)) {
+        case Reach::NobodyListens:
+            removeLeftOver(toNativeName(m_name));
+            [[fallthrough]];
+        case Reach::NoSocket:
+            if (bindSocket()) {
+                m_retry->stop();
+                return true;
+            }
+            break;
+        case Reach::Connected:
+            // One that listens without the lock: an instance of an older build.
+            ::close(fd);
+            break;
+        default:
+            break;
+        }
+        releaseLock();
+    }
+    m_retry->start();
+    return false;
+}
+
+bool SingleInstanceServer::bindSocket()
+{
+    const QByteArray path = toNativeName(m_name);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return false;
+    // A socket is bound only where the name is free: whatever stands there stays.
+    if (::bind(s, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(s);
         return false;
     }
-    return m_server->listen(m_name);
+    // The folder already keeps others out; the socket itself is the user's only, too.
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || ::chmod(path.constData(), 0600) != 0 || ::listen(s, kListenBacklog) != 0) {
+        ::unlink(path.constData());
+        ::close(s);
+        return false;
+    }
+    m_listenFd = s;
+    m_socketDevice = st.st_dev;
+    m_socketInode = st.st_ino;
+    m_notifier = new QSocketNotifier(s, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstanceServer::takeConnections);
+    return true;
 }
 
 bool SingleInstanceServer::isListening() const
 {
-    return m_server->isListening();
+    return m_listenFd >= 0;
 }
 
 void SingleInstanceServer::close()
 {
-    // QLocalServer removes its socket file when it closes.
-    m_server->close();
+    m_retry->stop();
+    if (m_listenFd >= 0) {
+        delete m_notifier;
+        m_notifier = nullptr;
+        // The name is removed only while it is still this server's socket: another process may have
+        // put its own there. Compared before the socket closes, while the file it made cannot have
+        // gone and its inode number been given to another.
+        const QByteArray path = toNativeName(m_name);
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == m_socketDevice &&
+            st.st_ino == m_socketInode)
+            ::unlink(path.constData());
+        ::close(m_listenFd);
+        m_listenFd = -1;
+    }
+    releaseLock();
 }
 
 void SingleInstanceServer::takeConnections()
 {
+    if (m_listenFd < 0)
+        return;
     while (m_open < kMaxConnections) {
-        QLocalSocket *socket = m_server->nextPendingConnection();
-        if (!socket)
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of file handles or memory for now: again a little later, not at once and again.
+                m_notifier->setEnabled(false);
+                QTimer::singleShot(kRequestTimeoutMs / 10, this, &SingleInstanceServer::takeConnections);
+                return;
+            }
             break;
+        }
+        // Only this user's connections are served: any other is closed before anything is read from it.
+        if (peerUid(fd) != (long long)m_allowedUid) {
+            ::close(fd);
+            continue;
+        }
+        auto *socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
         serve(socket);
     }
+    // While every place is taken the others wait in the system's queue; a place that comes free
+    // takes the next.
+    m_notifier->setEnabled(m_open < kMaxConnections);
 }
 
 void SingleInstanceServer::serve(QLocalSocket *socket)
@@ -288,8 +420,8 @@ void SingleInstanceServer::serve(QLocalSocket *socket)
             finish();
     };
     connect(socket, &QLocalSocket::readyRead, this, answer);
-    // A connection that waited among the pending ones has been read already, its client perhaps
-    // gone: what it sent is in the buffer, and no readyRead comes for it again.
+    // What was read before the connection above is in the buffer already, and no readyRead comes
+    // for it again.
     answer();
 }
 

@@ -1,6 +1,7 @@
 // Single instance: a local socket named after the main window's class, DovraneClass, in a folder
-// only this user may enter. The first instance listens on it once its main window exists; a later
-// start connects, asks the first to come to the front and ends.
+// only this user may enter, and a lock file beside it. The first instance takes the lock as it starts
+// and keeps it while it runs, and listens on the socket once its main window exists; a later start
+// connects, asks the first to come to the front and ends.
 #pragma once
 
 #include <QObject>
@@ -8,8 +9,9 @@
 #include <functional>
 #include <sys/types.h>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
 
 namespace platform {
 
@@ -22,36 +24,51 @@ QString singleInstanceServerName();
 
 // Connects to a running instance and asks it to bring its last active window to the front. True when
 // an instance of this user is there, whatever its state: it answers within timeoutMs, or took the
-// connection, or is too busy to take any (its queue stays full for timeoutMs); its request is then
-// served when it runs again. False when there is no socket or nobody listens on it (a socket file
-// left behind by an instance that crashed), for a socket of another user, and for an empty name.
-// Blocks for timeoutMs at most; reads and writes no file.
+// connection (its request waits there and is served when it runs again), or its queue stays full for
+// timeoutMs (then nothing could be sent, and it does not come to the front). False when there is no
+// socket or nobody listens on it (a socket file left behind by an instance that crashed), for a socket
+// of another user, and for an empty name. Blocks for timeoutMs at most; reads and writes no file.
 bool activateRunningInstance(const QString &serverName = singleInstanceServerName(), int timeoutMs = 2000);
 
-// The first instance's side. onActivate runs on the thread that owns the object, once for each
-// later start that asks, also for one that asked while this thread was busy and has gone since. Only
-// connections of this user are served; one that has not sent its request within a second is closed,
-// and only a few are taken at once (the others wait in the system's queue), so idle clients cannot
-// use up the process's file handles.
+// This process's part in the single instance. A start asks activateRunning first; when no instance
+// runs it holds the lock from then on, so that another start at the same time waits for it instead of
+// also finding no one, and then listen() serves later starts: onActivate runs on the thread that owns
+// the object, once for each later start that asks, also for one that asked while this thread was busy
+// and has gone since. Only connections of this user are served; one that has not sent its request
+// within a second is closed, and only a few are taken at once (the others wait in the system's queue,
+// which costs no file handles), so idle clients cannot use up the process's file handles.
 class SingleInstanceServer : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kMaxConnections = 4;
     static constexpr int kRequestTimeoutMs = 1000;
+    // How long a start waits for another one that holds the lock but does not listen yet.
+    static constexpr int kStartWaitMs = 10000;
+    // How often an instance that runs without listening tries again.
+    static constexpr int kRetryMs = 2000;
 
     explicit SingleInstanceServer(std::function<void()> onActivate,
                                   const QString &serverName = singleInstanceServerName(),
                                   QObject *parent = nullptr);
     ~SingleInstanceServer() override;
 
-    // Starts listening. A socket file that refuses connections is left from a crash and is replaced;
-    // one that takes them, or whose queue is full, belongs to a running instance (one that started
-    // at the same time, or a busy one), and a socket that cannot be told dead is not touched either:
-    // then both run, and this one does not listen. False with an empty name.
+    // A start's look for a running instance. True: one runs and was asked to come to the front, as
+    // activateRunningInstance does it; this process should end. False: none runs, and this process
+    // now holds the lock, or, when the instance that holds it has not listened within waitMs (a first
+    // start still showing a notice, say), both run. Reads and writes no file but the lock.
+    bool activateRunning(int waitMs = kStartWaitMs, int timeoutMs = 2000);
+
+    // Starts listening, under the lock, which it takes when this process does not hold it yet; it is
+    // then held until close. Only with the lock is a socket file proven dead (left by a crash: the
+    // system drops the lock of a process that is gone) and replaced. False when another instance has
+    // the lock or the socket, or the name cannot be listened on: then this one runs as well, and
+    // tries again every kRetryMs, so that it can be reached once the other ends. False at once, for
+    // good, with an empty name.
     bool listen();
     bool isListening() const;
-    // Stops listening and removes the socket file.
+    // Stops listening, removes the socket file when it is still the one this server made, and gives
+    // the lock back.
     void close();
 
     // The user whose connections are served: this process's user; tests name another.
@@ -60,14 +77,24 @@ public:
     int openConnections() const { return m_open; }
 
 private:
+    bool takeLock();
+    void releaseLock();
+    bool bindSocket();
     void takeConnections();
     void serve(QLocalSocket *socket);
 
     std::function<void()> m_onActivate;
     QString m_name;
-    QLocalServer *m_server;
     uid_t m_allowedUid;
     int m_open = 0;
+    int m_lockFd = -1;
+    bool m_locked = false;
+    int m_listenFd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_retry;
+    // The socket file this server made, so that close never removes one that replaced it.
+    dev_t m_socketDevice = 0;
+    ino_t m_socketInode = 0;
 };
 
 } // namespace platform

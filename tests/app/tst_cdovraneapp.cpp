@@ -9,10 +9,14 @@
 #include "common/testutil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <unistd.h>
 
 class tst_CDovraneApp : public QObject
 {
@@ -54,8 +58,7 @@ private slots:
         // A second start finds this one, asks it to come to the front, and touches nothing.
         g_MainFrame->showMinimized();
         QTRY_VERIFY(g_MainFrame->isMinimized());
-        CDovraneApp second;
-        QVERIFY(!callOnOtherThread([&] { return second.FirstInstance(); }));
+        QVERIFY(!callOnOtherThread([] { return CDovraneApp().FirstInstance(); }));
         QTRY_VERIFY(!g_MainFrame->isMinimized());
         QVERIFY2(!QFileInfo::exists(platform::profilePath()), "nothing is written before exit");
 
@@ -66,8 +69,23 @@ private slots:
         QVERIFY2(!QFileInfo::exists(socket), "exit stops listening");
 
         // With the first gone, the next start is the first instance again.
-        CDovraneApp next;
-        QVERIFY(callOnOtherThread([&] { return next.FirstInstance(); }));
+        QVERIFY(callOnOtherThread([] { return CDovraneApp().FirstInstance(); }));
+    }
+
+    // kill, a logout or the terminal asks the program to end: it ends as File > Exit does, the
+    // placement saved and the socket gone.
+    void terminationSignalEndsAsExitDoes()
+    {
+        QFile::remove(platform::profilePath());
+        const QString socket = platform::singleInstanceServerName();
+        CDovraneApp app;
+        QVERIFY(app.InitInstance());
+        QVERIFY(QFileInfo::exists(socket));
+        QVERIFY(kill(getpid(), SIGTERM) == 0);
+        QTRY_VERIFY(g_MainFrame.isNull());
+        QVERIFY(!platform::GetProfileBinary(QStringLiteral("Dovrane"), QStringLiteral("WP")).isEmpty());
+        QCOMPARE(app.ExitInstance(0), 0);
+        QVERIFY(!QFileInfo::exists(socket));
     }
 };
 

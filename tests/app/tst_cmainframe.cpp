@@ -348,22 +348,57 @@ private slots:
         QVERIFY2(screen.contains(m_frame->geometry()), "the window must be on a screen");
     }
 
-    // A profile that asks for a window far larger than the screen: held to the screen, and no
-    // larger when saved again at exit.
+    // A profile that asks for a window far larger than the screen, off its corner: held to the
+    // screen and whole on it, and so again when saved at exit.
     void placementLargerThanTheScreensIsHeldToThem()
     {
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(QGuiApplication::screens().size(), 1);
         WindowPlacement wp;
-        wp.setNormalRect(QRect(0, 0, 100000, 100000));
+        wp.setNormalRect(QRect(100, 100, 100000, 100000));
         savePlacement(wp);
         newFrame();
         showFrame();
+        // Whole on it, give or take the frame that the test platform draws around the window.
+        const QRect onScreen = screen.adjusted(-4, -4, 4, 4);
         QCOMPARE(m_frame->size(), screen.size());
-        QVERIFY2(screen.contains(m_frame->geometry().topLeft()), "the window must be on the screen");
+        QVERIFY2(onScreen.contains(m_frame->geometry()), "the window must be whole on the screen");
         m_frame->close();
         QTRY_VERIFY(!m_frame);
         QCOMPARE(savedPlacement().normalRect().size(), screen.size());
+        QVERIFY(onScreen.contains(savedPlacement().normalRect()));
+    }
+
+    // A damaged profile whose rectangle has no size to use: the window opens as with nothing saved,
+    // on the screen, and is saved so at exit.
+    void placementWithoutAUsableSizeOpensAsWithNoneSaved_data()
+    {
+        QTest::addColumn<QList<int>>("edges"); // left, top, right, bottom
+        QTest::newRow("far off above the left") << QList<int>{-2000000000, -2000000000, -1999000000, -1999200000};
+        QTest::newRow("far off below the right") << QList<int>{300000000, 300000000, 300001000, 300000800};
+        QTest::newRow("inverted") << QList<int>{800, 600, 100, 100};
+        QTest::newRow("zero size") << QList<int>{100, 100, 100, 100};
+        QTest::newRow("lower than the menu bar") << QList<int>{100, 100, 900, 110};
+    }
+    void placementWithoutAUsableSizeOpensAsWithNoneSaved()
+    {
+        QFETCH(QList<int>, edges);
+        WindowPlacement wp;
+        wp.left = edges[0];
+        wp.top = edges[1];
+        wp.right = edges[2];
+        wp.bottom = edges[3];
+        savePlacement(wp);
+        newFrame();
+        const QSize defaultSize = m_frame->size();
+        QVERIFY(!defaultSize.isEmpty());
+        showFrame();
+        QCOMPARE(m_frame->size(), defaultSize);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(m_frame->geometry()), "the window must be on the screen");
+        m_frame->close();
+        QTRY_VERIFY(!m_frame);
+        QCOMPARE(savedPlacement().normalRect().size(), defaultSize);
     }
 
     void unusableValuesChangeNothing()

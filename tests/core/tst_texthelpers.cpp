@@ -4,7 +4,9 @@
 #include "common/whenmodal.h"
 
 #include <QDir>
+#include <QAbstractItemView>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,13 +68,13 @@ private slots:
         QCOMPARE(ErrorText(ENOENT), u"No such file or directory"_qs);
         QCOMPARE(ErrorText(int(0xE0001234u)), u"Unknown error code e0001234 (4660)"_qs);
     }
-    // The picker opens at the start folder (a folder path without its closing '/', the root as it
-    // is), with the title, over its owner; the folder chosen comes back as the picker gives it, a
-    // cancelled picker gives nothing.
+    // The picker opens at the start folder, handed to it without the folder's closing '/' and the
+    // root as it is, with the title, over its owner; the folder chosen comes back as the picker
+    // gives it, a cancelled picker gives nothing.
     void browseForFolder_data()
     {
         QTest::addColumn<QString>("start");
-        QTest::addColumn<QString>("opensAt");
+        QTest::addColumn<QString>("handed");
         QTest::addColumn<QString>("choose"); // empty: cancel
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir().mkpath(m_dir.filePath(u"a/b"_qs)));
@@ -80,30 +82,40 @@ private slots:
         QTest::newRow("folder path") << a + u'/' << a << b;
         QTest::newRow("without its closing /") << a << a << QString();
         QTest::newRow("the root") << u"/"_qs << u"/"_qs << a;
+        QTest::newRow("a folder under the root") << u"/tmp/"_qs << u"/tmp"_qs << m_dir.path();
     }
     void browseForFolder()
     {
         QFETCH(QString, start);
+        QFETCH(QString, handed);
         QFETCH(QString, choose);
         QWidget owner;
-        QString title, openedAt;
+        QString title, openedAt, handedWhileShown;
         QWidget *parent = nullptr;
         whenModal<QFileDialog>([&](QFileDialog *f) {
             title = f->windowTitle();
             parent = f->parentWidget();
             openedAt = f->directory().absolutePath();
+            handedWhileShown = g_BrowseStartFolder;
             if (choose.isEmpty()) {
                 f->reject();
                 return;
             }
+            // As a person does it: into the folder, nothing picked inside it, then OK, which takes
+            // the folder shown. All at once, before the picker's own file list can select anything.
             f->setDirectory(choose);
-            f->selectFile(choose);
-            QMetaObject::invokeMethod(f, "accept");
+            if (auto *list = f->findChild<QAbstractItemView *>(u"listView"_qs))
+                list->clearSelection();
+            if (auto *name = f->findChild<QLineEdit *>(u"fileNameEdit"_qs))
+                name->clear();
+            QMetaObject::invokeMethod(f, "accept", Qt::DirectConnection);
         });
         QCOMPARE(BrowseForFolder(&owner, u"Browse for Folder:"_qs, start), choose);
         QCOMPARE(title, u"Browse for Folder:"_qs);
         QCOMPARE(parent, &owner);
-        QTEST(openedAt, "opensAt");
+        QCOMPARE(handedWhileShown, handed);
+        QCOMPARE(g_BrowseStartFolder, handed);
+        QCOMPARE(openedAt, handed);
     }
 
     void mulDiv()

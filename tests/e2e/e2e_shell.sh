@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The application shell as a user meets it: one instance only, also while the first does not run, the
-# menus from the keyboard, the Window commands, and a restart that brings back the size, position and
-# layout of the last run.
+# The application shell as a user meets it: one instance only, also while the first does not run and
+# when two starts meet a crashed one's socket, the menus from the keyboard, the Window commands, a
+# restart that brings back the size, position and layout of the last run, and kill ending the program
+# as File > Exit does.
 source "$(dirname "$0")/lib.sh"
 
 e2e_start_x
@@ -164,16 +165,62 @@ e2e_key "$E2E_WID" alt+f x
 e2e_wait_exit "$again" || e2e_fail "exit failed"
 grep -q '^Layout=2$' "$(e2e_profile)" || e2e_fail "the layout was not restored"
 
-e2e_log "an instance that crashed does not block the next start"
+e2e_log "an instance that crashed does not block the next starts, two of them at once"
+socket=$XDG_RUNTIME_DIR/Dovrane/DovraneClass
 e2e_start_app
 crashed=$E2E_APP_PID
 e2e_wait_window
 kill -9 "$crashed"
 wait "$crashed" 2>/dev/null || true
-[ -S "$XDG_RUNTIME_DIR/Dovrane/DovraneClass" ] || e2e_fail "expected the crashed instance's socket"
+[ -S "$socket" ] || e2e_fail "expected the crashed instance's socket"
+e2e_start_app
+one=$E2E_APP_PID
+e2e_start_app
+two=$E2E_APP_PID
+e2e_wait_window
+# One of them finds the other and ends; the other runs on, with one window.
+for i in $(seq 1 150); do
+    kill -0 "$one" 2>/dev/null && kill -0 "$two" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$one" 2>/dev/null; then survivor=$one ended=$two; else survivor=$two ended=$one; fi
+kill -0 "$ended" 2>/dev/null && e2e_fail "both starts run as instances"
+kill -0 "$survivor" 2>/dev/null || e2e_fail "both starts ended"
+e2e_wait_exit "$ended" || e2e_fail "the start that found the other failed"
+sleep 0.5
+[ "$(e2e_count_windows)" -eq 1 ] || e2e_fail "two starts at once left $(e2e_count_windows) windows"
+[ -S "$socket" ] || e2e_fail "the instance that runs does not listen"
+e2e_start_app
+e2e_wait_exit "$E2E_APP_PID" || e2e_fail "a start after the two failed"
+[ "$(e2e_count_windows)" -eq 1 ] || e2e_fail "a start after the two left a window"
+
+# kill -TERM ends instance $1 well, with its placement saved and its socket gone; $2 says when.
+e2e_kill_saves() {
+    rm -f "$(e2e_profile)"
+    kill -TERM "$1"
+    e2e_wait_exit "$1" || e2e_fail "the program did not end well after kill $2"
+    grep -q '^WP=' "$(e2e_profile)" || e2e_fail "kill $2 saved no placement"
+    [ ! -e "$socket" ] || e2e_fail "kill $2 left the socket behind"
+}
+
+e2e_log "kill ends the program as File > Exit does"
+main=$E2E_WID
+xdotool windowmove --sync "$main" 150 110 || true
+e2e_wait_for "the window did not move" test "$(e2e_geometry "$main" | cut -d' ' -f1-2)" = "150 110"
+placed=$(e2e_geometry "$main")
+e2e_kill_saves "$survivor" "over the main window"
 e2e_start_app
 e2e_wait_window
-[ "$(e2e_count_windows)" -eq 1 ] || e2e_fail "expected one window after the crash"
+reopened=$(e2e_geometry "$E2E_WID")
+[ "$reopened" = "$placed" ] || e2e_fail "reopened at $reopened after kill, which closed it at $placed"
+
+e2e_log "kill while the About box is open: the placement is saved and the socket removed all the same"
+first=$E2E_APP_PID
+e2e_key "$E2E_WID" alt+h Return
+e2e_expect_windows_of "$first" 2 "Help > About opened no dialog"
+e2e_kill_saves "$first" "over the About box"
+e2e_start_app
+e2e_wait_window
 e2e_key "$E2E_WID" alt+f x
 e2e_wait_exit "$E2E_APP_PID" || e2e_fail "exit failed"
 

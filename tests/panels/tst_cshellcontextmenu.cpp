@@ -165,6 +165,8 @@ private slots:
         QTest::newRow("volume root") << volume << true;
         QTest::newRow("folder inside it") << volume + QStringLiteral("/inner/") << false;
         QTest::newRow("link to the root") << m_dir.filePath(QStringLiteral("link")) << false;
+        // A volume listed by a link to its folder: the folder itself, known by what it is.
+        QTest::newRow("folder a listed link leads to") << m_dir.filePath(QStringLiteral("target")) << true;
         QTest::newRow("file") << m_file << false;
         QTest::newRow("/") << QStringLiteral("/") << true;
         if (platform::isMountPoint(QStringLiteral("/proc")))
@@ -177,8 +179,11 @@ private slots:
         const QString volume = m_dir.filePath(QStringLiteral("volume"));
         QVERIFY(QDir().mkpath(volume + QStringLiteral("/inner")));
         QFile::link(volume, m_dir.filePath(QStringLiteral("link")));
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("target"))));
+        QFile::link(m_dir.filePath(QStringLiteral("target")), m_dir.filePath(QStringLiteral("listed")));
         const QByteArray saved = qgetenv("DOVRANE_VOLUMES");
-        qputenv("DOVRANE_VOLUMES", QFile::encodeName(volume + u':' + m_dir.filePath(QStringLiteral("other"))));
+        qputenv("DOVRANE_VOLUMES", QFile::encodeName(volume + u':' + m_dir.filePath(QStringLiteral("other")) + u':' +
+                                                     m_dir.filePath(QStringLiteral("listed"))));
         CShellContextMenu menu;
         menu.SetPaths({path});
         qputenv("DOVRANE_VOLUMES", saved);

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,6 +51,22 @@ static int rawConnect(const QString &name)
     ::close(fd);
     errno = error;
     return -1;
+}
+
+// A socket bound at the name: one that listens stands for another process's instance; one that does
+// not is what an instance killed outright leaves. The caller closes it.
+static int bindAt(const QString &name, bool listening)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(name).constData(), sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        (listening && ::listen(fd, 5) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 class tst_SingleInstance : public QObject
@@ -132,16 +149,113 @@ private slots:
         QVERIFY(activateFromThread(n));
         QCOMPARE(activations, 2);
 
-        // A third process starting at the same time finds the name taken by a live instance and
-        // leaves it alone.
-        SingleInstanceServer racer([] {}, n);
-        QVERIFY(!racer.listen());
-        QVERIFY(activateFromThread(n));
-        QCOMPARE(activations, 3);
-
         first.close();
         QVERIFY(!QFileInfo::exists(n));
         QVERIFY(!activateFromThread(n));
+    }
+
+    // An instance that runs without listening (it found the name taken) tries again, and can be
+    // reached once the one that listened has ended.
+    void instanceThatCouldNotListenTakesOver()
+    {
+        const QString n = name("takeover");
+        int firstActivations = 0, secondActivations = 0;
+        SingleInstanceServer first([&] { ++firstActivations; }, n);
+        SingleInstanceServer second([&] { ++secondActivations; }, n);
+        QVERIFY(first.listen());
+        QVERIFY(!second.listen());
+        QVERIFY(activateFromThread(n));
+        QCOMPARE(firstActivations, 1);
+        QTest::qWait(SingleInstanceServer::kRetryMs + 200);
+        QVERIFY2(!second.isListening(), "it must leave the name to a live instance");
+
+        first.close();
+        QTRY_VERIFY_WITH_TIMEOUT(second.isListening(), 2 * SingleInstanceServer::kRetryMs + 1000);
+        QVERIFY(activateFromThread(n));
+        QCOMPARE(secondActivations, 1);
+        QCOMPARE(firstActivations, 1);
+    }
+
+    // Two starts at once, a socket left by an instance that was killed: one finds no instance and
+    // runs, the other waits for it to listen and asks it, so that one instance runs and no start
+    // removes the socket of another. A start that has the lock but does not listen for long (a
+    // notice in front of its window) keeps the other waiting no longer than it was told.
+    void twoStartsAtOnceMakeOneInstance()
+    {
+        const QString n = name("together");
+        for (int round = 0; round < 5; ++round) {
+            const int stale = bindAt(n, false);
+            QVERIFY(stale >= 0);
+            ::close(stale);
+            std::atomic<int> activated = 0, listened = 0, served = 0;
+            std::atomic<bool> asked = false;
+            const auto start = [&] {
+                SingleInstanceServer self([&] { ++served; }, n);
+                if (self.activateRunning()) {
+                    ++activated;
+                    asked = true;
+                    return;
+                }
+                QThread::msleep(300); // its settings, its main window
+                if (!self.listen())
+                    return;
+                ++listened;
+                QElapsedTimer t;
+                t.start();
+                while (!asked && t.elapsed() < 15000)
+                    QTest::qWait(10);
+            };
+            std::unique_ptr<QThread> a(QThread::create(start)), b(QThread::create(start));
+            a->start();
+            b->start();
+            QVERIFY(a->wait(30000) && b->wait(30000));
+            QCOMPARE(activated.load(), 1);
+            QCOMPARE(listened.load(), 1);
+            QCOMPARE(served.load(), 1);
+            QVERIFY2(!QFileInfo::exists(n), "the one that listened removes its socket as it ends");
+        }
+
+        SingleInstanceServer starting([] {}, n);
+        QVERIFY(!starting.activateRunning());
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!callOnOtherThread([&] { return SingleInstanceServer([] {}, n).activateRunning(300); }));
+        QVERIFY(t.elapsed() >= 300);
+    }
+
+    // The name is removed at close only while it is this server's socket: one that another process
+    // put in its place stays, and so do the starts' way to it.
+    void closeLeavesASocketThatReplacedItsOwn()
+    {
+        const QString n = name("replaced");
+        SingleInstanceServer first([] {}, n);
+        QVERIFY(first.listen());
+        QVERIFY(QFile::remove(n));
+        const int other = bindAt(n, true);
+        QVERIFY(other >= 0);
+        first.close();
+        QVERIFY(QFileInfo::exists(n));
+        const int fd = rawConnect(n);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        ::close(other);
+    }
+
+    // A folder made by hand at the name: an empty one goes, one that holds anything stays, and then
+    // the instance runs without listening.
+    void folderAtTheNameGoesOnlyWhenEmpty()
+    {
+        const QString n = name("folder");
+        QVERIFY(QDir().mkpath(n));
+        {
+            SingleInstanceServer first([] {}, n);
+            QVERIFY(first.listen());
+        }
+        QVERIFY(!QFileInfo::exists(n));
+        QVERIFY(QDir().mkpath(n + u"/kept"_qs));
+        SingleInstanceServer second([] {}, n);
+        QVERIFY(!second.listen());
+        QVERIFY(QFileInfo(n + u"/kept"_qs).isDir());
     }
 
     void otherRequestsActivateNothing()
@@ -195,8 +309,10 @@ private slots:
     }
 
     // Hundreds of idle clients (another process) fill the queue and take only a few of the server's
-    // file handles; a start meanwhile finds the instance and is served once they are gone.
-    void fewConnectionsAtOnce()
+    // file handles. A start meanwhile gets a place in the queue (idle ones are closed after a second,
+    // so a place comes free within its wait) and leaves its request there: that request, already
+    // waiting when the server reaches its connection, is served once the idle ones ahead are gone.
+    void fewConnectionsAtOnceAndAQueuedRequestIsServed()
     {
         const QString n = name("many");
         int activations = 0;
@@ -215,8 +331,6 @@ private slots:
         }
         // Those being served, and the few the server takes from the queue ahead of them.
         QVERIFY2(most <= 2 * SingleInstanceServer::kMaxConnections + 2, qPrintable(QString::number(most)));
-        // A start waits for a place in the queue (one comes each time idle clients are closed) and
-        // leaves its request there; it is served when the idle ones ahead of it are gone.
         QVERIFY(activateFromThread(n, 3000));
         QCOMPARE(activations, 0);
         flood.kill();
@@ -304,7 +418,7 @@ int main(int argc, char **argv)
         return app.exec();
     }
     if (argc == 3 && qstrcmp(argv[1], "--idle") == 0) {
-        // The child of fewConnectionsAtOnce: connects again and again, never says a word, keeps
+        // The child of fewConnectionsAtOnceAndAQueuedRequestIsServed: connects again and again, never says a word, keeps
         // every socket open.
         for (int i = 0; i < 300; ++i)
             rawConnect(QString::fromLocal8Bit(argv[2]));
