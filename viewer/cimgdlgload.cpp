@@ -129,10 +129,10 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     }
     const bool inMemory = file.status() == platform::RegularFileRead::Ok && file.size() > 0;
     // Exiv2 and libtiff copy every tag or box they read: those of a TIFF (or a raw file) or a JPEG
-    // 2000 file too large to be metadata are left out of what they see.
+    // 2000 file too large to be metadata are left out of what they see, and so are the pixels of a
+    // TIFF's later pages, which Exiv2 would copy too (a raw file's previews are among them).
     if (inMemory)
-        for (const MetadataPatch &p : OversizedMetadata(file.data(), file.size()))
-            file.overwrite(p.offset, p.bytes, p.length);
+        HideOversizedMetadata(file, kind != kKindRaw);
     std::vector<uint8_t> withoutIcc;  // Exiv2 reads from these bytes while the image lives
     // A JPEG's or PNG's metadata goes to Exiv2 as the part of the file that holds it: Exiv2 copies
     // what it reads, and a text chunk or a run of segments may be as large as the file.

@@ -14,6 +14,7 @@
 #include "platform/imaging/cximagetga.h"
 #include "platform/imaging/cximagetif.h"
 #include "platform/imaging/cximagewbmp.h"
+#include "platform/imaging/oversizedmetadata.h"
 #include "platform/imaging/ximaresample_p.h"
 #include "platform/mappedfile.h"
 #include "platform/parallelrange.h"
@@ -189,7 +190,7 @@ void CxImage::FreePixels()
 
 bool CxImage::Load(const QString &path, uint32_t imagetype)
 {
-    const platform::MappedFile file(path);
+    platform::MappedFile file(path);
     switch (file.status()) {
     case platform::RegularFileRead::Ok:
         break;
@@ -204,6 +205,8 @@ bool CxImage::Load(const QString &path, uint32_t imagetype)
         SetLastError("not a readable picture file");
         return false;
     }
+    // Tags too large to be metadata are hidden in the mapping itself, where libtiff reads them.
+    HideOversizedMetadata(file);
     // Decoded into an image of its own, so that a file that shrank under the decoder leaves this
     // picture as it was.
     CxImage decoded;

@@ -183,6 +183,75 @@ QByteArray withFrameSize(QByteArray bytes, int w, int h)
     return bytes;
 }
 
+// A TIFF of w x h RGB noise in one LZW strip: the strip, compressed, is larger than the picture.
+QByteArray noiseTiffInOneStrip(int w, int h)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("noise.tif");
+    TIFF *t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+    std::vector<uint8_t> row(size_t(w) * 3);
+    uint32_t seed = 5;
+    for (int y = 0; y < h; ++y) {
+        for (uint8_t &b : row) {
+            seed = seed * 1664525u + 1013904223u;
+            b = uint8_t(seed >> 24);
+        }
+        TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(t);
+    return fixtures::readFile(path);
+}
+
+// The value of a little-endian TIFF's first directory's entry for tag, when it is held in the entry
+// (a LONG, or a SHORT): replaced by value.
+void setFirstDirectoryValue(QByteArray &tiff, uint16_t tag, uint32_t value)
+{
+    const auto u16 = [&](qsizetype at) { return uint32_t(uint8_t(tiff[at])) | uint32_t(uint8_t(tiff[at + 1])) << 8; };
+    const qsizetype ifd = qsizetype(u16(4) | u16(6) << 16);
+    for (uint32_t i = 0; i < u16(ifd); ++i) {
+        const qsizetype e = ifd + 2 + qsizetype(i) * 12;
+        if (u16(e) != tag)
+            continue;
+        const int bytes = u16(e + 2) == 3 ? 2 : 4;
+        for (int b = 0; b < bytes; ++b)
+            tiff[e + 8 + b] = char((value >> (8 * b)) & 0xFF);
+    }
+}
+
+// A little-endian TIFF whose first directory gains one more tag of the UNDEFINED type with `bytes`
+// bytes (a layered picture's layers, say): the directory is written again at the end, with the
+// value after it.
+QByteArray withLargeTag(QByteArray tiff, uint16_t tag, qsizetype bytes)
+{
+    const auto u16 = [&](qsizetype at) { return uint32_t(uint8_t(tiff[at])) | uint32_t(uint8_t(tiff[at + 1])) << 8; };
+    const auto put16 = [](QByteArray &b, uint32_t v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    const auto put32 = [&](QByteArray &b, uint32_t v) { put16(b, v & 0xFFFF); put16(b, v >> 16); };
+    const qsizetype ifd = qsizetype(u16(4) | u16(6) << 16);
+    const uint32_t entries = u16(ifd);
+    if (tiff.size() % 2)
+        tiff.append('\0');
+    const uint32_t at = uint32_t(tiff.size()), value = at + 2 + (entries + 1) * 12 + 4;
+    QByteArray dir;
+    put16(dir, entries + 1);
+    dir.append(tiff.mid(ifd + 2, qsizetype(entries) * 12));  // every tag number below the new one's
+    put16(dir, tag);
+    put16(dir, 7);
+    put32(dir, uint32_t(bytes));
+    put32(dir, value);
+    dir.append(tiff.mid(ifd + 2 + qsizetype(entries) * 12, 4));  // the next directory
+    tiff.append(dir).append(QByteArray(bytes, 'L'));
+    for (int b = 0; b < 4; ++b)
+        tiff[4 + b] = char((at >> (8 * b)) & 0xFF);
+    return tiff;
+}
+
 } // namespace
 
 class tst_CxImage : public QObject
@@ -504,6 +573,65 @@ private slots:
             QVERIFY2(!ok, c.name);
             if (peak >= 0)
                 QVERIFY2(peak < (32ll << 20), qPrintable(QStringLiteral("%1: %2 bytes").arg(c.name).arg(peak)));
+        }
+    }
+
+    // A picture stored as one strip is decoded where its bytes lie, row by row: libtiff copies no
+    // strip, so the heap holds little beside the picture (which the kit maps itself). So too from a
+    // file with a tag too large to be metadata, which Load hides in its mapping of the file.
+    void oneStripTiffDecodedInPlace()
+    {
+        const int w = 2000, h = 1500;
+        const QByteArray noise = noiseTiffInOneStrip(w, h);
+        QVERIFY(noise.size() > 9000000);  // more than the picture's 9 MB: noise does not compress
+        QTemporaryDir dir;
+        const QString layered = dir.filePath("layered.tif");
+        QFile f(layered);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(withLargeTag(noise, 37724, 24 << 20)) > 0);
+        f.close();
+        for (const bool fromFile : {false, true}) {
+            CxImage img;
+            bool ok = false;
+            const long long peak = fixtures::heapPeakOf([&] {
+                ok = fromFile ? img.Load(layered, CXIMAGE_FORMAT_TIF) : decode(img, noise, CXIMAGE_FORMAT_TIF);
+            });
+            QVERIFY(ok);
+            QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), QSize(w, h));
+            if (peak < 0)
+                QSKIP("heap memory is measured in sanitizer builds only; the pictures were read");
+            QVERIFY2(peak < (2ll << 20), qPrintable(QStringLiteral("%1: %2").arg(fromFile ? "file" : "noise").arg(peak)));
+        }
+    }
+
+    // A strip is its rows compressed: one whose byte count claims more than they can take (sixteen
+    // times their bytes and a little) is refused before it is read, even where the data that
+    // matters is within it; one within that bound shows. 40 x 30 RGB is 3,600 bytes.
+    void tiffStripClaimsBoundedByTheirRows_data()
+    {
+        QTest::addColumn<uint32_t>("claimed");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("as written") << 0u << true;
+        QTest::newRow("padded to 100,000 bytes") << 100000u << true;
+        QTest::newRow("claiming 200,000 bytes") << 200000u << false;
+        QTest::newRow("claiming 3.9 GB") << 3900000000u << false;
+    }
+    void tiffStripClaimsBoundedByTheirRows()
+    {
+        QFETCH(uint32_t, claimed);
+        QFETCH(bool, shown);
+        fixtures::TiffOptions o;
+        o.rowsPerStrip = 0;
+        QByteArray bytes = fixtures::tiffSamples(40, 30, o);
+        if (claimed) {
+            setFirstDirectoryValue(bytes, TIFFTAG_STRIPBYTECOUNTS, claimed);
+            bytes.append(QByteArray(qsizetype(std::min<uint32_t>(claimed, 200000)), '\0'));  // the claim's bytes, up to a point
+        }
+        CxImage img;
+        QCOMPARE(decode(img, bytes, CXIMAGE_FORMAT_TIF), shown);
+        if (shown) {
+            uint8_t rgb[3];
+            fixtures::pattern(39, 29, 40, 30, rgb);
+            QCOMPARE(colourAt(img, 39, 29), qRgb(rgb[0], rgb[1], rgb[2]));
         }
     }
 

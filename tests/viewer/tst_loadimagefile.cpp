@@ -49,6 +49,36 @@ QColor transformed(cmsHPROFILE from, cmsHPROFILE to, const QColor &c)
     return QColor(px[2], px[1], px[0]);
 }
 
+// A TIFF of several pages: the pattern, w x h in RGB, then `later` pages of laterW x laterH RGB
+// pixels, uncompressed and in one strip each.
+QByteArray multiPageTiff(int w, int h, int later, int laterW, int laterH)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pages.tif");
+    TIFF *t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    for (int page = 0; page <= later; ++page) {
+        const int pw = page ? laterW : w, ph = page ? laterH : h;
+        TIFFSetField(t, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(pw));
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(ph));
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+        TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_NONE));
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(ph));
+        TIFFSetField(t, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(later + 1));
+        std::vector<uint8_t> row(size_t(pw) * 3);
+        for (int y = 0; y < ph; ++y) {
+            for (int x = 0; page == 0 && x < pw; ++x)
+                fixtures::pattern(x, y, pw, ph, &row[size_t(x) * 3]);
+            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+        }
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+    return fixtures::readFile(path);
+}
+
 } // namespace
 
 class tst_LoadImageFile : public QObject
@@ -333,6 +363,31 @@ private slots:
                 QVERIFY2(peak < (8ll << 20), qPrintable(QStringLiteral("%1: %2").arg(c.name).arg(peak)));
             QCOMPARE(fixtures::readFile(file), c.bytes);  // the file itself is as it was
         }
+    }
+
+    // A TIFF's metadata and picture are its first page's: the pixels of its later pages, which
+    // Exiv2 would copy (a thumbnail's strips whole), are hidden from it, and the first page shows with
+    // its size, at little cost beside its picture however large the later pages are.
+    void laterPagesOfATiffNotCopied()
+    {
+        const QString file = path("pages.tif");
+        QVERIFY(vf::writeFile(file, multiPageTiff(40, 30, 3, 2000, 2000)));  // 12 MB a later page
+        vf::editMetadata(file, [](Exiv2::Image &image) { image.exifData()["Exif.Image.Make"] = "Canon"; });
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        bool ok = false;
+        const long long peak = fixtures::heapPeakOf([&] { ok = dlg.LoadImageFile(info); });
+        QVERIFY2(ok, qPrintable(info.strError));
+        QCOMPARE(info.strError, QString());
+        QCOMPARE(info.aValues[2], QStringLiteral("40 x 30"));
+        QCOMPARE(info.aValues[3], QStringLiteral("Canon"));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(40, 30));
+        uint8_t rgb[3];
+        fixtures::pattern(39, 29, 40, 30, rgb);
+        QCOMPARE(shownPixel(dlg.Image(), 39, 29), QColor(rgb[0], rgb[1], rgb[2]));
+        if (peak < 0)
+            QSKIP("heap memory is measured in sanitizer builds only; the first page was shown");
+        QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
     }
 
     void pngNamedJpg()
