@@ -746,6 +746,11 @@ private slots:
         img.SetJpegTargetSize(100, 100);
         QVERIFY(decode(img, fixtures::jpeg(580, 580, progressive), CXIMAGE_FORMAT_JPG));  // 0.98 MiB of samples
         QVERIFY(!decode(img, fixtures::jpeg(600, 600, progressive), CXIMAGE_FORMAT_JPG));  // 1.03 MiB
+        // A palette picture within the limit is resampled, although raised to 24 bits it would not
+        // fit: 1 MB of indexes, 3 MB of colour.
+        QVERIFY(img.Create(1000, 1000, 8));
+        QVERIFY(img.Resample(100, 100));
+        QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), QSize(100, 100));
         CxImage::SetMaxMemory(uint64_t(1) << 40);
         QCOMPARE(CxImage::GetMaxMemory(), CXIMAGE_MAX_MEMORY);
         QVERIFY(img.Create(600, 600, 24));
@@ -957,6 +962,50 @@ private slots:
                 if (std::abs(got - expected) > 1)
                     QFAIL(qPrintable(QStringLiteral("byte %1 of row %2: %3, want %4").arg(i).arg(y).arg(got).arg(expected)));
             }
+    }
+
+    // A palette picture is resampled from its indexes, each tap reading its colour from the palette:
+    // the same bytes as the picture raised to 24 bits first and then resampled, at every depth, in
+    // either pass order, and across more columns than one stretch of the column sums.
+    void resamplePalettePictures_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        for (int bits : {1, 4, 8}) {
+            QTest::addRow("%d bits, shrunk more across", bits) << bits << QSize(301, 97) << QSize(13, 29);
+            QTest::addRow("%d bits, shrunk more down", bits) << bits << QSize(97, 301) << QSize(29, 13);
+            QTest::addRow("%d bits, enlarged", bits) << bits << QSize(9, 7) << QSize(33, 19);
+            QTest::addRow("%d bits, wide, shrunk down", bits) << bits << QSize(4100, 40) << QSize(3000, 10);
+        }
+    }
+    void resamplePalettePictures()
+    {
+        QFETCH(int, bits);
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        const uint32_t w = uint32_t(from.width()), h = uint32_t(from.height());
+        CxImage pal, raised;
+        QVERIFY(pal.Create(w, h, uint32_t(bits)));
+        QVERIFY(raised.Create(w, h, uint32_t(bits)));
+        RGBQUAD colours[256];
+        uint32_t seed = 3;
+        const auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return uint8_t(seed >> 24); };
+        for (RGBQUAD &c : colours)
+            c = RGBQUAD{next(), next(), next(), 0};
+        pal.SetPalette(colours, 256);
+        raised.SetPalette(colours, 256);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t i = 0; i < pal.GetEffWidth(); ++i)
+                pal.GetBits(y)[i] = raised.GetBits(y)[i] = next();
+        QVERIFY(raised.IncreaseBpp(24));
+        QVERIFY(raised.Resample(to.width(), to.height()));
+        QVERIFY(pal.Resample(to.width(), to.height()));
+        QCOMPARE(int(pal.GetBpp()), 24);
+        QCOMPARE(QSize(int(pal.GetWidth()), int(pal.GetHeight())), to);
+        for (int y = 0; y < to.height(); ++y)
+            QVERIFY2(std::memcmp(pal.GetBits(uint32_t(y)), raised.GetBits(uint32_t(y)), size_t(to.width()) * 3) == 0,
+                     qPrintable(QStringLiteral("row %1").arg(y)));
     }
 
     void quarterTurns()

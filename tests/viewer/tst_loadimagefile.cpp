@@ -286,6 +286,50 @@ private slots:
         QCOMPARE(QSize(third.nWidth, third.nHeight), QSize(40, 30));
     }
 
+    // A file that shrinks between its metadata and its pixels: the decode reads zeros where the lost
+    // pages were and succeeds, but what it read is no picture. It is not shown, and with no picture
+    // the shown size is 0 x 0, not the size the decode found.
+    void fileShrinkingUnderTheDecode()
+    {
+        const QString file = path("shrinking.tif");
+        // Its directory first, then 30 KB of uncompressed pixels.
+        QVERIFY(vf::writeFile(file, fixtures::tiffWithTag(100, 100, 37724, 8)));
+        // The monitor's profile is asked for after the metadata is read and before the pixels are.
+        const QString profile = path("monitor.icc");
+        QVERIFY(vf::writeFile(profile, vf::srgbProfile()));
+        platform::setMonitorProfileHook([file, profile] {
+            QFile::resize(file, 4096);
+            return profile;
+        });
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY(dlg.LoadImageFile(info));
+        QCOMPARE(QFileInfo(file).size(), qint64(4096));
+        QVERIFY(!dlg.Image().IsValid());
+        QCOMPARE(info.strError, QStringLiteral("\nImage was not read"));
+        QCOMPARE(info.aValues[2], QStringLiteral("100 x 100"));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(0, 0));
+    }
+
+    // A picture the kit holds but the fit cannot shrink (here a pixel limit too low for the fitted
+    // picture) is not shown at its full size over the window: it counts as not read.
+    void pictureThatCannotBeFittedNotShown()
+    {
+        struct Restore {
+            ~Restore() { CxImage::SetMaxMemory(0); }
+        } restore;
+        CxImage::SetMaxMemory(512 << 10);
+        const QString file = path("unfittable.png");
+        QVERIFY(vf::writeFile(file, fixtures::png(700, 700, PNG_COLOR_TYPE_GRAY, 8)));  // 490 KB of grey
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);  // 500 x 500 at 24 bits is 750 KB
+        QVERIFY(dlg.LoadImageFile(info));
+        QVERIFY(!dlg.Image().IsValid());
+        QCOMPARE(info.strError, QStringLiteral("\nImage was not read"));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(0, 0));
+        QCOMPARE(info.aValues[2], QStringLiteral("700 x 700"));
+    }
+
     // The file is read where it lies, not copied into memory: a TIFF whose first page stands before
     // a gigabyte of later data shows that page, its size in the labels.
     void fileOverAGigabyte()
