@@ -3,6 +3,7 @@
 
 #include "platform/imagefixtures.h"
 
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -773,6 +774,21 @@ private slots:
                              qPrintable(QStringLiteral("tile %1 at %2, %3").arg(tile).arg(x).arg(y)));
                 }
         }
+    }
+
+    // Qt's allocation limit is the process's: a decode through Qt's readers sets it for itself and
+    // puts it back, so later image reads elsewhere in the program meet the limit they had.
+    void qtAllocationLimitPutBack()
+    {
+        const int before = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(77);
+        for (const QByteArray &bytes : {fixtures::qtImage(15, 7, "BMP"), fixtures::qtImage(16, 16, "ICO"),
+                                        fixtures::qtImage(15, 7, "PPM")}) {
+            CxImage img;
+            QVERIFY(decode(img, bytes, CXIMAGE_FORMAT_UNKNOWN));
+            QCOMPARE(QImageReader::allocationLimit(), 77);
+        }
+        QImageReader::setAllocationLimit(before);
     }
 
     void pngNamedAsJpegIsFoundByDetection()
