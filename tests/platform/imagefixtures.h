@@ -30,6 +30,15 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void *p);
 
 namespace fixtures {
 
+// Whether heapPeakOf measures: only the sanitizer's allocator has the hooks it counts with. A test
+// whose check needs it says it skipped that check in other builds rather than passing without it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kHeapMeasured = true;
+#else
+inline constexpr bool kHeapMeasured = false;
+#endif
+inline constexpr const char *kHeapNotMeasured = "heap memory is measured in sanitizer builds only";
+
 // The most heap memory that work had allocated at once beyond what was allocated before it, in
 // bytes, counted through the sanitizer's allocation hooks; -1 in builds without the sanitizer.
 // Memory a decoder maps itself (the kit's large pixel blocks) is not heap memory.

@@ -491,7 +491,7 @@ private slots:
             CxImage img;
             const long long peak = fixtures::heapPeakOf([&] { decode(img, bytes, CXIMAGE_FORMAT_PNG); });
             if (peak < 0)
-                QSKIP("heap memory is measured in sanitizer builds");
+                QSKIP(fixtures::kHeapNotMeasured);
             QVERIFY2(peak < (64ll << 20), qPrintable(QStringLiteral("%1: %2 bytes").arg(type).arg(peak)));
         }
     }
@@ -575,6 +575,8 @@ private slots:
             if (peak >= 0)
                 QVERIFY2(peak < (32ll << 20), qPrintable(QStringLiteral("%1: %2 bytes").arg(c.name).arg(peak)));
         }
+        if (!fixtures::kHeapMeasured)
+            QSKIP(fixtures::kHeapNotMeasured);
     }
 
     // A picture stored as one strip is decoded where its bytes lie, row by row: libtiff copies no
@@ -598,10 +600,11 @@ private slots:
             });
             QVERIFY(ok);
             QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), QSize(w, h));
-            if (peak < 0)
-                QSKIP("heap memory is measured in sanitizer builds only; the pictures were read");
-            QVERIFY2(peak < (2ll << 20), qPrintable(QStringLiteral("%1: %2").arg(fromFile ? "file" : "noise").arg(peak)));
+            if (peak >= 0)
+                QVERIFY2(peak < (2ll << 20), qPrintable(QStringLiteral("%1: %2").arg(fromFile ? "file" : "noise").arg(peak)));
         }
+        if (!fixtures::kHeapMeasured)
+            QSKIP(fixtures::kHeapNotMeasured);
     }
 
     // A strip is its rows compressed: one whose byte count claims more than they can take (sixteen
@@ -648,8 +651,9 @@ private slots:
         uint8_t rgb[3];
         fixtures::pattern(39, 29, 40, 30, rgb);
         QCOMPARE(colourAt(img, 39, 29), qRgb(rgb[0], rgb[1], rgb[2]));
-        if (peak >= 0)
-            QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
+        if (peak < 0)
+            QSKIP(fixtures::kHeapNotMeasured);
+        QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
     }
 
     // Layouts that libtiff's RGBA reader refuses (deep, signed and floating-point samples, planes of

@@ -371,8 +371,9 @@ private slots:
         QCOMPARE(info.aValues[3], QStringLiteral("Canon"));
         QCOMPARE(info.aValues[2], QStringLiteral("30 x 20"));
         QVERIFY(dlg.Image().IsValid());
-        if (peak >= 0)
-            QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
+        if (peak < 0)
+            QSKIP(fixtures::kHeapNotMeasured);
+        QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
     }
 
     // The same for a TIFF's tag too large to be metadata (a layered picture's layers) and a JPEG
@@ -407,6 +408,8 @@ private slots:
                 QVERIFY2(peak < (8ll << 20), qPrintable(QStringLiteral("%1: %2").arg(c.name).arg(peak)));
             QCOMPARE(fixtures::readFile(file), c.bytes);  // the file itself is as it was
         }
+        if (!fixtures::kHeapMeasured)
+            QSKIP(fixtures::kHeapNotMeasured);
     }
 
     // A TIFF's metadata and picture are its first page's: the pixels of its later pages, which
@@ -430,7 +433,7 @@ private slots:
         fixtures::pattern(39, 29, 40, 30, rgb);
         QCOMPARE(shownPixel(dlg.Image(), 39, 29), QColor(rgb[0], rgb[1], rgb[2]));
         if (peak < 0)
-            QSKIP("heap memory is measured in sanitizer builds only; the first page was shown");
+            QSKIP(fixtures::kHeapNotMeasured);
         QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
     }
 
