@@ -565,6 +565,21 @@ private slots:
         QVERIFY(kit.Decode(reinterpret_cast<const uint8_t *>(dngBytes.constData()), uint32_t(dngBytes.size()),
                            CXIMAGE_FORMAT_RAW));
         QCOMPARE(QSize(int(kit.GetWidth()), int(kit.GetHeight())), QSize(64, 48));
+
+        // Sensor data larger than the pixel limit (lowered here to 2 MiB; 1200 x 900 samples of two
+        // bytes) is developed at half size, as the full size would not fit: the limit bounds the
+        // picture, not the data it comes from.
+        struct Restore {
+            ~Restore() { CxImage::SetMaxMemory(0); }
+        } restore;
+        CxImage::SetMaxMemory(2 << 20);
+        const QString large = path("large.dng");
+        QVERIFY(vf::writeFile(large, vf::dng(1200, 900, 30000)));
+        info = request(large, 1000, 1000);
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        QCOMPARE(info.strError, QString());
+        QCOMPARE(dlg.Image().GetType(), uint32_t(CXIMAGE_FORMAT_RAW));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(600, 450));
     }
 
     // A load refused after a raw preview with a profile was decoded leaves no profile block behind.
