@@ -98,15 +98,8 @@ bool writeOneStripTiff(const QString &path, int w, int h)
     TIFF *t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!t)
         return false;
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-    TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+    fixtures::setRgbTiffFields(t, w, h, COMPRESSION_LZW, uint32_t(h));
     TIFFSetField(t, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
     std::vector<uint8_t> row(size_t(w) * 3);
     photo::Noise noise;
     bool ok = true;

@@ -283,6 +283,20 @@ inline QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The fields of an 8-bit RGB picture of w x h, interleaved, in strips of rowsPerStrip rows, for
+// libtiff's writer.
+inline void setRgbTiffFields(TIFF *t, int w, int h, uint16_t compression, uint32_t rowsPerStrip)
+{
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+}
+
 // orientation: the TIFF Orientation tag to write, 0 for none; tile: tiles of that side instead of
 // strips of four rows.
 inline QByteArray tiffFile(int w, int h, int samples, uint16_t compression = COMPRESSION_LZW, uint16_t orientation = 0,

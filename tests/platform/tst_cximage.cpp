@@ -190,13 +190,7 @@ QByteArray noiseTiffInOneStrip(int w, int h)
     QTemporaryDir dir;
     const QString path = dir.filePath("noise.tif");
     TIFF *t = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-    TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+    fixtures::setRgbTiffFields(t, w, h, COMPRESSION_LZW, uint32_t(h));
     std::vector<uint8_t> row(size_t(w) * 3);
     uint32_t seed = 5;
     for (int y = 0; y < h; ++y) {

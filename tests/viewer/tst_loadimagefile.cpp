@@ -49,8 +49,8 @@ QColor transformed(cmsHPROFILE from, cmsHPROFILE to, const QColor &c)
     return QColor(px[2], px[1], px[0]);
 }
 
-// A TIFF of several pages: the pattern, w x h in RGB, then `later` pages of laterW x laterH RGB
-// pixels, uncompressed and in one strip each.
+// A TIFF of several pages: the pattern, w x h in RGB, made by "Canon", then `later` pages of laterW x
+// laterH RGB pixels, uncompressed and in one strip each.
 QByteArray multiPageTiff(int w, int h, int later, int laterW, int laterH)
 {
     QTemporaryDir dir;
@@ -59,14 +59,10 @@ QByteArray multiPageTiff(int w, int h, int later, int laterW, int laterH)
     for (int page = 0; page <= later; ++page) {
         const int pw = page ? laterW : w, ph = page ? laterH : h;
         TIFFSetField(t, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(pw));
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(ph));
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-        TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_NONE));
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(ph));
+        fixtures::setRgbTiffFields(t, pw, ph, COMPRESSION_NONE, uint32_t(ph));
         TIFFSetField(t, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(later + 1));
+        if (page == 0)
+            TIFFSetField(t, TIFFTAG_MAKE, "Canon");
         std::vector<uint8_t> row(size_t(pw) * 3);
         for (int y = 0; y < ph; ++y) {
             for (int x = 0; page == 0 && x < pw; ++x)
@@ -378,7 +374,8 @@ private slots:
 
     // The same for a TIFF's tag too large to be metadata (a layered picture's layers) and a JPEG
     // 2000 file's XMP box of that size: neither Exiv2 nor the decoders copy it, and the picture and
-    // its size show.
+    // its size show. A TIFF's metadata and picture are its first page's: the pixels of its later
+    // pages, which Exiv2 would copy (a thumbnail's strips whole), are hidden from it too.
     void largeTagOrBoxLeftOut()
     {
         QByteArray jp2 = fixtures::j2k(40, 30, 3, true);
@@ -389,9 +386,11 @@ private slots:
         const struct {
             const char *name;
             QByteArray bytes;
+            const char *make;
         } cases[] = {
-            {"layers.tif", fixtures::tiffWithTag(40, 30, 37724, 24 << 20)},
-            {"xmp-box.png", jp2},  // a JPEG 2000 file reached by its content
+            {"layers.tif", fixtures::tiffWithTag(40, 30, 37724, 24 << 20), ""},
+            {"xmp-box.png", jp2, ""},  // a JPEG 2000 file reached by its content
+            {"pages.tif", multiPageTiff(40, 30, 3, 2000, 2000), "Canon"},  // 12 MB a later page
         };
         for (const auto &c : cases) {
             const QString file = path(QString::fromLatin1(c.name));
@@ -403,38 +402,16 @@ private slots:
             QVERIFY2(ok, qPrintable(info.strError));
             QCOMPARE(info.strError, QString());
             QCOMPARE(info.aValues[2], QStringLiteral("40 x 30"));
-            QVERIFY(dlg.Image().IsValid());
+            QCOMPARE(info.aValues[3], QString::fromLatin1(c.make));
+            uint8_t rgb[3];
+            fixtures::pattern(39, 29, 40, 30, rgb);
+            QCOMPARE(shownPixel(dlg.Image(), 39, 29), QColor(rgb[0], rgb[1], rgb[2]));
             if (peak >= 0)
                 QVERIFY2(peak < (8ll << 20), qPrintable(QStringLiteral("%1: %2").arg(c.name).arg(peak)));
             QCOMPARE(fixtures::readFile(file), c.bytes);  // the file itself is as it was
         }
         if (!fixtures::kHeapMeasured)
             QSKIP(fixtures::kHeapNotMeasured);
-    }
-
-    // A TIFF's metadata and picture are its first page's: the pixels of its later pages, which
-    // Exiv2 would copy (a thumbnail's strips whole), are hidden from it, and the first page shows with
-    // its size, at little cost beside its picture however large the later pages are.
-    void laterPagesOfATiffNotCopied()
-    {
-        const QString file = path("pages.tif");
-        QVERIFY(vf::writeFile(file, multiPageTiff(40, 30, 3, 2000, 2000)));  // 12 MB a later page
-        vf::editMetadata(file, [](Exiv2::Image &image) { image.exifData()["Exif.Image.Make"] = "Canon"; });
-        CImgDlg dlg;
-        tagIMGINFO info = request(file);
-        bool ok = false;
-        const long long peak = fixtures::heapPeakOf([&] { ok = dlg.LoadImageFile(info); });
-        QVERIFY2(ok, qPrintable(info.strError));
-        QCOMPARE(info.strError, QString());
-        QCOMPARE(info.aValues[2], QStringLiteral("40 x 30"));
-        QCOMPARE(info.aValues[3], QStringLiteral("Canon"));
-        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(40, 30));
-        uint8_t rgb[3];
-        fixtures::pattern(39, 29, 40, 30, rgb);
-        QCOMPARE(shownPixel(dlg.Image(), 39, 29), QColor(rgb[0], rgb[1], rgb[2]));
-        if (peak < 0)
-            QSKIP(fixtures::kHeapNotMeasured);
-        QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
     }
 
     void pngNamedJpg()
@@ -606,10 +583,10 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<int>("orientation");
         QTest::addColumn<int>("turn");  // 0 none, 1 clockwise, -1 counter-clockwise
-        for (const char *format : {"jpg", "tif"})
+        for (const QString &format : {QStringLiteral("jpg"), QStringLiteral("tif")})
             for (int o = 1; o <= 8; ++o)
-                QTest::addRow("%s orientation %d", format, o) << QString::fromLatin1(format) << o
-                                                              << (o == 6 ? 1 : o == 8 ? -1 : 0);
+                QTest::newRow(qPrintable(QStringLiteral("%1 orientation %2").arg(format).arg(o)))
+                    << format << o << (o == 6 ? 1 : o == 8 ? -1 : 0);
     }
     void orientations()
     {
