@@ -4,7 +4,9 @@
 // 72 MP TIFF in one LZW strip against ImageMagick fitting them to the same size. For each the time and
 // the peak memory, the best of three runs: ours the rise of the resident peak of a process that does
 // the load alone (the file is mapped, so the pages of it that are read count too), the tool's its
-// own resident peak.
+// own resident peak. ImageMagick is called by its own path, not through whatever `convert` is first
+// on the PATH, and with a policy of the benchmark's own: Debian's holds it to 256 MiB of memory and
+// 128 megapixels, beyond which it spills to disk or refuses, which would be no reference.
 #include "core/framefonts.h"
 #include "core/settings.h"
 #include "photopicture.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -95,15 +98,8 @@ bool writeOneStripTiff(const QString &path, int w, int h)
     TIFF *t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!t)
         return false;
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-    TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+    fixtures::setRgbTiffFields(t, w, h, COMPRESSION_LZW, uint32_t(h));
     TIFFSetField(t, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
     std::vector<uint8_t> row(size_t(w) * 3);
     photo::Noise noise;
     bool ok = true;
@@ -200,6 +196,37 @@ Measure toolRun(const QString &program, const QStringList &args, QByteArray *out
     return m;
 }
 
+// ImageMagick's convert itself: the program of its own version's name, or what the system's
+// `convert` link leads to when that is ImageMagick's. Empty when there is none.
+QString imageMagickConvert()
+{
+    for (const char *name : {"convert-im6.q16", "convert-im6.q16hdri", "convert-im6.q8", "convert-im6"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!found.isEmpty())
+            return found;
+    }
+    const QString linked = QFileInfo(QStringLiteral("/usr/bin/convert")).canonicalFilePath();
+    return QFileInfo(linked).fileName().startsWith(QLatin1String("convert-im")) ? linked : QString();
+}
+
+// A policy that lets ImageMagick hold the largest of these pictures in memory, as a desktop's own
+// installation would; MAGICK_CONFIGURE_PATH makes it read this one first, whose limits then hold.
+bool writeImageMagickPolicy(const QString &folder)
+{
+    QFile f(folder + QStringLiteral("/policy.xml"));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write("<policymap>\n"
+            "  <policy domain=\"resource\" name=\"memory\" value=\"16GiB\"/>\n"
+            "  <policy domain=\"resource\" name=\"map\" value=\"32GiB\"/>\n"
+            "  <policy domain=\"resource\" name=\"width\" value=\"1MP\"/>\n"
+            "  <policy domain=\"resource\" name=\"height\" value=\"1MP\"/>\n"
+            "  <policy domain=\"resource\" name=\"area\" value=\"16GP\"/>\n"
+            "  <policy domain=\"resource\" name=\"disk\" value=\"64GiB\"/>\n"
+            "</policymap>\n");
+    return f.error() == QFile::NoError;
+}
+
 Measure best(const std::function<Measure()> &run)
 {
     Measure b;
@@ -232,7 +259,11 @@ int main(int argc, char *argv[])
     const int maxW = std::min(1920 - 300, g_SettingsImageSize), maxH = std::min(1080 - 300, g_SettingsImageSize);
 
     const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
-    const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+    const QString convert = imageMagickConvert();
+    QTemporaryDir policy;
+    if (!policy.isValid() || !writeImageMagickPolicy(policy.path()))
+        return 1;
+    qputenv("MAGICK_CONFIGURE_PATH", QFile::encodeName(policy.path()));
     struct Picture {
         const char *name;
         const char *file;
@@ -246,7 +277,8 @@ int main(int argc, char *argv[])
         {"interlaced PNG with alpha", "i.png", 7746, 5164, writeInterlacedPng, false},
         {"one-strip LZW TIFF", "t.tif", 10392, 6928, writeOneStripTiff, false},
     };
-    std::printf("%-26s %8s %12s %10s   %-28s %10s %10s\n", "picture", "MP", "shown", "viewer", "reference", "time", "peak");
+    std::printf("%-26s %8s %12s %10s %8s   %-34s %10s %10s\n", "picture", "MP", "shown", "viewer", "peak", "reference",
+                "time", "peak");
     int status = 0;
     for (const Picture &p : pictures) {
         const QString path = dir.filePath(QString::fromLatin1(p.file));
@@ -271,14 +303,14 @@ int main(int argc, char *argv[])
             reference = QStringLiteral("djpeg -scale 1/%1").arg(scale);
             theirs = best([&] { return toolRun(djpeg, {"-scale", QStringLiteral("1/%1").arg(scale), "-outfile", "/dev/null", path}); });
         } else if (!p.jpeg && !convert.isEmpty()) {
-            reference = QStringLiteral("convert -resize %1x%2").arg(maxW).arg(maxH);
+            reference = QStringLiteral("%1 -resize %2x%3").arg(QFileInfo(convert).fileName()).arg(maxW).arg(maxH);
             theirs = best([&] {
                 return toolRun(convert, {path, "-background", "black", "-flatten", "-resize", QStringLiteral("%1x%2").arg(maxW).arg(maxH), "ppm:/dev/null"});
             });
         } else {
             reference = QStringLiteral("(%1 not installed)").arg(p.jpeg ? "djpeg" : "ImageMagick");
         }
-        std::printf("%-26s %8.1f %5dx%-6d %7.0f ms %5.0f MB   %-28s %7.0f ms %7.0f MB%s\n", p.name, p.w * double(p.h) / 1e6,
+        std::printf("%-26s %8.1f %5dx%-6d %7.0f ms %5.0f MB   %-34s %7.0f ms %7.0f MB%s\n", p.name, p.w * double(p.h) / 1e6,
                     shown.width(), shown.height(), ours.ms, ours.peakMb, qPrintable(reference), theirs.ms, theirs.peakMb,
                     ours.ok ? "" : "   NOT SHOWN");
         if (!ours.ok)

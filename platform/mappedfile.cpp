@@ -31,24 +31,57 @@ struct sigaction g_previous;
 std::once_flag g_installOnce;
 bool g_installed = false;
 
-// A read of a page the file lost: an empty page of zeros takes its place, and the read goes on.
-// Any other bus error is not ours: the handler there was before takes over, and the faulting read
-// runs again under it.
-void onBusError(int, siginfo_t *info, void *)
+// The bus error goes where it would have gone without us: to the handler there was before, or to
+// the action it had. A signal sent by another process (or raised) is no read of ours; a default
+// action ends the process once this handler returns, an ignored one is ignored. A fault of a read
+// outside our mappings that nothing else handles runs again under the default action, which ends
+// the process as it would have without us (the kernel does not let a fault be ignored). The handler
+// stays installed for our mappings, whatever came before.
+void passOn(int signalNumber, siginfo_t *info, void *context, bool fault)
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
+    if (g_previous.sa_flags & SA_SIGINFO) {
+        if (g_previous.sa_sigaction)
+            g_previous.sa_sigaction(signalNumber, info, context);
+        return;
+    }
+    const auto handler = g_previous.sa_handler;
+    if (handler != SIG_DFL && handler != SIG_IGN) {
+        handler(signalNumber);
+        return;
+    }
+    if (handler == SIG_IGN && !fault)
+        return;
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signalNumber, &fallback, nullptr);
+    // Blocked while this handler runs: delivered, under the default action, as it returns.
+    if (!fault)
+        ::raise(signalNumber);
+}
+
+// A read of a page the file lost: an empty page of zeros takes its place, and the read goes on.
+void onBusError(int signalNumber, siginfo_t *info, void *context)
+{
+    // errno is kept for the code the signal broke into.
+    const int savedErrno = errno;
+    // Only a fault (a positive code) has an address; a sent signal's codes are zero or below.
+    const bool fault = info && info->si_code > 0;
+    const uintptr_t address = fault ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
     for (Slot &slot : g_slots) {
         const uintptr_t start = slot.start.load(std::memory_order_acquire);
         const size_t length = slot.length.load(std::memory_order_acquire);
-        if (start == 0 || address < start || address - start >= length)
+        if (!fault || start == 0 || address < start || address - start >= length)
             continue;
         void *page = reinterpret_cast<void *>(address & ~uintptr_t(g_pageSize - 1));
         if (::mmap(page, g_pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
             break;
         slot.damaged.store(true, std::memory_order_release);
+        errno = savedErrno;
         return;
     }
-    ::sigaction(SIGBUS, &g_previous, nullptr);
+    passOn(signalNumber, info, context, fault);
+    errno = savedErrno;
 }
 
 void installHandler()

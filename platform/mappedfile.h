@@ -5,7 +5,8 @@
 //
 // A mapped file that shrinks while it is read (another program truncates it, its device fails)
 // would kill the process on the next read of a lost page. Lost pages of these mappings read as
-// zeros instead, and damaged() says so, so that the caller drops what it read.
+// zeros instead, and damaged() says so, so that the caller drops what it read. Any other bus error
+// (a read of another mapping, a signal another process sends) is handled as it was before.
 #pragma once
 
 #include "platform/regularfile.h"

@@ -129,10 +129,10 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     }
     const bool inMemory = file.status() == platform::RegularFileRead::Ok && file.size() > 0;
     // Exiv2 and libtiff copy every tag or box they read: those of a TIFF (or a raw file) or a JPEG
-    // 2000 file too large to be metadata are left out of what they see.
+    // 2000 file too large to be metadata are left out of what they see, and so are the pixels of a
+    // TIFF's later pages, which Exiv2 would copy too (a raw file's previews are among them).
     if (inMemory)
-        for (const MetadataPatch &p : OversizedMetadata(file.data(), file.size()))
-            file.overwrite(p.offset, p.bytes, p.length);
+        HideOversizedMetadata(file, kind != kKindRaw);
     std::vector<uint8_t> withoutIcc;  // Exiv2 reads from these bytes while the image lives
     // A JPEG's or PNG's metadata goes to Exiv2 as the part of the file that holds it: Exiv2 copies
     // what it reads, and a text chunk or a run of segments may be as large as the file.
@@ -312,18 +312,23 @@ void CImgDlg::FitTurnAndConvert(tagIMGINFO &info, const QString &orientation, Co
     const bool turned = turnRight || turnLeft;
 
     // The limits apply to the picture as it will be shown, so a turned picture is fitted with its
-    // sides swapped; the resample itself works on the picture as stored.
-    int w = int(m_Image.GetWidth());
-    int h = int(m_Image.GetHeight());
+    // sides swapped; the resample itself works on the picture as stored. Without pixels the size is
+    // 0 x 0, whatever size the picture had (one dropped after its decode keeps it).
+    int w = m_Image.IsValid() ? int(m_Image.GetWidth()) : 0;
+    int h = m_Image.IsValid() ? int(m_Image.GetHeight()) : 0;
     if (turned)
         std::swap(w, h);
     const QSize fitted = FitImageSize(w, h, info.nMaxWidth, info.nMaxHeight);
     w = fitted.width();
     h = fitted.height();
-    if (turned)
-        m_Image.Resample(h, w, 2);
-    else
-        m_Image.Resample(w, h, 2);
+    const bool resampled = turned ? m_Image.Resample(h, w, 2) : m_Image.Resample(w, h, 2);
+    if (!resampled && w > 0 && h > 0 && m_Image.IsValid()) {
+        // A picture the kit holds but could not shrink (no memory for the fit) would be painted at
+        // its full size over the window and beyond it: it counts as not read.
+        m_Image.Destroy();
+        info.strError = QStringLiteral("\nImage was not read");
+        w = h = 0;
+    }
     if (turnRight)
         m_Image.RotateRight();
     else if (turnLeft)

@@ -14,6 +14,7 @@
 #include "platform/imaging/cximagetga.h"
 #include "platform/imaging/cximagetif.h"
 #include "platform/imaging/cximagewbmp.h"
+#include "platform/imaging/oversizedmetadata.h"
 #include "platform/imaging/ximaresample_p.h"
 #include "platform/mappedfile.h"
 #include "platform/parallelrange.h"
@@ -189,7 +190,7 @@ void CxImage::FreePixels()
 
 bool CxImage::Load(const QString &path, uint32_t imagetype)
 {
-    const platform::MappedFile file(path);
+    platform::MappedFile file(path);
     switch (file.status()) {
     case platform::RegularFileRead::Ok:
         break;
@@ -204,6 +205,8 @@ bool CxImage::Load(const QString &path, uint32_t imagetype)
         SetLastError("not a readable picture file");
         return false;
     }
+    // Tags too large to be metadata are hidden in the mapping itself, where libtiff reads them.
+    HideOversizedMetadata(file);
     // Decoded into an image of its own, so that a file that shrank under the decoder leaves this
     // picture as it was.
     CxImage decoded;
@@ -398,12 +401,9 @@ RGBQUAD CxImage::GetPixelColor(long x, long y) const
     if (!m_pPixels || x < 0 || y < 0 || uint64_t(x) >= head.biWidth || uint64_t(y) >= head.biHeight)
         return RGBQUAD{0, 0, 0, 0};
     const uint8_t *row = GetBits(head.biHeight - 1 - uint32_t(y));
-    switch (head.biBitCount) {
-    case 24: return RGBQUAD{row[x * 3], row[x * 3 + 1], row[x * 3 + 2], 0};
-    case 8: return m_Palette[row[x]];
-    case 4: return m_Palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
-    default: return m_Palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
-    }
+    if (head.biBitCount == 24)
+        return RGBQUAD{row[x * 3], row[x * 3 + 1], row[x * 3 + 2], 0};
+    return m_Palette[ximaresample::paletteIndex(row, uint32_t(x), head.biBitCount)];
 }
 
 void CxImage::RGBtoBGR(uint8_t *buffer, int length)
@@ -546,9 +546,7 @@ bool CxImage::IncreaseBpp(uint32_t nbit)
         const uint8_t *src = GetBits(r);
         uint8_t *dst = tmp.GetBits(r);
         for (uint32_t x = 0; x < w; ++x) {
-            const uint8_t index = bpp == 8 ? src[x]
-                                : bpp == 4 ? uint8_t((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F)
-                                           : uint8_t((src[x >> 3] >> (7 - (x & 7))) & 1);
+            const uint8_t index = ximaresample::paletteIndex(src, x, uint16_t(bpp));
             if (target == 8) {
                 dst[x] = index;
             } else {
@@ -578,12 +576,6 @@ bool CxImage::Resample(long newx, long newy, int /*mode*/)
     out.CopyInfo(*this);
     if (!out.Create(dw, dh, 24, info.dwType))
         return false;
-    // Resampling mixes colours, so palette pictures are read at 24 bits and come out at 24 bits.
-    // The raise works on a ghost, so a failure leaves this picture as it was.
-    CxImage source;
-    source.Ghost(this);
-    if (head.biBitCount < 24 && !source.IncreaseBpp(24))
-        return false;
 
     // The pass that shrinks more goes first, so the intermediate picture stays the smaller one.
     const bool horizontalFirst = uint64_t(dw) * sh <= uint64_t(sw) * dh;
@@ -598,28 +590,34 @@ bool CxImage::Resample(long newx, long newy, int /*mode*/)
         return false;
     const ximaresample::AxisWeights wx = ximaresample::makeWeights(sw, dw), wy = ximaresample::makeWeights(sh, dh);
 
-    std::vector<const uint8_t *> srcRows(sh), midRowsC(ih);
-    std::vector<uint8_t *> midRows(ih), dstRows(dh);
-    for (uint32_t y = 0; y < sh; ++y)
-        srcRows[y] = source.GetBits(y);
-    for (uint32_t y = 0; y < ih; ++y)
-        midRowsC[y] = midRows[y] = mid.get() + size_t(y) * size_t(ieff);
-    for (uint32_t y = 0; y < dh; ++y)
-        dstRows[y] = out.GetBits(y);
+    // Resampling mixes colours, so palette pictures come out at 24 bits; the pass that reads the
+    // picture reads each tap's colour from the palette, so the picture is never raised to 24 bits
+    // whole (three times its memory, beyond the pixel limit for a large one).
+    const ximaresample::Rows src{m_pPixels, info.dwEffWidth};
+    const ximaresample::IndexedRows indexed{src, head.biBitCount, m_Palette};
+    const bool palette = head.biBitCount < 24;
+    const ximaresample::Rows midRows{mid.get(), size_t(ieff)};
+    const ximaresample::Rows dst{out.GetBits(0), out.GetEffWidth()};
 
     if (horizontalFirst) {
         platform::parallelRange(sh, uint64_t(dw) * uint64_t(wx.stride), kResampleWorkPerThread, [&](uint32_t first, uint32_t last) {
-            ximaresample::horizontalPass(srcRows.data(), sw, midRows.data(), wx, first, last);
+            if (palette)
+                ximaresample::horizontalPass(indexed, midRows, wx, first, last);
+            else
+                ximaresample::horizontalPass(src, sw, midRows, wx, first, last);
         });
         platform::parallelRange(dh, uint64_t(dw) * 3 * uint64_t(wy.stride), kResampleWorkPerThread, [&](uint32_t first, uint32_t last) {
-            ximaresample::verticalPass(midRowsC.data(), sh, dstRows.data(), dw * 3, wy, first, last);
+            ximaresample::verticalPass(midRows, sh, dst, dw * 3, wy, first, last);
         });
     } else {
         platform::parallelRange(dh, uint64_t(sw) * 3 * uint64_t(wy.stride), kResampleWorkPerThread, [&](uint32_t first, uint32_t last) {
-            ximaresample::verticalPass(srcRows.data(), sh, midRows.data(), sw * 3, wy, first, last);
+            if (palette)
+                ximaresample::verticalPass(indexed, sh, sw, midRows, wy, first, last);
+            else
+                ximaresample::verticalPass(src, sh, midRows, sw * 3, wy, first, last);
         });
         platform::parallelRange(dh, uint64_t(dw) * uint64_t(wx.stride), kResampleWorkPerThread, [&](uint32_t first, uint32_t last) {
-            ximaresample::horizontalPass(midRowsC.data(), sw, dstRows.data(), wx, first, last);
+            ximaresample::horizontalPass(midRows, sw, dst, wx, first, last);
         });
     }
     out.CopyInfo(*this);
@@ -640,13 +638,13 @@ inline void copyPixel(const uint8_t *src, uint32_t sx, uint8_t *dst, uint32_t dx
         dst[dx] = src[sx];
         break;
     case 4: {
-        const uint8_t v = (src[sx >> 1] >> ((sx & 1) ? 0 : 4)) & 0x0F;
+        const uint8_t v = ximaresample::paletteIndex(src, sx, 4);
         const int shift = (dx & 1) ? 0 : 4;
         dst[dx >> 1] = uint8_t((dst[dx >> 1] & ~(0x0F << shift)) | (v << shift));
         break;
     }
     default: {
-        const uint8_t v = (src[sx >> 3] >> (7 - (sx & 7))) & 1;
+        const uint8_t v = ximaresample::paletteIndex(src, sx, 1);
         const int shift = 7 - int(dx & 7);
         dst[dx >> 3] = uint8_t((dst[dx >> 3] & ~(1 << shift)) | (v << shift));
         break;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <mutex>
 
 CxImageQt::CxImageQt(uint32_t imagetype)
     : CxImage(imagetype), m_nFormat(imagetype)
@@ -60,8 +61,18 @@ bool CxImageQt::Decode(CxFile *hFile)
         }
     }
     const uint64_t qtBytes = known ? uint64_t(size.width()) * uint64_t(size.height()) * 4 : 0;
-    QImageReader::setAllocationLimit(int(std::min<uint64_t>((qtBytes >> 20) + 1, INT32_MAX)));
-    QImage image = reader.read();
+    QImage image;
+    {
+        // Qt's limit is the process's one setting, read by every image read anywhere in it: it is
+        // this decode's only while the decode runs, and then what it was again. Decodes on other
+        // threads wait for it.
+        static std::mutex limitMutex;
+        const std::lock_guard<std::mutex> lock(limitMutex);
+        const int previous = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(int(std::min<uint64_t>((qtBytes >> 20) + 1, INT32_MAX)));
+        image = reader.read();
+        QImageReader::setAllocationLimit(previous);
+    }
     if (image.isNull()) {
         SetLastError(reader.errorString().toUtf8().constData());
         return false;

@@ -25,7 +25,10 @@ bool CxImageRAW::Decode(CxFile *hFile)
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     raw->set_dataerror_handler(quietDataError, nullptr);
     libraw_data_t &d = raw->imgdata;
-    d.params.max_raw_memory_mb = unsigned(std::max<uint64_t>(GetMaxMemory() >> 20, 1));
+    // Until the header is read LibRaw knows no picture: its default limit (2 GB of raw data) is
+    // lowered to the most any picture the kit holds can need (see below).
+    const uint64_t limit = GetMaxMemory(), rawBudget = limit / 3 * 8;
+    d.params.max_raw_memory_mb = unsigned(std::max<uint64_t>(rawBudget >> 20, 1));
     if (raw->open_buffer(const_cast<uint8_t *>(hFile->Current()), hFile->Remaining()) != LIBRAW_SUCCESS)
         return false;
     const uint32_t width = d.sizes.width, height = d.sizes.height;
@@ -34,11 +37,24 @@ bool CxImageRAW::Decode(CxFile *hFile)
     if (WantsDimensionsOnly())
         return SetDimensionsOnly(width, height, 24, CXIMAGE_FORMAT_RAW);
 
-    // LibRaw works on four 16-bit samples a pixel; a picture too large for that at full size is
-    // developed at half size, which the viewer shrinks to the screen anyway.
-    if (uint64_t(d.sizes.raw_width) * d.sizes.raw_height * 2 > GetMaxMemory())
+    // The picture the kit holds is developed at full size, or, from a colour filter (the usual
+    // sensor), at half size when full size would not fit the pixel limit: four sensor pixels give
+    // one. LibRaw keeps the sensor's data while it develops from it, two bytes a sample, a sample a
+    // pixel under a filter and up to four without one (which develops at full size only). For a
+    // picture the kit holds that is at most 8/3 of the pixel limit (a half-size picture at the limit
+    // from four pixels of two bytes each, or a full-size one from four samples a pixel), and what it
+    // develops into as much again: LibRaw may take what this picture's data needs, no more.
+    const bool filtered = d.idata.filters != 0;
+    const bool fullSize = FitsMaxMemory(width, height, 24);
+    if (!fullSize && !(filtered && FitsMaxMemory(std::max(width / 2, 1u), std::max(height / 2, 1u), 24)))
         return false;
-    if (uint64_t(width) * height * 8 > GetMaxMemory())
+    const uint64_t planes = filtered || d.idata.colors == 1 ? 1 : 4;
+    const uint64_t rawBytes = uint64_t(std::max<uint32_t>(d.sizes.raw_width, width))
+                            * (uint64_t(std::max<uint32_t>(d.sizes.raw_height, height)) + 8) * 2 * planes;
+    if (rawBytes > rawBudget)
+        return false;
+    d.params.max_raw_memory_mb = unsigned(std::max<uint64_t>((rawBytes + (1u << 20) - 1) >> 20, 1));
+    if (!fullSize)
         d.params.half_size = 1;
     d.params.user_flip = 0;   // rows as stored; the viewer turns by the EXIF orientation itself
     d.params.output_bps = 8;

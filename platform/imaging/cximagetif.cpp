@@ -53,7 +53,9 @@ toff_t sizeProc(thandle_t h)
 
 int mapProc(thandle_t h, tdata_t *base, toff_t *size)
 {
-    // The bytes are in memory already: libtiff reads them in place.
+    // The bytes are in memory already (a mapped file, mostly): libtiff decodes each strip and tile
+    // where it lies instead of reading it into a block of its own, which for a picture stored as one
+    // compressed strip would be the whole compressed picture.
     auto *s = static_cast<TiffStream *>(h);
     *base = const_cast<uint8_t *>(s->file->Data() + s->base);
     *size = toff_t(s->file->Size() - s->base);
@@ -124,6 +126,35 @@ bool readRgbaRows(TIFF *tif, CxImage &image, uint32_t width, uint32_t height, ch
     std::free(raster);
     TIFFRGBAImageEnd(&img);
     return ok;
+}
+
+// How many times its rows' bytes a strip or tile may take compressed. No scheme libtiff reads makes
+// data much larger than that: fax codes take at most about 8 bits for a pixel of one bit, JPEG two
+// bytes a sample, LZW a bit and a half for a byte, PackBits and deflate hardly more than the data.
+// Beyond that, and a little for each row (a fax row's end code and fill bits), a strip is no
+// picture's: it is refused before any of it is read, as decoding it would read (or, where libtiff
+// copies a strip, allocate) what its byte count claims.
+constexpr uint64_t kMaxExpansion = 16;
+constexpr uint64_t kRowSlack = 16, kStripSlack = 64u << 10;
+
+bool stripsWithinNeed(TIFF *tif, uint32_t height)
+{
+    const bool tiled = TIFFIsTiled(tif);
+    const uint64_t raw = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    uint32_t rows = 0;
+    if (tiled)
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &rows);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    rows = std::clamp<uint32_t>(rows, 1, height);
+    if (raw == 0 || raw > UINT64_MAX / (2 * kMaxExpansion))
+        return true;  // no size libtiff can read: it says why
+    const uint64_t most = raw * kMaxExpansion + uint64_t(rows) * kRowSlack + kStripSlack;
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (uint32_t i = 0; i < count; ++i)
+        if (TIFFGetStrileByteCount(tif, i) > most)
+            return false;
+    return true;
 }
 
 constexpr uint16_t kMaxSamples = 16;
@@ -402,7 +433,11 @@ bool CxImageTIF::Decode(CxFile *hFile)
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(GetMaxMemory()));
     TIFFOpenOptionsSetErrorHandlerExtR(opts, onError, &stream);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, onWarning, &stream);
-    TIFF *tif = TIFFClientOpenExt("picture", "rm", &stream, readProc, writeProc, seekProc, closeProc, sizeProc,
+    // A mapped file's directories libtiff reads in place too, past readProc: tags to hide can be hidden
+    // only without the mapping. The viewer and Load hide them in their own mapping of the file, so
+    // that there are none here and the strips are read in place.
+    const char *mode = stream.patches.empty() ? "r" : "rm";
+    TIFF *tif = TIFFClientOpenExt("picture", mode, &stream, readProc, writeProc, seekProc, closeProc, sizeProc,
                                   mapProc, unmapProc, opts);
     TIFFOpenOptionsFree(opts);
     if (!tif) {
@@ -421,6 +456,8 @@ bool CxImageTIF::Decode(CxFile *hFile)
         SetLastError("TIFF without a size");
     } else if (WantsDimensionsOnly()) {
         ok = SetDimensionsOnly(width, height, 24, CXIMAGE_FORMAT_TIF);
+    } else if (!stripsWithinNeed(tif, height)) {
+        SetLastError("TIFF strip larger than its rows can need");
     } else if (!(scanline = scanlineLayout(tif, layout)) && !TIFFRGBAImageOK(tif, message)) {
         SetLastError(message);
     } else if (Create(width, height, scanline && layout.colours == 1 ? 8 : 24, CXIMAGE_FORMAT_TIF)) {

@@ -1,6 +1,7 @@
 #include "platform/imaging/oversizedmetadata.h"
 
 #include "platform/imaging/ximabytes_p.h"
+#include "platform/mappedfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,12 +25,17 @@ bool isPixelLocation(uint16_t tag)
     return tag == 273 || tag == 279 || tag == 324 || tag == 325;  // strip and tile offsets and byte counts
 }
 
+bool isJpegLocation(uint16_t tag)
+{
+    return tag == 513 || tag == 514;  // an old-style JPEG stream's offset and length
+}
+
 bool pointsToDirectory(uint16_t tag)
 {
     return tag == 330 || tag == 34665 || tag == 34853 || tag == 40965;  // sub-IFDs, EXIF, GPS, interoperability
 }
 
-std::vector<MetadataPatch> tiffTags(const uint8_t *data, size_t size)
+std::vector<MetadataPatch> tiffTags(const uint8_t *data, size_t size, bool laterPages)
 {
     std::vector<MetadataPatch> patches;
     if (!data || size < 16)
@@ -54,9 +60,12 @@ std::vector<MetadataPatch> tiffTags(const uint8_t *data, size_t size)
     std::deque<uint64_t> pending{offsetAt(big ? 8 : 4)};
     std::set<uint64_t> seen;
     uint64_t total = 0;
+    bool firstPage = true;  // the directory the header points to comes out first
     while (!pending.empty() && seen.size() < 256) {
         const uint64_t ifd = pending.front();
         pending.pop_front();
+        const bool pixelsHidden = laterPages && !firstPage;
+        firstPage = false;
         const size_t countField = big ? 8 : 2;
         if (ifd < 8 || ifd > size || size - ifd < countField || !seen.insert(ifd).second)
             continue;
@@ -76,6 +85,10 @@ std::vector<MetadataPatch> tiffTags(const uint8_t *data, size_t size)
                 const uint64_t at = inline_ ? valueField : offsetAt(valueField);
                 for (uint64_t k = 0; k < count && k < 64 && at <= size && (size - at) / each > k; ++k)
                     pending.push_back(each == 8 ? u64(size_t(at + k * each)) : ximabytes::u32(data + at + k * each, le));
+            }
+            if (pixelsHidden && (isPixelLocation(tag) || isJpegLocation(tag)) && count > 0) {
+                patches.push_back({e + 4, countBytes, {}});
+                continue;
             }
             if (isPixelLocation(tag) || bytes <= countBytes)
                 continue;  // the locations of the pixels, or a value held in the entry itself
@@ -114,12 +127,20 @@ std::vector<MetadataPatch> jp2Boxes(const uint8_t *data, size_t size)
 
 } // namespace
 
-std::vector<MetadataPatch> OversizedMetadata(const uint8_t *data, size_t size)
+std::vector<MetadataPatch> OversizedMetadata(const uint8_t *data, size_t size, bool laterPages)
 {
     static const uint8_t kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
     if (data && size >= sizeof kJp2Signature && std::memcmp(data, kJp2Signature, sizeof kJp2Signature) == 0)
         return jp2Boxes(data, size);
-    return tiffTags(data, size);
+    return tiffTags(data, size, laterPages);
+}
+
+void HideOversizedMetadata(platform::MappedFile &file, bool laterPages)
+{
+    if (file.status() != platform::RegularFileRead::Ok || file.size() == 0)
+        return;
+    for (const MetadataPatch &p : OversizedMetadata(file.data(), file.size(), laterPages))
+        file.overwrite(p.offset, p.bytes, p.length);
 }
 
 void ApplyMetadataPatches(const std::vector<MetadataPatch> &patches, uint64_t at, uint8_t *buffer, size_t count)

@@ -61,8 +61,7 @@ inline void verticalBytes(const uint8_t *const *rows, int n, const int16_t *k, u
 }
 
 // Source rows of output row y that the weights reach, clipped to the picture.
-inline int verticalRows(const uint8_t *const *src, uint32_t srcRows, const AxisWeights &w, uint32_t y,
-                        const uint8_t **rows)
+inline int verticalRows(const Rows &src, uint32_t srcRows, const AxisWeights &w, uint32_t y, const uint8_t **rows)
 {
     const uint32_t first = uint32_t(w.first[y]);
     const int n = int(std::min<int64_t>(w.count[y], int64_t(srcRows) - first));
@@ -89,9 +88,8 @@ __attribute__((target("avx2"))) inline __m256i fourTaps(const uint8_t *p, __m256
 // Four taps at a time: both halves of the register hold the same 16 source bytes; the shuffle puts
 // taps 0 and 1 in the low half and taps 2 and 3 in the high half, each channel's two samples side by
 // side as 16-bit values, so one multiply-add gives every channel the sum of two taps.
-__attribute__((target("avx2"))) void horizontalAvx2(const uint8_t *const *src, uint32_t srcWidth,
-                                                    uint8_t *const *dst, const AxisWeights &w,
-                                                    uint32_t firstRow, uint32_t lastRow)
+__attribute__((target("avx2"))) void horizontalAvx2(const Rows &src, uint32_t srcWidth, const Rows &dst,
+                                                    const AxisWeights &w, uint32_t firstRow, uint32_t lastRow)
 {
     const uint32_t dw = uint32_t(w.first.size());
     const size_t rowEnd = size_t(srcWidth) * 3;
@@ -140,7 +138,7 @@ __attribute__((target("avx2"))) void horizontalAvx2(const uint8_t *const *src, u
 
 // Thirty-two bytes of a row at a time, two source rows a step: their bytes interleaved as 16-bit
 // values, so one multiply-add weighs both rows.
-__attribute__((target("avx2"))) void verticalAvx2(const uint8_t *const *src, uint32_t srcRows, uint8_t *const *dst,
+__attribute__((target("avx2"))) void verticalAvx2(const Rows &src, uint32_t srcRows, const Rows &dst,
                                                   uint32_t rowBytes, const AxisWeights &w, uint32_t firstRow,
                                                   uint32_t lastRow)
 {
@@ -240,8 +238,8 @@ AxisWeights makeWeights(uint32_t srcSize, uint32_t dstSize)
     return w;
 }
 
-void horizontalPass(const uint8_t *const *src, uint32_t srcWidth, uint8_t *const *dst, const AxisWeights &w,
-                    uint32_t firstRow, uint32_t lastRow)
+void horizontalPass(const Rows &src, uint32_t srcWidth, const Rows &dst, const AxisWeights &w, uint32_t firstRow,
+                    uint32_t lastRow)
 {
 #ifdef XIMA_AVX2
     if (hasAvx2()) {
@@ -256,8 +254,8 @@ void horizontalPass(const uint8_t *const *src, uint32_t srcWidth, uint8_t *const
             horizontalPixel(src[y], dst[y], w, x);
 }
 
-void verticalPass(const uint8_t *const *src, uint32_t srcRows, uint8_t *const *dst, uint32_t rowBytes,
-                  const AxisWeights &w, uint32_t firstRow, uint32_t lastRow)
+void verticalPass(const Rows &src, uint32_t srcRows, const Rows &dst, uint32_t rowBytes, const AxisWeights &w,
+                  uint32_t firstRow, uint32_t lastRow)
 {
 #ifdef XIMA_AVX2
     if (hasAvx2()) {
@@ -269,6 +267,87 @@ void verticalPass(const uint8_t *const *src, uint32_t srcRows, uint8_t *const *d
     for (uint32_t y = firstRow; y < lastRow; ++y) {
         const int n = verticalRows(src, srcRows, w, y, rows.data());
         verticalBytes(rows.data(), n, &w.weights[size_t(y) * size_t(w.stride)], 0, rowBytes, dst[y]);
+    }
+}
+
+namespace {
+
+template <uint16_t Bpp>
+void horizontalIndexed(const IndexedRows &src, const Rows &dst, const AxisWeights &w, uint32_t firstRow,
+                       uint32_t lastRow)
+{
+    const uint32_t dw = uint32_t(w.first.size());
+    for (uint32_t y = firstRow; y < lastRow; ++y) {
+        const uint8_t *row = src.rows[y];
+        uint8_t *out = dst[y];
+        for (uint32_t x = 0; x < dw; ++x) {
+            const int16_t *k = &w.weights[size_t(x) * size_t(w.stride)];
+            const uint32_t first = uint32_t(w.first[x]);
+            int32_t b = 0, g = 0, r = 0;
+            for (int t = 0; t < w.count[x]; ++t) {
+                const RGBQUAD &c = src.palette[paletteIndex(row, first + uint32_t(t), Bpp)];
+                b += k[t] * c.rgbBlue;
+                g += k[t] * c.rgbGreen;
+                r += k[t] * c.rgbRed;
+            }
+            out[size_t(x) * 3] = clampRound(b);
+            out[size_t(x) * 3 + 1] = clampRound(g);
+            out[size_t(x) * 3 + 2] = clampRound(r);
+        }
+    }
+}
+
+// Columns a stretch at a time, so that the sums of a stretch stay in the processor's cache while
+// each of the taps' rows adds to them.
+constexpr uint32_t kIndexedStretch = 2048;
+
+template <uint16_t Bpp>
+void verticalIndexed(const IndexedRows &src, uint32_t srcRows, uint32_t width, const Rows &dst, const AxisWeights &w,
+                     uint32_t firstRow, uint32_t lastRow)
+{
+    std::vector<const uint8_t *> rows(size_t(w.stride));
+    std::vector<int32_t> sums(size_t(kIndexedStretch) * 3);
+    const Rows indexes = src.rows;
+    for (uint32_t y = firstRow; y < lastRow; ++y) {
+        const int n = verticalRows(indexes, srcRows, w, y, rows.data());
+        const int16_t *k = &w.weights[size_t(y) * size_t(w.stride)];
+        uint8_t *out = dst[y];
+        for (uint32_t from = 0; from < width; from += kIndexedStretch) {
+            const uint32_t to = std::min(width, from + kIndexedStretch);
+            std::fill(sums.begin(), sums.end(), 0);
+            for (int t = 0; t < n; ++t) {
+                int32_t *s = sums.data();
+                for (uint32_t x = from; x < to; ++x, s += 3) {
+                    const RGBQUAD &c = src.palette[paletteIndex(rows[size_t(t)], x, Bpp)];
+                    s[0] += k[t] * c.rgbBlue;
+                    s[1] += k[t] * c.rgbGreen;
+                    s[2] += k[t] * c.rgbRed;
+                }
+            }
+            for (uint32_t i = 0; i < (to - from) * 3; ++i)
+                out[size_t(from) * 3 + i] = clampRound(sums[i]);
+        }
+    }
+}
+
+} // namespace
+
+void horizontalPass(const IndexedRows &src, const Rows &dst, const AxisWeights &w, uint32_t firstRow, uint32_t lastRow)
+{
+    switch (src.bpp) {
+    case 8: horizontalIndexed<8>(src, dst, w, firstRow, lastRow); break;
+    case 4: horizontalIndexed<4>(src, dst, w, firstRow, lastRow); break;
+    default: horizontalIndexed<1>(src, dst, w, firstRow, lastRow); break;
+    }
+}
+
+void verticalPass(const IndexedRows &src, uint32_t srcRows, uint32_t width, const Rows &dst, const AxisWeights &w,
+                  uint32_t firstRow, uint32_t lastRow)
+{
+    switch (src.bpp) {
+    case 8: verticalIndexed<8>(src, srcRows, width, dst, w, firstRow, lastRow); break;
+    case 4: verticalIndexed<4>(src, srcRows, width, dst, w, firstRow, lastRow); break;
+    default: verticalIndexed<1>(src, srcRows, width, dst, w, firstRow, lastRow); break;
     }
 }
 

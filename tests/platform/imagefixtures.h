@@ -30,6 +30,15 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void *p);
 
 namespace fixtures {
 
+// Whether heapPeakOf measures: only the sanitizer's allocator has the hooks it counts with. A test
+// whose check needs it says it skipped that check in other builds rather than passing without it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kHeapMeasured = true;
+#else
+inline constexpr bool kHeapMeasured = false;
+#endif
+inline constexpr const char *kHeapNotMeasured = "heap memory is measured in sanitizer builds only";
+
 // The most heap memory that work had allocated at once beyond what was allocated before it, in
 // bytes, counted through the sanitizer's allocation hooks; -1 in builds without the sanitizer.
 // Memory a decoder maps itself (the kit's large pixel blocks) is not heap memory.
@@ -272,6 +281,20 @@ inline QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The fields of an 8-bit RGB picture of w x h, interleaved, in strips of rowsPerStrip rows, for
+// libtiff's writer.
+inline void setRgbTiffFields(TIFF *t, int w, int h, uint16_t compression, uint32_t rowsPerStrip)
+{
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
 }
 
 // orientation: the TIFF Orientation tag to write, 0 for none; tile: tiles of that side instead of

@@ -3,6 +3,7 @@
 
 #include "platform/imagefixtures.h"
 
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -181,6 +182,69 @@ QByteArray withFrameSize(QByteArray bytes, int w, int h)
         bytes[sof + 8] = char(w & 0xFF);
     }
     return bytes;
+}
+
+// A TIFF of w x h RGB noise in one LZW strip: the strip, compressed, is larger than the picture.
+QByteArray noiseTiffInOneStrip(int w, int h)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("noise.tif");
+    TIFF *t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    fixtures::setRgbTiffFields(t, w, h, COMPRESSION_LZW, uint32_t(h));
+    std::vector<uint8_t> row(size_t(w) * 3);
+    uint32_t seed = 5;
+    for (int y = 0; y < h; ++y) {
+        for (uint8_t &b : row) {
+            seed = seed * 1664525u + 1013904223u;
+            b = uint8_t(seed >> 24);
+        }
+        TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(t);
+    return fixtures::readFile(path);
+}
+
+// The value of a little-endian TIFF's first directory's entry for tag, when it is held in the entry
+// (a LONG, or a SHORT): replaced by value.
+void setFirstDirectoryValue(QByteArray &tiff, uint16_t tag, uint32_t value)
+{
+    const auto u16 = [&](qsizetype at) { return uint32_t(uint8_t(tiff[at])) | uint32_t(uint8_t(tiff[at + 1])) << 8; };
+    const qsizetype ifd = qsizetype(u16(4) | u16(6) << 16);
+    for (uint32_t i = 0; i < u16(ifd); ++i) {
+        const qsizetype e = ifd + 2 + qsizetype(i) * 12;
+        if (u16(e) != tag)
+            continue;
+        const int bytes = u16(e + 2) == 3 ? 2 : 4;
+        for (int b = 0; b < bytes; ++b)
+            tiff[e + 8 + b] = char((value >> (8 * b)) & 0xFF);
+    }
+}
+
+// A little-endian TIFF whose first directory gains one more tag of the UNDEFINED type with `bytes`
+// bytes (a layered picture's layers, say): the directory is written again at the end, with the
+// value after it.
+QByteArray withLargeTag(QByteArray tiff, uint16_t tag, qsizetype bytes)
+{
+    const auto u16 = [&](qsizetype at) { return uint32_t(uint8_t(tiff[at])) | uint32_t(uint8_t(tiff[at + 1])) << 8; };
+    const auto put16 = [](QByteArray &b, uint32_t v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    const auto put32 = [&](QByteArray &b, uint32_t v) { put16(b, v & 0xFFFF); put16(b, v >> 16); };
+    const qsizetype ifd = qsizetype(u16(4) | u16(6) << 16);
+    const uint32_t entries = u16(ifd);
+    if (tiff.size() % 2)
+        tiff.append('\0');
+    const uint32_t at = uint32_t(tiff.size()), value = at + 2 + (entries + 1) * 12 + 4;
+    QByteArray dir;
+    put16(dir, entries + 1);
+    dir.append(tiff.mid(ifd + 2, qsizetype(entries) * 12));  // every tag number below the new one's
+    put16(dir, tag);
+    put16(dir, 7);
+    put32(dir, uint32_t(bytes));
+    put32(dir, value);
+    dir.append(tiff.mid(ifd + 2 + qsizetype(entries) * 12, 4));  // the next directory
+    tiff.append(dir).append(QByteArray(bytes, 'L'));
+    for (int b = 0; b < 4; ++b)
+        tiff[4 + b] = char((at >> (8 * b)) & 0xFF);
+    return tiff;
 }
 
 } // namespace
@@ -421,7 +485,7 @@ private slots:
             CxImage img;
             const long long peak = fixtures::heapPeakOf([&] { decode(img, bytes, CXIMAGE_FORMAT_PNG); });
             if (peak < 0)
-                QSKIP("heap memory is measured in sanitizer builds");
+                QSKIP(fixtures::kHeapNotMeasured);
             QVERIFY2(peak < (64ll << 20), qPrintable(QStringLiteral("%1: %2 bytes").arg(type).arg(peak)));
         }
     }
@@ -505,6 +569,68 @@ private slots:
             if (peak >= 0)
                 QVERIFY2(peak < (32ll << 20), qPrintable(QStringLiteral("%1: %2 bytes").arg(c.name).arg(peak)));
         }
+        if (!fixtures::kHeapMeasured)
+            QSKIP(fixtures::kHeapNotMeasured);
+    }
+
+    // A picture stored as one strip is decoded where its bytes lie, row by row: libtiff copies no
+    // strip, so the heap holds little beside the picture (which the kit maps itself). So too from a
+    // file with a tag too large to be metadata, which Load hides in its mapping of the file.
+    void oneStripTiffDecodedInPlace()
+    {
+        const int w = 2000, h = 1500;
+        const QByteArray noise = noiseTiffInOneStrip(w, h);
+        QVERIFY(noise.size() > 9000000);  // more than the picture's 9 MB: noise does not compress
+        QTemporaryDir dir;
+        const QString layered = dir.filePath("layered.tif");
+        QFile f(layered);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(withLargeTag(noise, 37724, 24 << 20)) > 0);
+        f.close();
+        for (const bool fromFile : {false, true}) {
+            CxImage img;
+            bool ok = false;
+            const long long peak = fixtures::heapPeakOf([&] {
+                ok = fromFile ? img.Load(layered, CXIMAGE_FORMAT_TIF) : decode(img, noise, CXIMAGE_FORMAT_TIF);
+            });
+            QVERIFY(ok);
+            QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), QSize(w, h));
+            if (peak >= 0)
+                QVERIFY2(peak < (2ll << 20), qPrintable(QStringLiteral("%1: %2").arg(fromFile ? "file" : "noise").arg(peak)));
+        }
+        if (!fixtures::kHeapMeasured)
+            QSKIP(fixtures::kHeapNotMeasured);
+    }
+
+    // A strip is its rows compressed: one whose byte count claims more than they can take (sixteen
+    // times their bytes and a little) is refused before it is read, even where the data that
+    // matters is within it; one within that bound shows. 40 x 30 RGB is 3,600 bytes.
+    void tiffStripClaimsBoundedByTheirRows_data()
+    {
+        QTest::addColumn<uint32_t>("claimed");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("as written") << 0u << true;
+        QTest::newRow("padded to 100,000 bytes") << 100000u << true;
+        QTest::newRow("claiming 200,000 bytes") << 200000u << false;
+        QTest::newRow("claiming 3.9 GB") << 3900000000u << false;
+    }
+    void tiffStripClaimsBoundedByTheirRows()
+    {
+        QFETCH(uint32_t, claimed);
+        QFETCH(bool, shown);
+        fixtures::TiffOptions o;
+        o.rowsPerStrip = 0;
+        QByteArray bytes = fixtures::tiffSamples(40, 30, o);
+        if (claimed) {
+            setFirstDirectoryValue(bytes, TIFFTAG_STRIPBYTECOUNTS, claimed);
+            bytes.append(QByteArray(qsizetype(std::min<uint32_t>(claimed, 200000)), '\0'));  // the claim's bytes, up to a point
+        }
+        CxImage img;
+        QCOMPARE(decode(img, bytes, CXIMAGE_FORMAT_TIF), shown);
+        if (shown) {
+            uint8_t rgb[3];
+            fixtures::pattern(39, 29, 40, 30, rgb);
+            QCOMPARE(colourAt(img, 39, 29), qRgb(rgb[0], rgb[1], rgb[2]));
+        }
     }
 
     // A tag larger than any picture's metadata (a layered picture keeps its layers in one) is not
@@ -519,8 +645,9 @@ private slots:
         uint8_t rgb[3];
         fixtures::pattern(39, 29, 40, 30, rgb);
         QCOMPARE(colourAt(img, 39, 29), qRgb(rgb[0], rgb[1], rgb[2]));
-        if (peak >= 0)
-            QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
+        if (peak < 0)
+            QSKIP(fixtures::kHeapNotMeasured);
+        QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
     }
 
     // Layouts that libtiff's RGBA reader refuses (deep, signed and floating-point samples, planes of
@@ -618,6 +745,11 @@ private slots:
         img.SetJpegTargetSize(100, 100);
         QVERIFY(decode(img, fixtures::jpeg(580, 580, progressive), CXIMAGE_FORMAT_JPG));  // 0.98 MiB of samples
         QVERIFY(!decode(img, fixtures::jpeg(600, 600, progressive), CXIMAGE_FORMAT_JPG));  // 1.03 MiB
+        // A palette picture within the limit is resampled, although raised to 24 bits it would not
+        // fit: 1 MB of indexes, 3 MB of colour.
+        QVERIFY(img.Create(1000, 1000, 8));
+        QVERIFY(img.Resample(100, 100));
+        QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), QSize(100, 100));
         CxImage::SetMaxMemory(uint64_t(1) << 40);
         QCOMPARE(CxImage::GetMaxMemory(), CXIMAGE_MAX_MEMORY);
         QVERIFY(img.Create(600, 600, 24));
@@ -640,6 +772,21 @@ private slots:
                              qPrintable(QStringLiteral("tile %1 at %2, %3").arg(tile).arg(x).arg(y)));
                 }
         }
+    }
+
+    // Qt's allocation limit is the process's: a decode through Qt's readers sets it for itself and
+    // puts it back, so later image reads elsewhere in the program meet the limit they had.
+    void qtAllocationLimitPutBack()
+    {
+        const int before = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(77);
+        for (const QByteArray &bytes : {fixtures::qtImage(15, 7, "BMP"), fixtures::qtImage(16, 16, "ICO"),
+                                        fixtures::qtImage(15, 7, "PPM")}) {
+            CxImage img;
+            QVERIFY(decode(img, bytes, CXIMAGE_FORMAT_UNKNOWN));
+            QCOMPARE(QImageReader::allocationLimit(), 77);
+        }
+        QImageReader::setAllocationLimit(before);
     }
 
     void pngNamedAsJpegIsFoundByDetection()
@@ -829,6 +976,50 @@ private slots:
                 if (std::abs(got - expected) > 1)
                     QFAIL(qPrintable(QStringLiteral("byte %1 of row %2: %3, want %4").arg(i).arg(y).arg(got).arg(expected)));
             }
+    }
+
+    // A palette picture is resampled from its indexes, each tap reading its colour from the palette:
+    // the same bytes as the picture raised to 24 bits first and then resampled, at every depth, in
+    // either pass order, and across more columns than one stretch of the column sums.
+    void resamplePalettePictures_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        for (int bits : {1, 4, 8}) {
+            QTest::addRow("%d bits, shrunk more across", bits) << bits << QSize(301, 97) << QSize(13, 29);
+            QTest::addRow("%d bits, shrunk more down", bits) << bits << QSize(97, 301) << QSize(29, 13);
+            QTest::addRow("%d bits, enlarged", bits) << bits << QSize(9, 7) << QSize(33, 19);
+            QTest::addRow("%d bits, wide, shrunk down", bits) << bits << QSize(4100, 40) << QSize(3000, 10);
+        }
+    }
+    void resamplePalettePictures()
+    {
+        QFETCH(int, bits);
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        const uint32_t w = uint32_t(from.width()), h = uint32_t(from.height());
+        CxImage pal, raised;
+        QVERIFY(pal.Create(w, h, uint32_t(bits)));
+        QVERIFY(raised.Create(w, h, uint32_t(bits)));
+        RGBQUAD colours[256];
+        uint32_t seed = 3;
+        const auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return uint8_t(seed >> 24); };
+        for (RGBQUAD &c : colours)
+            c = RGBQUAD{next(), next(), next(), 0};
+        pal.SetPalette(colours, 256);
+        raised.SetPalette(colours, 256);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t i = 0; i < pal.GetEffWidth(); ++i)
+                pal.GetBits(y)[i] = raised.GetBits(y)[i] = next();
+        QVERIFY(raised.IncreaseBpp(24));
+        QVERIFY(raised.Resample(to.width(), to.height()));
+        QVERIFY(pal.Resample(to.width(), to.height()));
+        QCOMPARE(int(pal.GetBpp()), 24);
+        QCOMPARE(QSize(int(pal.GetWidth()), int(pal.GetHeight())), to);
+        for (int y = 0; y < to.height(); ++y)
+            QVERIFY2(std::memcmp(pal.GetBits(uint32_t(y)), raised.GetBits(uint32_t(y)), size_t(to.width()) * 3) == 0,
+                     qPrintable(QStringLiteral("row %1").arg(y)));
     }
 
     void quarterTurns()

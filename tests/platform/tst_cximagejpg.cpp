@@ -316,6 +316,8 @@ private slots:
             // A progressive picture's first scan holds the blocks' mean colours only.
             QVERIFY2(near(colourAt(cutShort, 4, 4), qRgb(rgb[0], rgb[1], rgb[2]), progressive ? 24 : 12),
                      qPrintable(QStringLiteral("progressive %1: %2").arg(progressive).arg(colourAt(cutShort, 4, 4), 0, 16)));
+            QVERIFY(cutShort.bIccProfile);  // the caller's to free
+            freeProfile(cutShort);
         }
     }
 
@@ -371,8 +373,9 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(img.GetWidth(), 8u);
         QVERIFY(!img.bIccProfile && !img.pIccProfile);
-        if (peak >= 0)
-            QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
+        if (peak < 0)
+            QSKIP(fixtures::kHeapNotMeasured);
+        QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
     }
 
     void resolution()

@@ -49,6 +49,32 @@ QColor transformed(cmsHPROFILE from, cmsHPROFILE to, const QColor &c)
     return QColor(px[2], px[1], px[0]);
 }
 
+// A TIFF of several pages: the pattern, w x h in RGB, made by "Canon", then `later` pages of laterW x
+// laterH RGB pixels, uncompressed and in one strip each.
+QByteArray multiPageTiff(int w, int h, int later, int laterW, int laterH)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pages.tif");
+    TIFF *t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    for (int page = 0; page <= later; ++page) {
+        const int pw = page ? laterW : w, ph = page ? laterH : h;
+        TIFFSetField(t, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+        fixtures::setRgbTiffFields(t, pw, ph, COMPRESSION_NONE, uint32_t(ph));
+        TIFFSetField(t, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(later + 1));
+        if (page == 0)
+            TIFFSetField(t, TIFFTAG_MAKE, "Canon");
+        std::vector<uint8_t> row(size_t(pw) * 3);
+        for (int y = 0; y < ph; ++y) {
+            for (int x = 0; page == 0 && x < pw; ++x)
+                fixtures::pattern(x, y, pw, ph, &row[size_t(x) * 3]);
+            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+        }
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+    return fixtures::readFile(path);
+}
+
 } // namespace
 
 class tst_LoadImageFile : public QObject
@@ -256,6 +282,50 @@ private slots:
         QCOMPARE(QSize(third.nWidth, third.nHeight), QSize(40, 30));
     }
 
+    // A file that shrinks between its metadata and its pixels: the decode reads zeros where the lost
+    // pages were and succeeds, but what it read is no picture. It is not shown, and with no picture
+    // the shown size is 0 x 0, not the size the decode found.
+    void fileShrinkingUnderTheDecode()
+    {
+        const QString file = path("shrinking.tif");
+        // Its directory first, then 30 KB of uncompressed pixels.
+        QVERIFY(vf::writeFile(file, fixtures::tiffWithTag(100, 100, 37724, 8)));
+        // The monitor's profile is asked for after the metadata is read and before the pixels are.
+        const QString profile = path("monitor.icc");
+        QVERIFY(vf::writeFile(profile, vf::srgbProfile()));
+        platform::setMonitorProfileHook([file, profile] {
+            QFile::resize(file, 4096);
+            return profile;
+        });
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        QVERIFY(dlg.LoadImageFile(info));
+        QCOMPARE(QFileInfo(file).size(), qint64(4096));
+        QVERIFY(!dlg.Image().IsValid());
+        QCOMPARE(info.strError, QStringLiteral("\nImage was not read"));
+        QCOMPARE(info.aValues[2], QStringLiteral("100 x 100"));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(0, 0));
+    }
+
+    // A picture the kit holds but the fit cannot shrink (here a pixel limit too low for the fitted
+    // picture) is not shown at its full size over the window: it counts as not read.
+    void pictureThatCannotBeFittedNotShown()
+    {
+        struct Restore {
+            ~Restore() { CxImage::SetMaxMemory(0); }
+        } restore;
+        CxImage::SetMaxMemory(512 << 10);
+        const QString file = path("unfittable.png");
+        QVERIFY(vf::writeFile(file, fixtures::png(700, 700, PNG_COLOR_TYPE_GRAY, 8)));  // 490 KB of grey
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);  // 500 x 500 at 24 bits is 750 KB
+        QVERIFY(dlg.LoadImageFile(info));
+        QVERIFY(!dlg.Image().IsValid());
+        QCOMPARE(info.strError, QStringLiteral("\nImage was not read"));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(0, 0));
+        QCOMPARE(info.aValues[2], QStringLiteral("700 x 700"));
+    }
+
     // The file is read where it lies, not copied into memory: a TIFF whose first page stands before
     // a gigabyte of later data shows that page, its size in the labels.
     void fileOverAGigabyte()
@@ -297,13 +367,15 @@ private slots:
         QCOMPARE(info.aValues[3], QStringLiteral("Canon"));
         QCOMPARE(info.aValues[2], QStringLiteral("30 x 20"));
         QVERIFY(dlg.Image().IsValid());
-        if (peak >= 0)
-            QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
+        if (peak < 0)
+            QSKIP(fixtures::kHeapNotMeasured);
+        QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
     }
 
     // The same for a TIFF's tag too large to be metadata (a layered picture's layers) and a JPEG
     // 2000 file's XMP box of that size: neither Exiv2 nor the decoders copy it, and the picture and
-    // its size show.
+    // its size show. A TIFF's metadata and picture are its first page's: the pixels of its later
+    // pages, which Exiv2 would copy (a thumbnail's strips whole), are hidden from it too.
     void largeTagOrBoxLeftOut()
     {
         QByteArray jp2 = fixtures::j2k(40, 30, 3, true);
@@ -314,9 +386,11 @@ private slots:
         const struct {
             const char *name;
             QByteArray bytes;
+            const char *make;
         } cases[] = {
-            {"layers.tif", fixtures::tiffWithTag(40, 30, 37724, 24 << 20)},
-            {"xmp-box.png", jp2},  // a JPEG 2000 file reached by its content
+            {"layers.tif", fixtures::tiffWithTag(40, 30, 37724, 24 << 20), ""},
+            {"xmp-box.png", jp2, ""},  // a JPEG 2000 file reached by its content
+            {"pages.tif", multiPageTiff(40, 30, 3, 2000, 2000), "Canon"},  // 12 MB a later page
         };
         for (const auto &c : cases) {
             const QString file = path(QString::fromLatin1(c.name));
@@ -328,11 +402,16 @@ private slots:
             QVERIFY2(ok, qPrintable(info.strError));
             QCOMPARE(info.strError, QString());
             QCOMPARE(info.aValues[2], QStringLiteral("40 x 30"));
-            QVERIFY(dlg.Image().IsValid());
+            QCOMPARE(info.aValues[3], QString::fromLatin1(c.make));
+            uint8_t rgb[3];
+            fixtures::pattern(39, 29, 40, 30, rgb);
+            QCOMPARE(shownPixel(dlg.Image(), 39, 29), QColor(rgb[0], rgb[1], rgb[2]));
             if (peak >= 0)
                 QVERIFY2(peak < (8ll << 20), qPrintable(QStringLiteral("%1: %2").arg(c.name).arg(peak)));
             QCOMPARE(fixtures::readFile(file), c.bytes);  // the file itself is as it was
         }
+        if (!fixtures::kHeapMeasured)
+            QSKIP(fixtures::kHeapNotMeasured);
     }
 
     void pngNamedJpg()
@@ -463,6 +542,21 @@ private slots:
         QVERIFY(kit.Decode(reinterpret_cast<const uint8_t *>(dngBytes.constData()), uint32_t(dngBytes.size()),
                            CXIMAGE_FORMAT_RAW));
         QCOMPARE(QSize(int(kit.GetWidth()), int(kit.GetHeight())), QSize(64, 48));
+
+        // Sensor data larger than the pixel limit (lowered here to 2 MiB; 1200 x 900 samples of two
+        // bytes) is developed at half size, as the full size would not fit: the limit bounds the
+        // picture, not the data it comes from.
+        struct Restore {
+            ~Restore() { CxImage::SetMaxMemory(0); }
+        } restore;
+        CxImage::SetMaxMemory(2 << 20);
+        const QString large = path("large.dng");
+        QVERIFY(vf::writeFile(large, vf::dng(1200, 900, 30000)));
+        info = request(large, 1000, 1000);
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        QCOMPARE(info.strError, QString());
+        QCOMPARE(dlg.Image().GetType(), uint32_t(CXIMAGE_FORMAT_RAW));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(600, 450));
     }
 
     // A load refused after a raw preview with a profile was decoded leaves no profile block behind.
@@ -489,10 +583,10 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<int>("orientation");
         QTest::addColumn<int>("turn");  // 0 none, 1 clockwise, -1 counter-clockwise
-        for (const char *format : {"jpg", "tif"})
+        for (const QString &format : {QStringLiteral("jpg"), QStringLiteral("tif")})
             for (int o = 1; o <= 8; ++o)
-                QTest::addRow("%s orientation %d", format, o) << QString::fromLatin1(format) << o
-                                                              << (o == 6 ? 1 : o == 8 ? -1 : 0);
+                QTest::newRow(qPrintable(QStringLiteral("%1 orientation %2").arg(format).arg(o)))
+                    << format << o << (o == 6 ? 1 : o == 8 ? -1 : 0);
     }
     void orientations()
     {
