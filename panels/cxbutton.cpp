@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QPointer>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -109,8 +110,10 @@ int ButtonIndexAt(const QList<CXButton *> &buttons, const QPoint &globalPos)
 
 int RunButtonPopup(QMenu *menu, CXButton *button)
 {
+    // The menu's loop may see its bar, and the menu with it, go.
+    const QPointer<QMenu> guard(menu);
     const QAction *chosen = menu->exec(button->mapToGlobal(QPoint(0, button->height())));
-    const int command = chosen ? chosen->data().toInt() : 0;
-    delete menu;
+    const int command = guard && chosen ? chosen->data().toInt() : 0;
+    delete guard.data();
     return command;
 }

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
 
 CXNavBar::CXNavBar(QWidget *parent)
@@ -156,13 +157,19 @@ void CXNavBar::OnRButtonUp(const QPoint &globalPos)
     if (i < 0)
         return;
     m_strRightClickPath = Target(i);
-    if (const int command = RunButtonPopup(BuildPopup(), m_Buttons[i]))
+    // The popup runs a loop of its own: a refresh may rebuild the buttons meanwhile, which leaves
+    // the right-clicked target as it is, and the panel may go with the bar.
+    const QPointer<CXNavBar> self(this);
+    const int command = RunButtonPopup(BuildPopup(), m_Buttons[i]);
+    if (self && command)
         OnButton(command);
 }
 
 void CXNavBar::mouseReleaseEvent(QMouseEvent *event)
 {
+    const QPointer<CXNavBar> self(this);
     if (event->button() == Qt::RightButton)
         OnRButtonUp(event->globalPosition().toPoint());
-    QWidget::mouseReleaseEvent(event);
+    if (self)
+        QWidget::mouseReleaseEvent(event);
 }

@@ -16,16 +16,19 @@
 #include "platform/launcher.h"
 #include "platform/volumes.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFontInfo>
 #include <QIcon>
 #include <QImage>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QTimer>
 #include <QToolTip>
 
 #include <climits>
@@ -318,6 +321,26 @@ private slots:
 
         bar->m_strRightClickPath = path("two/a/");
         bar->OnButton(CXNavBar::ID_PATH_COPY_CLIP);
+        QCOMPARE(QGuiApplication::clipboard()->text(), path("two/a/"));
+
+        // A right click's popup opens below its button; a refresh that rebuilds the buttons while it
+        // is open leaves "Copy Clip" to the folder of the button that was right-clicked.
+        panelfixture::useVolumes({path("one"), path("two")});
+        panel.GoToPath(path("two/a/b/"));
+        QGuiApplication::clipboard()->clear();
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            seen = true;
+            QCOMPARE(menu->pos(), bar->m_Buttons[1]->mapToGlobal(QPoint(0, bar->m_Buttons[1]->height())));
+            panel.GoToPath(path("two/"));
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::mouseClick(bar->m_Buttons[1], Qt::RightButton, {}, QPoint(3, 3));
+        QVERIFY(seen);
+        QCOMPARE(bar->m_nButtons, 1);
         QCOMPARE(QGuiApplication::clipboard()->text(), path("two/a/"));
     }
 
