@@ -2,9 +2,11 @@
 
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
+#include <qdrawutil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +25,15 @@ CXButton::CXButton(const QString &caption, int id, QWidget *bar)
     show();
 }
 
-void CXButton::SetTextColors(const QColor &normal, const QColor &hover)
+void CXButton::SetOwnFace(const QColor &face, const QColor &normalText, const QColor &hoverText)
 {
-    setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 0px; } QToolButton:hover, QToolButton:pressed { color: %2; }")
-                      .arg(normal.name(), hover.name()));
+    // Drawn here rather than given to the style in a palette or a style sheet: some styles draw a
+    // hover face of their own whatever the palette says, and a style sheet of its own would take
+    // the button's font from the application at the next change of style.
+    m_Face = face;
+    m_NormalText = normalText;
+    m_HoverText = hoverText;
+    update();
 }
 
 namespace {
@@ -59,8 +66,26 @@ QString CXButton::ShownCaption(bool *withIcon) const
     return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, room));
 }
 
+void CXButton::PaintOwnFace()
+{
+    QPainter painter(this);
+    const QRect r = rect();
+    painter.fillRect(r, m_Face);
+    const bool down = isDown();
+    const bool hot = isEnabled() && (down || underMouse());
+    if (hot)
+        qDrawShadePanel(&painter, r, QPalette(m_Face), down, 1);
+    painter.setFont(font());
+    painter.setPen(hot ? m_HoverText : m_NormalText);
+    painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
 void CXButton::paintEvent(QPaintEvent *event)
 {
+    if (m_Face.isValid()) {
+        PaintOwnFace();
+        return;
+    }
     if (!m_bElide) {
         QToolButton::paintEvent(event);
         return;

@@ -11,9 +11,10 @@ packages=(
 )
 if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   # Tests add a real X server, a key driver, the reference tools of the benchmarks, clang for fuzzing,
-  # and the validators of the installed desktop entry, metainfo file and manual page.
+  # the validators of the installed desktop entry, metainfo file and manual page, and a dark desktop
+  # style that the look tests run under once more.
   packages+=(xvfb xauth xdotool x11-utils libjpeg-turbo-progs rsync clang libclang-rt-14-dev llvm
-             appstream desktop-file-utils groff-base)
+             appstream desktop-file-utils groff-base adwaita-qt6)
 fi
 if [ "${1:-}" = "--bench" ]; then
   # The benchmarks alone add ImageMagick, the reference of the large-picture benchmark.

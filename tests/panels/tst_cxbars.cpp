@@ -23,6 +23,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QStyle>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QTemporaryDir>
@@ -342,6 +343,46 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(bar->m_nButtons, 1);
         QCOMPARE(QGuiApplication::clipboard()->text(), path("two/a/"));
+    }
+
+    // A desktop that changes its style while the program runs leaves the path buttons in the bar's
+    // font, each as wide as its caption in that font and placed side by side.
+    void pathBarKeepsItsFontAcrossStyleChanges()
+    {
+        CxxDialog panel;
+        panel.resize(600, 400);
+        panel.show();
+        CXNavBar *bar = panel.m_pNavBar;
+        bar->SetPath(QStringLiteral("/usr/share/doc/"));
+        QCOMPARE(QFontInfo(bar->font()).family(), QStringLiteral("Liberation Mono"));
+        const auto placedInTheBarsFont = [&] {
+            QStringList faults;
+            const QFont font = bar->font();
+            const QFontMetrics fm(font);
+            int x = 4;
+            for (const CXButton *b : std::as_const(bar->m_Buttons)) {
+                if (QFontInfo(b->font()).family() != QFontInfo(font).family() || b->font().pixelSize() != font.pixelSize())
+                    faults << b->text() + QStringLiteral(" in ") + QFontInfo(b->font()).family();
+                if (b->geometry() != QRect(x, 2, fm.horizontalAdvance(b->text()) + 3, 20))
+                    faults << b->text() + QStringLiteral(" at %1 %2").arg(b->x()).arg(b->width());
+                x = b->geometry().right() + 1;
+            }
+            return faults.join(u'\n');
+        };
+        QCOMPARE(placedInTheBarsFont(), QString());
+        const QString original = QApplication::style()->name();
+        for (const QString &style : {QStringLiteral("Windows"), original}) {
+            QApplication::setStyle(style);
+            QApplication::processEvents();
+            QCOMPARE(QApplication::style()->name().toLower(), style.toLower());
+            QCOMPARE(placedInTheBarsFont(), QString());
+        }
+        QCOMPARE(QFontInfo(bar->font()).family(), QStringLiteral("Liberation Mono"));
+        // The bar's own font changes: the buttons take it and their widths in it.
+        QFont larger = bar->font();
+        larger.setPixelSize(larger.pixelSize() * 3 / 2);
+        bar->setFont(larger);
+        QCOMPARE(placedInTheBarsFont(), QString());
     }
 
     // A deep path costs the bar work in its length: targets are not copied for each button, and
