@@ -40,7 +40,8 @@ namespace {
 
 // The room a caption keeps from the button's edges, and the gap after its icon. Our own, not the
 // style's: a style's padding would leave a 40-pixel button no room for an icon and a short name.
-constexpr int kCaptionMargin = 2;
+// The styles frame a button under the mouse 2 pixels deep; the caption keeps 2 more clear of it.
+constexpr int kCaptionMargin = 4;
 constexpr int kIconGap = 2;
 
 } // namespace

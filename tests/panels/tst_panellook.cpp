@@ -489,6 +489,70 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
+    // A drive button under the mouse is framed by the style; its caption keeps clear of the frame
+    // by at least a pixel of the face inside it, also a caption that makes its button wider than 40.
+    void driveCaptionsKeepClearOfTheHoverFrame()
+    {
+        QVERIFY(fixture::makeDir(m_Tree.path("c")));
+        QVERIFY(fixture::makeDir(m_Tree.path("STICK")));
+        panelfixture::useVolumes({m_Tree.path("c"), m_Tree.path("vol1"), m_Tree.path("STICK")});
+        QWidget frame;
+        frame.resize(500, 300);
+        auto *panel = new CxxDialog(&frame);
+        panel->setGeometry(0, 0, 500, 300);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        CXDriveBar *bar = panel->m_pDriveBar;
+        QCOMPARE(bar->ButtonCount(), 3);
+        // A caption and a picture of colours found nowhere else.
+        const QColor ink(0, 255, 0);
+        QPixmap picture(16, 16);
+        picture.fill(QColor(255, 0, 255));
+        QStringList faults;
+        for (int i = 0; i < bar->ButtonCount(); ++i) {
+            CXButton *button = bar->Button(i);
+            QPalette p = button->palette();
+            p.setColor(QPalette::ButtonText, ink);
+            button->setPalette(p);
+            button->setIcon(QIcon(picture));
+            // Through the window, as a user's mouse comes; some styles fade the frame in.
+            QTest::mouseMove(frame.windowHandle(), button->mapTo(&frame, button->rect().center()));
+            QTRY_VERIFY(button->underMouse());
+            QImage last;
+            const auto steady = [&] {
+                const QImage now = button->grab().toImage();
+                const bool same = now == last;
+                last = now;
+                return same;
+            };
+            QTRY_VERIFY(steady());
+            const qreal ratio = last.devicePixelRatio();
+            // The frame is what lies, in a row above the caption, between the right edge and the
+            // first three pixels alike: the face inside it.
+            const int row = int(6 * ratio);
+            int face = last.width() - 1;
+            while (face >= 2 && !(last.pixel(face, row) == last.pixel(face - 1, row) && last.pixel(face, row) == last.pixel(face - 2, row)))
+                --face;
+            int inkRight = -1;
+            for (int y = 0; y < last.height(); ++y)
+                for (int x = 0; x < last.width(); ++x)
+                    if (last.pixelColor(x, y) == ink)
+                        inkRight = std::max(inkRight, x);
+            if (face == last.width() - 1)
+                faults << QStringLiteral("%1: no frame under the mouse").arg(button->text());
+            else if (inkRight < 0 || inkRight > face - ratio)
+                faults << QStringLiteral("%1: caption to pixel %2, the frame from pixel %3 of %4")
+                              .arg(button->text())
+                              .arg(inkRight)
+                              .arg(face + 1)
+                              .arg(last.width());
+            if (button->text().size() == 1 && button->width() != 40)
+                faults << QStringLiteral("%1: %2 pixels wide").arg(button->text()).arg(button->width());
+        }
+        panelfixture::useVolumes({m_Tree.path("vol1")});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
     void twoPanels()
     {
         QVERIFY(fixture::makeDir(m_Tree.path("vol2")));
