@@ -45,6 +45,16 @@ class tst_CXBars : public QObject
     std::unique_ptr<fixture::TempTree> m_Tree;
     QTemporaryDir m_Desktop;
     QString path(const QString &name = QString()) const { return m_Tree->path(name); }
+    // Volumes that are folders of these names in the tree.
+    void useVolumesNamed(const QStringList &names)
+    {
+        for (const QString &name : names)
+            QVERIFY(fixture::makeDir(path(name)));
+        QStringList roots;
+        for (const QString &name : names)
+            roots << path(name);
+        panelfixture::useVolumes(roots);
+    }
 
 private slots:
     void initTestCase()
@@ -158,12 +168,7 @@ private slots:
         const QString over = fits + u'x';
         const QString longLabel = QStringLiteral("Backup of the family photographs 2019");
         const QStringList names = {QStringLiteral("c"), QStringLiteral("vol1"), QStringLiteral("STICK"), fits, over, longLabel};
-        QStringList roots;
-        for (const QString &name : names) {
-            QVERIFY(fixture::makeDir(path(name)));
-            roots << path(name);
-        }
-        panelfixture::useVolumes(roots);
+        useVolumesNamed(names);
         CxxDialog panel;
         panel.resize(700, 300);
         panel.show();
@@ -238,12 +243,7 @@ private slots:
     {
         const QStringList names = {QStringLiteral("Backups"), QStringLiteral("Photos2019"), QStringLiteral("MusicLib"), QStringLiteral("Projects"),
                                    QStringLiteral("ScratchDisk"), QStringLiteral("vol1"), QStringLiteral("STICK"), QStringLiteral("Archive")};
-        QStringList roots;
-        for (const QString &name : names) {
-            QVERIFY(fixture::makeDir(path(name)));
-            roots << path(name);
-        }
-        panelfixture::useVolumes(roots);
+        useVolumesNamed(names);
         CxxDialog panel;
         panel.resize(900, 300);
         panel.show();
