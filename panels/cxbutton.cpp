@@ -2,8 +2,11 @@
 
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QPainter>
+#include <QPointer>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
+#include <qdrawutil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,17 +25,23 @@ CXButton::CXButton(const QString &caption, int id, QWidget *bar)
     show();
 }
 
-void CXButton::SetTextColors(const QColor &normal, const QColor &hover)
+void CXButton::SetOwnFace(const QColor &face, const QColor &normalText, const QColor &hoverText)
 {
-    setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 0px; } QToolButton:hover, QToolButton:pressed { color: %2; }")
-                      .arg(normal.name(), hover.name()));
+    // Drawn here rather than given to the style in a palette or a style sheet: some styles draw a
+    // hover face of their own whatever the palette says, and a style sheet of its own would take
+    // the button's font from the application at the next change of style.
+    m_Face = face;
+    m_NormalText = normalText;
+    m_HoverText = hoverText;
+    update();
 }
 
 namespace {
 
 // The room a caption keeps from the button's edges, and the gap after its icon. Our own, not the
 // style's: a style's padding would leave a 40-pixel button no room for an icon and a short name.
-constexpr int kCaptionMargin = 2;
+// The styles frame a button under the mouse 2 pixels deep; the caption keeps 2 more clear of it.
+constexpr int kCaptionMargin = 4;
 constexpr int kIconGap = 2;
 
 } // namespace
@@ -58,8 +67,26 @@ QString CXButton::ShownCaption(bool *withIcon) const
     return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, room));
 }
 
+void CXButton::PaintOwnFace()
+{
+    QPainter painter(this);
+    const QRect r = rect();
+    painter.fillRect(r, m_Face);
+    const bool down = isDown();
+    const bool hot = isEnabled() && (down || underMouse());
+    if (hot)
+        qDrawShadePanel(&painter, r, QPalette(m_Face), down, 1);
+    painter.setFont(font());
+    painter.setPen(hot ? m_HoverText : m_NormalText);
+    painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
 void CXButton::paintEvent(QPaintEvent *event)
 {
+    if (m_Face.isValid()) {
+        PaintOwnFace();
+        return;
+    }
     if (!m_bElide) {
         QToolButton::paintEvent(event);
         return;
@@ -109,8 +136,10 @@ int ButtonIndexAt(const QList<CXButton *> &buttons, const QPoint &globalPos)
 
 int RunButtonPopup(QMenu *menu, CXButton *button)
 {
+    // The menu's loop may see its bar, and the menu with it, go.
+    const QPointer<QMenu> guard(menu);
     const QAction *chosen = menu->exec(button->mapToGlobal(QPoint(0, button->height())));
-    const int command = chosen ? chosen->data().toInt() : 0;
-    delete menu;
+    const int command = guard && chosen ? chosen->data().toInt() : 0;
+    delete guard.data();
     return command;
 }

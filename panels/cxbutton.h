@@ -15,8 +15,12 @@ public:
     CXButton(const QString &caption, int id, QWidget *bar);
 
     int Id() const { return m_nId; }
-    // Text colours of the normal state and of the state under the mouse or pressed.
-    void SetTextColors(const QColor &normal, const QColor &hover);
+    // The button draws its face itself, in this colour whatever the style, with its caption centred
+    // in the first text colour, and under the mouse or pressed in the second, inside a flat border
+    // of the face's own shades (raised, or sunken while pressed). The caption is drawn in the
+    // button's font, which it takes from its bar.
+    void SetOwnFace(const QColor &face, const QColor &normalText, const QColor &hoverText);
+    QColor OwnFace() const { return m_Face; }
     void SetTooltipText(const QString &text);
     // The icon and the caption beside it are placed by the button itself, within margins of its
     // own; a caption wider than the room the icon leaves is shortened with an ellipsis instead of
@@ -33,8 +37,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void PaintOwnFace();
+
     int m_nId;
     bool m_bElide = false;
+    // Invalid while the style draws the face.
+    QColor m_Face;
+    QColor m_NormalText;
+    QColor m_HoverText;
 };
 
 // The index of the button under a screen point, or -1.

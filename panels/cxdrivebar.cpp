@@ -8,13 +8,16 @@
 #include "platform/launcher.h"
 #include "platform/volumes.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QIcon>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 CXDriveBar::CXDriveBar(QWidget *parent)
     : CXToolBar(parent)
@@ -123,20 +126,47 @@ QMenu *CXDriveBar::BuildPopup()
     return menu;
 }
 
+bool CXDriveBar::RebuildAfterPopup()
+{
+    if (m_bPopupOpen)
+        m_bRebuildWanted = true;
+    return m_bPopupOpen;
+}
+
 void CXDriveBar::OnRButtonUp(const QPoint &globalPos)
 {
     const int i = ButtonIndexAt(m_Buttons, globalPos);
     if (i < 0)
         return;
     m_strRightClickDrive = m_Roots.value(i);
-    if (const int command = RunButtonPopup(BuildPopup(), m_Buttons[i]))
+    // The popup runs a loop of its own, in which anything may happen to the panel.
+    const QPointer<CXDriveBar> self(this);
+    m_bPopupOpen = true;
+    const int command = RunButtonPopup(BuildPopup(), m_Buttons[i]);
+    if (!self)
+        return;
+    m_bPopupOpen = false;
+    const bool volumesChanged = std::exchange(m_bRebuildWanted, false);
+    // After a change of volumes the choice is still for the volume that was right-clicked, and for
+    // nothing once that volume is gone.
+    const auto listed = [](const QString &root) {
+        const QList<platform::Volume> now = platform::volumes();
+        return std::any_of(now.cbegin(), now.cend(), [&root](const platform::Volume &v) { return v.root == root; });
+    };
+    if (command && (!volumesChanged || listed(m_strRightClickDrive)))
         OnButton(command);
+    // Queued: the bar is still on the stack of the right click that opened the popup.
+    if (volumesChanged)
+        if (auto *panel = qobject_cast<CxxDialog *>(parentWidget()))
+            QMetaObject::invokeMethod(panel, [panel] { panel->CreateDriveBar(); }, Qt::QueuedConnection);
 }
 
 void CXDriveBar::mouseReleaseEvent(QMouseEvent *event)
 {
     // A button passes the right click on to its bar.
+    const QPointer<CXDriveBar> self(this);
     if (event->button() == Qt::RightButton)
         OnRButtonUp(event->globalPosition().toPoint());
-    CXToolBar::mouseReleaseEvent(event);
+    if (self)
+        CXToolBar::mouseReleaseEvent(event);
 }

@@ -29,6 +29,10 @@ public:
     void OnRButtonUp(const QPoint &globalPos);
     // The popup of a right click, built for the tests and for OnRButtonUp; the caller owns it.
     QMenu *BuildPopup();
+    // The panel asks before it replaces the bar. While the bar's popup is open the bar stays, for the
+    // popup is its own: TRUE, and the bar asks the panel for its rebuild once the popup has closed
+    // and its choice has run.
+    bool RebuildAfterPopup();
 
     // The volume roots, parallel to the buttons.
     QStringList m_Roots;
@@ -37,4 +41,8 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_bPopupOpen = false;
+    bool m_bRebuildWanted = false;
 };

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
 
 CXNavBar::CXNavBar(QWidget *parent)
@@ -35,12 +36,8 @@ QColor CXNavBar::Face() const
 
 void CXNavBar::GiveFace(CXButton *button) const
 {
-    // The face a button is drawn with under the mouse, and the bar's behind the others; its text
-    // colours stay its own.
-    QPalette p = button->palette();
-    p.setColor(QPalette::Window, Face());
-    p.setColor(QPalette::Button, Face());
-    button->setPalette(p);
+    // Each button is drawn on the bar's face, also under the mouse, in every style.
+    button->SetOwnFace(Face(), PathTextColor(), PathHoverTextColor());
 }
 
 void CXNavBar::paintEvent(QPaintEvent *)
@@ -50,13 +47,26 @@ void CXNavBar::paintEvent(QPaintEvent *)
 
 void CXNavBar::changeEvent(QEvent *event)
 {
-    // A desktop that changes its colours or its style may call for the other face.
+    // A desktop that changes its colours or its style may call for the other face; a new font
+    // makes each button as wide as its caption in it.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         for (CXButton *button : std::as_const(m_Buttons))
             GiveFace(button);
         update();
+    } else if (event->type() == QEvent::FontChange) {
+        m_nNextX = 4;
+        for (CXButton *button : std::as_const(m_Buttons))
+            Place(button);
     }
     QWidget::changeEvent(event);
+}
+
+void CXNavBar::Place(CXButton *button)
+{
+    // 3 pixels wider than its caption, so that the buttons touch.
+    const int width = QFontMetrics(font()).horizontalAdvance(button->text());
+    button->setGeometry(m_nNextX, 2, width + 3, 20);
+    m_nNextX += width + 3;
 }
 
 CXNavBar::~CXNavBar()
@@ -93,10 +103,7 @@ bool CXNavBar::SetPath(const QString &path)
 bool CXNavBar::AddButton(int id, const QString &caption, qsizetype targetEnd)
 {
     auto *button = new CXButton(caption, id, this);
-    const int width = QFontMetrics(font()).horizontalAdvance(caption);
-    button->setGeometry(m_nNextX, 2, width + 3, 20);
-    m_nNextX += width + 3;
-    button->SetTextColors(PathTextColor(), PathHoverTextColor());
+    Place(button);
     GiveFace(button);
     button->installEventFilter(this);
     connect(button, &CXButton::clicked, this, [this, id] { OnButton(id); });
@@ -156,13 +163,19 @@ void CXNavBar::OnRButtonUp(const QPoint &globalPos)
     if (i < 0)
         return;
     m_strRightClickPath = Target(i);
-    if (const int command = RunButtonPopup(BuildPopup(), m_Buttons[i]))
+    // The popup runs a loop of its own: a refresh may rebuild the buttons meanwhile, which leaves
+    // the right-clicked target as it is, and the panel may go with the bar.
+    const QPointer<CXNavBar> self(this);
+    const int command = RunButtonPopup(BuildPopup(), m_Buttons[i]);
+    if (self && command)
         OnButton(command);
 }
 
 void CXNavBar::mouseReleaseEvent(QMouseEvent *event)
 {
+    const QPointer<CXNavBar> self(this);
     if (event->button() == Qt::RightButton)
         OnRButtonUp(event->globalPosition().toPoint());
-    QWidget::mouseReleaseEvent(event);
+    if (self)
+        QWidget::mouseReleaseEvent(event);
 }

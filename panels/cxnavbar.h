@@ -54,4 +54,6 @@ protected:
 
 private:
     void GiveFace(CXButton *button) const;
+    // Puts the button at the next left edge and moves that past it.
+    void Place(CXButton *button);
 };

@@ -1,8 +1,10 @@
 #include "panels/cxsplitter.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRubberBand>
 
 CXSplitter::CXSplitter(QWidget *parent)
     : QSplitter(Qt::Horizontal, parent)
@@ -74,7 +76,25 @@ void CXSplitter::keyPressEvent(QKeyEvent *event)
 void CXSplitter::CancelTracking()
 {
     m_bCancelled = true;
+    // The tracker is deleted later; a modal loop that runs meanwhile may keep it long on the screen.
     setRubberBand(-1);
+    if (auto *tracker = findChild<QRubberBand *>(QString(), Qt::FindDirectChildrenOnly))
+        tracker->hide();
+}
+
+void CXSplitter::focusOutEvent(QFocusEvent *event)
+{
+    // The splitter has the focus from the press on the bar to the release. A window that takes it
+    // meanwhile (a confirmation the keys asked for, a popup menu) takes the mouse as well, and the
+    // release goes there: the drag ends now, as Escape ends it, and the bar forgets its press.
+    if (m_pTracked && !m_bCancelled) {
+        CancelTracking();
+        const QPoint at = QCursor::pos();
+        QMouseEvent release(QEvent::MouseButtonRelease, m_pTracked->mapFromGlobal(at), at, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        EndCancelledTracking(m_pTracked, &release);
+    }
+    QSplitter::focusOutEvent(event);
 }
 
 void CXSplitter::EndCancelledTracking(QSplitterHandle *handle, QEvent *release)

@@ -1,7 +1,8 @@
 // CXSplitter: the splitter between the folder tree (left) and the file list (right) of a panel. The
 // pane with the keyboard focus is the active pane; there is no frame window to ask. Dragging the bar
 // between the panes draws a tracker, and the panes take the new sizes at the release; Escape during
-// the drag puts the tracker away and leaves the panes as they were.
+// the drag, or another window that takes the mouse, puts the tracker away and leaves the panes as
+// they were.
 #pragma once
 
 #include <QPointer>
@@ -23,6 +24,7 @@ protected:
     QSplitterHandle *createHandle() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     // A press on the bar starts tracking: the bar keeps the mouse until the release (the toolkit's
@@ -30,7 +32,8 @@ private:
     void StartTracking(QSplitterHandle *handle);
     // Escape: the tracker goes; the rest of the drag moves nothing.
     void CancelTracking();
-    // The release that ends a cancelled drag: the bar forgets its press and lays nothing out.
+    // The release that ends a cancelled drag, the bar's own or one made for it when it will get
+    // none: the bar forgets its press and lays nothing out.
     void EndCancelledTracking(QSplitterHandle *handle, QEvent *release);
 
     // The bar being dragged, from the press to the release, and whether Escape ended the drag.

@@ -47,11 +47,39 @@ int CXToolBar::MaxButtonWidth() const
 
 void CXToolBar::PlaceButtons()
 {
+    // Each button as wide as its caption wants, within 40 pixels and the widest. A row that does
+    // not fit the bar so has its widest buttons shortened to one width, the largest that lets the
+    // row fit but never below 40 pixels, so that every volume stays in reach; only a row of
+    // 40-pixel buttons runs on past the bar's edge.
     const int most = MaxButtonWidth();
-    int x = m_rcArea.left() + 1;
-    for (CXButton *button : std::as_const(m_Buttons)) {
-        const int width = std::clamp(button->NeededWidth(), kButtonWidth, most);
-        button->setGeometry(x, m_rcArea.top() + 1, width, kButtonHeight);
+    QList<int> wanted;
+    wanted.reserve(m_Buttons.size());
+    for (const CXButton *button : std::as_const(m_Buttons))
+        wanted << std::clamp(button->NeededWidth(), kButtonWidth, most);
+    const int left = m_rcArea.left() + 1;
+    const auto rowWidth = [&wanted](int cap) {
+        int sum = 0;
+        for (const int w : std::as_const(wanted))
+            sum += std::min(w, cap);
+        return sum;
+    };
+    const int room = width() - left;
+    int cap = most;
+    if (rowWidth(cap) > room) {
+        int low = kButtonWidth, high = most;
+        while (low < high) {
+            const int middle = (low + high + 1) / 2;
+            if (rowWidth(middle) <= room)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        cap = low;
+    }
+    int x = left;
+    for (qsizetype i = 0; i < m_Buttons.size(); ++i) {
+        const int width = std::min(wanted[i], cap);
+        m_Buttons[i]->setGeometry(x, m_rcArea.top() + 1, width, kButtonHeight);
         x += width;
     }
 }
@@ -62,6 +90,13 @@ void CXToolBar::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange)
         PlaceButtons();
     QWidget::changeEvent(event);
+}
+
+void CXToolBar::resizeEvent(QResizeEvent *event)
+{
+    // And the room the bar has.
+    QWidget::resizeEvent(event);
+    PlaceButtons();
 }
 
 QString CXToolBar::GetButtonText(int index) const

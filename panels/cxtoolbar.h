@@ -16,7 +16,8 @@ public:
     ~CXToolBar() override;
 
     // A button is 40 pixels wide, as a drive letter with its picture needs, or wider when its
-    // caption needs more, up to the width of kCaptionChars average characters beside the picture.
+    // caption needs more, up to the width of kCaptionChars average characters beside the picture;
+    // narrower, down to 40 pixels, while the bar has no room for the row at those widths.
     static constexpr int kButtonWidth = 40;
     static constexpr int kButtonHeight = 30;
     static constexpr int kIconSize = 16;
@@ -40,8 +41,10 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Puts the buttons side by side with no gap from x 1 of the area, each as wide as it needs.
+    // Puts the buttons side by side with no gap from x 1 of the area, each as wide as it needs
+    // and the bar's width allows.
     void PlaceButtons();
 };

@@ -198,6 +198,8 @@ void CxxDialog::OnSize(int cx, int cy)
 
 bool CxxDialog::CreateDriveBar()
 {
+    if (m_pDriveBar && m_pDriveBar->RebuildAfterPopup())
+        return true;
     delete m_pDriveBar;
     m_pDriveBar = nullptr;
     const QWidget *area = platform::findControl(this, ID_DRIVE_BAR_AREA);

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "app/framelayout.h"
 #include "panels/cpanelkeys.h"
+#include "panels/cxbutton.h"
 #include "panels/cxdrivebar.h"
 #include "panels/cxlistview.h"
 #include "panels/cxtreeview.h"
@@ -20,12 +21,15 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 using platform::WindowPlacement;
 
@@ -138,6 +142,54 @@ private slots:
         QCOMPARE(counts(), qMakePair(2, 2));
         m_frame->OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, 0);
         QCOMPARE(counts(), qMakePair(1, 1));
+        qunsetenv("DOVRANE_VOLUMES");
+    }
+
+    // A volume comes or goes while a drive button's popup is open: the bar that shows the popup
+    // lives on until it closes, its choice acts on the volume that was right-clicked when that is
+    // still there and does nothing when it is gone, and then both bars show the new volumes.
+    void deviceChangeWhileADrivePopupIsOpen_data()
+    {
+        QTest::addColumn<bool>("clickedGoes");
+        QTest::newRow("another volume comes") << false;
+        QTest::newRow("the right-clicked volume goes") << true;
+    }
+    void deviceChangeWhileADrivePopupIsOpen()
+    {
+        QFETCH(bool, clickedGoes);
+        const QString a = m_dir.filePath(QStringLiteral("volA")), b = m_dir.filePath(QStringLiteral("volB"));
+        QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+        qputenv("DOVRANE_VOLUMES", (a + u':' + b).toUtf8());
+        newFrame();
+        showFrame();
+        QList<platform::LaunchRecord> launched;
+        platform::setLaunchHook([&](const platform::LaunchRecord &r) { launched << r; });
+        QPointer<CXDriveBar> bar = g_LeftPanel->m_pDriveBar;
+        QCOMPARE(bar->ButtonCount(), 2);
+        bool seen = false;
+        // The popup runs its own loop; the volumes change in it, and then "Explore" is chosen.
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            seen = true;
+            const QString now = clickedGoes ? a : a + u':' + b + u':' + m_dir.filePath(QStringLiteral("share"));
+            qputenv("DOVRANE_VOLUMES", now.toUtf8());
+            m_frame->OnDeviceChange(clickedGoes ? DBT_DEVICEREMOVECOMPLETE : DBT_DEVICEARRIVAL, 0);
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::mouseClick(bar->Button(1), Qt::RightButton, {}, QPoint(5, 5));
+        QVERIFY(seen);
+        if (clickedGoes) {
+            QVERIFY(launched.isEmpty());
+        } else {
+            QCOMPARE(launched.size(), 1);
+            QCOMPARE(QDir::cleanPath(QUrl(launched[0].arguments.value(0)).toLocalFile()), QDir::cleanPath(b));
+        }
+        const int count = clickedGoes ? 1 : 3;
+        QTRY_COMPARE(g_LeftPanel->m_pDriveBar->ButtonCount(), count);
+        QCOMPARE(g_RightPanel->m_pDriveBar->ButtonCount(), count);
+        QVERIFY(!bar); // the bar that showed the popup has gone its way
         qunsetenv("DOVRANE_VOLUMES");
     }
 

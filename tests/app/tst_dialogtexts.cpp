@@ -151,8 +151,8 @@ void checkBarButton(const CXButton *button, QStringList &faults)
     if (const auto *bar = qobject_cast<const CXDriveBar *>(button->parentWidget())) {
         bool withIcon = false;
         const QString shown = button->ShownCaption(&withIcon);
-        // Margins of 2 pixels, the picture and a gap of 2 pixels after it.
-        const int room = button->width() - 2 - 2 - button->iconSize().width() - 2;
+        // What the button's margins and its picture with the gap after it leave.
+        const int room = button->width() - CXButton::WidthFor(0, button->iconSize());
         const bool whole = shown == button->text();
         if (!withIcon || fm.horizontalAdvance(shown) > room || (!whole && button->width() != bar->MaxButtonWidth())
             || (!whole && !shown.endsWith(QChar(0x2026))) || (button->text().size() == 1 && button->width() != 40))
@@ -312,7 +312,7 @@ private slots:
         {
             CXDriveBar bar;
             bar.setFont(FrameFont(FONT_DRIVEBAR));
-            const int room = bar.MaxButtonWidth() - 2 - 2 - CXToolBar::kIconSize - 2;
+            const int room = bar.MaxButtonWidth() - CXButton::WidthFor(0, QSize(CXToolBar::kIconSize, CXToolBar::kIconSize));
             while (QFontMetricsF(bar.font()).horizontalAdvance(widest + u'w') <= room)
                 widest += u'w';
         }

@@ -16,19 +16,25 @@
 #include "platform/launcher.h"
 #include "platform/volumes.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFontInfo>
 #include <QIcon>
 #include <QImage>
+#include <QMenu>
+#include <QStyle>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QTimer>
 #include <QToolTip>
 
 #include <climits>
+#include <cmath>
+#include <numeric>
 #include <condition_variable>
 #include <mutex>
 
@@ -39,6 +45,16 @@ class tst_CXBars : public QObject
     std::unique_ptr<fixture::TempTree> m_Tree;
     QTemporaryDir m_Desktop;
     QString path(const QString &name = QString()) const { return m_Tree->path(name); }
+    // Volumes that are folders of these names in the tree.
+    void useVolumesNamed(const QStringList &names)
+    {
+        for (const QString &name : names)
+            QVERIFY(fixture::makeDir(path(name)));
+        QStringList roots;
+        for (const QString &name : names)
+            roots << path(name);
+        panelfixture::useVolumes(roots);
+    }
 
 private slots:
     void initTestCase()
@@ -132,30 +148,43 @@ private slots:
 
     // Every drive button shows its picture and its caption beside it. A drive letter's button is
     // 40 pixels wide; a longer caption widens its button to show it whole, up to twelve average
-    // characters, beyond which it is shortened with an ellipsis. The buttons still touch, and a
-    // right click anywhere on a wide one is that button's.
+    // characters of the bar's font, beyond which it is shortened with an ellipsis. The buttons still
+    // touch, and a right click anywhere on a wide one is that button's.
     void driveButtonsShowPictureAndCaption()
     {
+        // What a caption's button is to be, reckoned here: the font's average character width as
+        // dialog units take it, the 16-pixel picture, and the room the button keeps around both.
+        const QFont font = FrameFont(FONT_DRIVEBAR);
+        const QFontMetricsF metrics(font);
+        const int average = (QFontMetrics(font).horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+        const int twelve = 12 * average;
+        const int room = CXButton::WidthFor(0, QSize(0, 0));
+        const auto captionWidth = [&](const QString &caption) { return int(std::ceil(metrics.horizontalAdvance(caption))); };
+        const auto wanted = [&](const QString &caption) { return std::max(40, room + 16 + std::min(twelve, captionWidth(caption))); };
+        // The longest caption of twelve average characters' width, and one a character longer.
+        QString fits = QStringLiteral("x");
+        while (captionWidth(fits + u'x') <= twelve)
+            fits += u'x';
+        const QString over = fits + u'x';
         const QString longLabel = QStringLiteral("Backup of the family photographs 2019");
-        for (const QString &name : {QStringLiteral("c"), QStringLiteral("vol1"), QStringLiteral("STICK"), longLabel})
-            QVERIFY(fixture::makeDir(path(name)));
-        panelfixture::useVolumes({path("c"), path("vol1"), path("STICK"), path(longLabel)});
+        const QStringList names = {QStringLiteral("c"), QStringLiteral("vol1"), QStringLiteral("STICK"), fits, over, longLabel};
+        useVolumesNamed(names);
         CxxDialog panel;
         panel.resize(700, 300);
         panel.show();
         CXDriveBar *bar = panel.m_pDriveBar;
-        QCOMPARE(bar->ButtonCount(), 4);
+        QCOMPARE(bar->ButtonCount(), int(names.size()));
         // A picture of one colour found nowhere else, so that its pixels can be counted.
         const QColor mark(255, 0, 255);
         QPixmap picture(16, 16);
         picture.fill(mark);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < bar->ButtonCount(); ++i)
             bar->Button(i)->setIcon(QIcon(picture));
         const QImage shot = bar->grab().toImage();
         const qreal ratio = shot.devicePixelRatio();
         const QColor face = shot.pixelColor(shot.width() - 1, shot.height() - 1); // the bar beyond its buttons
         int nextLeft = 1;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < bar->ButtonCount(); ++i) {
             CXButton *button = bar->Button(i);
             const QString caption = bar->GetButtonText(i);
             const QRect g = button->geometry();
@@ -163,13 +192,14 @@ private slots:
             QCOMPARE(g.height(), 30);
             nextLeft = g.right() + 1;
             const QString shown = button->ShownCaption();
-            if (caption == longLabel) {
-                QCOMPARE(g.width(), bar->MaxButtonWidth());
+            QCOMPARE(g.width(), wanted(caption));
+            if (caption == longLabel || caption == over) {
+                QCOMPARE(g.width(), room + 16 + twelve);
                 QVERIFY(shown.endsWith(QChar(0x2026)) && shown.size() > 3);
             } else {
                 QCOMPARE(shown, caption);
-                QCOMPARE(g.width(), caption.size() == 1 ? 40 : std::max(40, button->NeededWidth()));
-                QVERIFY2(g.width() < bar->MaxButtonWidth(), qPrintable(caption));
+                if (caption.size() == 1)
+                    QCOMPARE(g.width(), 40);
             }
             // The picture whole, and the caption right of it, all inside the button.
             int marked = 0, pictureRight = -1, textLeft = INT_MAX, textRight = -1;
@@ -203,6 +233,61 @@ private slots:
         QVERIFY(bar->Button(1)->width() > before);
         QCOMPARE(bar->Button(2)->x(), bar->Button(1)->geometry().right() + 1);
         QCOMPARE(bar->Button(1)->ShownCaption(), QStringLiteral("vol1"));
+    }
+
+    // Eight volumes of names of middling length in a bar too narrow for all of them at their
+    // widths: the widest are shortened alike, none below 40 pixels, and every button lies whole in
+    // the bar; in a bar too narrow even for 40-pixel buttons they are 40 wide, 40 apart, and run
+    // on past its edge. The bar's width at each resize decides.
+    void driveButtonsFitTheBar()
+    {
+        const QStringList names = {QStringLiteral("Backups"), QStringLiteral("Photos2019"), QStringLiteral("MusicLib"), QStringLiteral("Projects"),
+                                   QStringLiteral("ScratchDisk"), QStringLiteral("vol1"), QStringLiteral("STICK"), QStringLiteral("Archive")};
+        useVolumesNamed(names);
+        CxxDialog panel;
+        panel.resize(900, 300);
+        panel.show();
+        CXDriveBar *bar = panel.m_pDriveBar;
+        QCOMPARE(bar->ButtonCount(), 8);
+        QList<int> whole;
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(bar->Button(i)->ShownCaption(), names[i]);
+            whole << bar->Button(i)->width();
+        }
+        QVERIFY(bar->Button(7)->geometry().right() < bar->width());
+
+        panel.resize(480, 300);
+        QCOMPARE(bar->width(), 478);
+        QVERIFY(std::accumulate(whole.cbegin(), whole.cend(), 0) > bar->width());
+        int shortened = -1; // the one width of the shortened buttons
+        for (int i = 0; i < 8; ++i) {
+            const CXButton *b = bar->Button(i);
+            const QString caption = names[i];
+            QVERIFY2(b->x() == (i ? bar->Button(i - 1)->geometry().right() + 1 : 1), qPrintable(caption));
+            QVERIFY2(b->geometry().right() < bar->width(), qPrintable(caption));
+            QVERIFY2(b->width() >= 40 && b->width() <= whole[i], qPrintable(caption));
+            if (b->width() < whole[i]) {
+                QVERIFY2(shortened < 0 || b->width() == shortened, qPrintable(caption));
+                shortened = b->width();
+                QVERIFY2(b->ShownCaption().endsWith(QChar(0x2026)), qPrintable(caption));
+            } else {
+                QCOMPARE(b->ShownCaption(), caption);
+            }
+        }
+        QVERIFY(shortened > 40);
+        // The short names keep their whole width; the room left over is less than a pixel a button.
+        QCOMPARE(bar->Button(5)->width(), whole[5]);
+        QVERIFY(bar->width() - 1 - bar->Button(7)->geometry().right() < 8);
+        // A right click on a shortened button is still that button's.
+        const CXButton *last = bar->Button(7);
+        QCOMPARE(ButtonIndexAt(bar->m_Buttons, last->mapToGlobal(QPoint(last->width() - 1, 15))), 7);
+
+        panel.resize(250, 300);
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(bar->Button(i)->geometry(), QRect(1 + 40 * i, 1, 40, 30));
+        panel.resize(900, 300);
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(bar->Button(i)->width(), whole[i]);
     }
 
     // A volume's button shows the desktop icon theme's picture of its kind, the most fitting name
@@ -319,6 +404,66 @@ private slots:
         bar->m_strRightClickPath = path("two/a/");
         bar->OnButton(CXNavBar::ID_PATH_COPY_CLIP);
         QCOMPARE(QGuiApplication::clipboard()->text(), path("two/a/"));
+
+        // A right click's popup opens below its button; a refresh that rebuilds the buttons while it
+        // is open leaves "Copy Clip" to the folder of the button that was right-clicked.
+        panelfixture::useVolumes({path("one"), path("two")});
+        panel.GoToPath(path("two/a/b/"));
+        QGuiApplication::clipboard()->clear();
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            seen = true;
+            QCOMPARE(menu->pos(), bar->m_Buttons[1]->mapToGlobal(QPoint(0, bar->m_Buttons[1]->height())));
+            panel.GoToPath(path("two/"));
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::mouseClick(bar->m_Buttons[1], Qt::RightButton, {}, QPoint(3, 3));
+        QVERIFY(seen);
+        QCOMPARE(bar->m_nButtons, 1);
+        QCOMPARE(QGuiApplication::clipboard()->text(), path("two/a/"));
+    }
+
+    // A desktop that changes its style while the program runs leaves the path buttons in the bar's
+    // font, each as wide as its caption in that font and placed side by side.
+    void pathBarKeepsItsFontAcrossStyleChanges()
+    {
+        CxxDialog panel;
+        panel.resize(600, 400);
+        panel.show();
+        CXNavBar *bar = panel.m_pNavBar;
+        bar->SetPath(QStringLiteral("/usr/share/doc/"));
+        QCOMPARE(QFontInfo(bar->font()).family(), QStringLiteral("Liberation Mono"));
+        const auto placedInTheBarsFont = [&] {
+            QStringList faults;
+            const QFont font = bar->font();
+            const QFontMetrics fm(font);
+            int x = 4;
+            for (const CXButton *b : std::as_const(bar->m_Buttons)) {
+                if (QFontInfo(b->font()).family() != QFontInfo(font).family() || b->font().pixelSize() != font.pixelSize())
+                    faults << b->text() + QStringLiteral(" in ") + QFontInfo(b->font()).family();
+                if (b->geometry() != QRect(x, 2, fm.horizontalAdvance(b->text()) + 3, 20))
+                    faults << b->text() + QStringLiteral(" at %1 %2").arg(b->x()).arg(b->width());
+                x = b->geometry().right() + 1;
+            }
+            return faults.join(u'\n');
+        };
+        QCOMPARE(placedInTheBarsFont(), QString());
+        const QString original = QApplication::style()->name();
+        for (const QString &style : {QStringLiteral("Windows"), original}) {
+            QApplication::setStyle(style);
+            QApplication::processEvents();
+            QCOMPARE(QApplication::style()->name().toLower(), style.toLower());
+            QCOMPARE(placedInTheBarsFont(), QString());
+        }
+        QCOMPARE(QFontInfo(bar->font()).family(), QStringLiteral("Liberation Mono"));
+        // The bar's own font changes: the buttons take it and their widths in it.
+        QFont larger = bar->font();
+        larger.setPixelSize(larger.pixelSize() * 3 / 2);
+        bar->setFont(larger);
+        QCOMPARE(placedInTheBarsFont(), QString());
     }
 
     // A deep path costs the bar work in its length: targets are not copied for each button, and

@@ -17,11 +17,15 @@
 #include "platform/messagebox.h"
 #include "platform/volumes.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QRubberBand>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 using panelfixture::childNames;
@@ -471,6 +475,52 @@ private slots:
         QTest::mouseRelease(window, Qt::LeftButton, {}, overList);
         QCOMPARE(splitter->sizes().value(0), before.value(0) + 80);
         QVERIFY(!tracker().isValid());
+
+        // A window that takes the mouse during a drag (a confirmation the keys asked for, a popup
+        // menu) ends it: the tracker goes at once and nothing is laid out, whether the release comes
+        // to that window or after it closed; the next drag is tracked as ever.
+        for (const bool popup : {false, true}) {
+            // The window a closed dialog stood in front of is the active one again.
+            m_Frame->activateWindow();
+            QTRY_VERIFY(m_Frame->isActiveWindow());
+            const QList<int> now = splitter->sizes();
+            const QPoint at = bar->mapTo(m_Frame.get(), QPoint(bar->width() / 2, bar->height() / 2));
+            const QPoint over = at + QPoint(80, 0);
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTest::mouseMove(window, over);
+            QVERIFY(trackedOn());
+            bool seen = false;
+            QTimer::singleShot(0, this, [&] {
+                QWidget *other = popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+                QVERIFY(other);
+                seen = true;
+                const bool gone = QTest::qWaitFor([&] { return !tracker().isValid(); }, 1000);
+                QTest::mouseRelease(other->windowHandle(), Qt::LeftButton, {}, QPoint(2, 2));
+                other->close();
+                QVERIFY2(gone, "the tracker stays while another window has the mouse");
+            });
+            if (popup) {
+                QMenu menu;
+                menu.addAction(QStringLiteral("Open"));
+                menu.exec(m_Frame->mapToGlobal(over));
+            } else {
+                QDialog confirmation(m_Frame.get());
+                confirmation.setModal(true);
+                confirmation.exec();
+            }
+            QVERIFY(seen);
+            QVERIFY(!tracker().isValid());
+            QTest::mouseMove(window, over + QPoint(20, 0));
+            QTest::mouseClick(window, Qt::LeftButton, {}, over + QPoint(20, 0));
+            QVERIFY(!tracker().isValid());
+            QCOMPARE(splitter->sizes(), now);
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            QTest::mouseMove(window, at + QPoint(-30, 0));
+            QVERIFY(tracker().isValid());
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(-30, 0));
+            QCOMPARE(splitter->sizes().value(0), now.value(0) - 30);
+            QVERIFY(!tracker().isValid());
+        }
     }
 
     // Where OnSize puts the children, at two sizes (a narrow one puts the filter partly outside the

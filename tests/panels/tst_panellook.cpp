@@ -25,6 +25,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -335,11 +336,13 @@ private slots:
     {
         QFETCH(QColor, window);
         const QPalette dark = QApplication::palette();
-        // A desktop whose own selection colours read, as the test's dark one's do.
+        // A desktop whose own selection colours read, as the test's dark one's do, and whose
+        // buttons are another shade in a window that is not the active one.
         const auto desktopOf = [](const QColor &face) {
             QPalette desktop(face, face);
             desktop.setColor(QPalette::Highlight, QColor(0x1a, 0x5f, 0xb4));
             desktop.setColor(QPalette::HighlightedText, Qt::white);
+            desktop.setColor(QPalette::Inactive, QPalette::Button, face.darker(110));
             return desktop;
         };
         const QPalette desktop = window.isValid() ? desktopOf(window) : dark;
@@ -366,12 +369,51 @@ private slots:
         drive->setIcon(QIcon());
         CXButton *path = panel->m_pNavBar->m_Buttons.value(0);
         QVERIFY(path);
+        // The mouse over none of the buttons, until it is put over a path button.
+        QTest::mouseMove(frame.windowHandle(), status->mapTo(&frame, QPoint(status->width() - 2, status->height() - 2)));
+        QTRY_VERIFY(!drive->underMouse());
+        QStringList faults;
+        // The faces the bars' texts are drawn on, as painted: the status line's beside its panes,
+        // the drive bar's beyond its buttons, the path bar's beyond its buttons and on a button
+        // under the mouse, inside its border. They do not change with the window's activation.
+        QList<QColor> activeFaces;
         const auto bars = [&](const QString &state) {
             const QImage line = status->grab().toImage();
+            const QImage driveBar = panel->m_pDriveBar->grab().toImage();
+            const QImage pathBar = panel->m_pNavBar->grab().toImage();
             texts << ShownText{QStringLiteral("status line, free space") + state, line, status->PaneRect(1).adjusted(2, 2, -2, -2)}
                   << ShownText{QStringLiteral("status line, folder total") + state, line, status->PaneRect(2).adjusted(2, 2, -2, -2)}
-                  << ShownText{QStringLiteral("drive button") + state, panel->m_pDriveBar->grab().toImage(), drive->geometry().adjusted(2, 2, -2, -2)}
-                  << ShownText{QStringLiteral("path button") + state, panel->m_pNavBar->grab().toImage(), path->geometry()};
+                  << ShownText{QStringLiteral("drive button") + state, driveBar, drive->geometry().adjusted(2, 2, -2, -2)}
+                  << ShownText{QStringLiteral("path button") + state, pathBar, path->geometry()};
+            // Through the window, as a user's mouse comes: other windows lie over the same place.
+            QTest::mouseMove(frame.windowHandle(), path->mapTo(&frame, path->rect().center()));
+            QTRY_VERIFY(path->underMouse());
+            const Shot hovered(panel->m_pNavBar->grab());
+            QTest::mouseMove(frame.windowHandle(), panel->m_pNavBar->mapTo(&frame, QPoint(panel->m_pNavBar->width() - 2, 2)));
+            QTRY_VERIFY(!path->underMouse());
+            // The red of a passing state reads as large text does.
+            const QRect inside = path->geometry().adjusted(1, 1, -1, -1);
+            const QString hoverFault = unreadable(ShownText{QStringLiteral("path button under the mouse") + state, hovered.image, inside}, 3.0);
+            if (!hoverFault.isEmpty())
+                faults << hoverFault;
+            bool red = false;
+            for (int y = inside.top(); y <= inside.bottom() && !red; ++y)
+                for (int x = inside.left(); x <= inside.right() && !red; ++x)
+                    red = hovered.at(x, y) == PathHoverTextColor();
+            if (!red)
+                faults << QStringLiteral("path button under the mouse%1: no red text").arg(state);
+            const QList<QColor> faces = {Shot(status->grab()).at(0, status->height() / 2),
+                                         Shot(panel->m_pDriveBar->grab()).at(panel->m_pDriveBar->width() - 1, panel->m_pDriveBar->height() / 2),
+                                         hovered.at(panel->m_pNavBar->width() - 1, panel->m_pNavBar->height() / 2), hovered.at(inside.left(), inside.top())};
+            const QStringList names = {QStringLiteral("status line"), QStringLiteral("drive bar"), QStringLiteral("path bar"),
+                                       QStringLiteral("path button under the mouse")};
+            if (faces[3] != faces[2])
+                faults << QStringLiteral("path button under the mouse%1: %2 on a bar of %3").arg(state, faces[3].name(), faces[2].name());
+            if (activeFaces.isEmpty())
+                activeFaces = faces;
+            for (qsizetype i = 0; i < faces.size(); ++i)
+                if (faces[i] != activeFaces[i])
+                    faults << QStringLiteral("%1%2: %3, %4 while the window was active").arg(names[i], state, faces[i].name(), activeFaces[i].name());
         };
         bars(QString());
 
@@ -428,14 +470,9 @@ private slots:
         texts << ShownText{QStringLiteral("list row, window inactive"), list->viewport()->grab().toImage(), nameRect(plainRow)}
               << ShownText{QStringLiteral("tree item, window inactive"), tree->viewport()->grab().toImage(), itemRect(root->child(0))};
 
-        QStringList faults;
         for (const ShownText &t : texts)
             if (const QString fault = unreadable(t, 4.5); !fault.isEmpty())
                 faults << fault;
-        // The path bar's face as its hover text is drawn on it.
-        const QColor pathFace = path->palette().color(QPalette::Button);
-        if (contrast(pathFace, QColor(255, 0, 0)) < 3.0)
-            faults << QStringLiteral("path button under the mouse: red on %1").arg(pathFace.name());
         // The bars' faces are the desktop's as it is now: the drive bar's its button colour, and
         // the path bar's too where its texts read on it.
         const QImage driveBar = panel->m_pDriveBar->grab().toImage();
@@ -447,10 +484,72 @@ private slots:
             faults << QStringLiteral("drive bar: %1 on a desktop whose buttons are %2").arg(driveFace.name(), button.name());
         if (window == QColor(0xef, 0xef, 0xef) && pathBarFace != button)
             faults << QStringLiteral("path bar: %1 on a desktop whose buttons are %2").arg(pathBarFace.name(), button.name());
-        if (pathBarFace != pathFace)
-            faults << QStringLiteral("path bar: %1, its buttons' face %2").arg(pathBarFace.name(), pathFace.name());
         g_LeftPanel = m_pPanel;
         QApplication::setPalette(dark);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // A drive button under the mouse is framed by the style; its caption keeps clear of the frame
+    // by at least a pixel of the face inside it, also a caption that makes its button wider than 40.
+    void driveCaptionsKeepClearOfTheHoverFrame()
+    {
+        QVERIFY(fixture::makeDir(m_Tree.path("c")));
+        QVERIFY(fixture::makeDir(m_Tree.path("STICK")));
+        panelfixture::useVolumes({m_Tree.path("c"), m_Tree.path("vol1"), m_Tree.path("STICK")});
+        QWidget frame;
+        frame.resize(500, 300);
+        auto *panel = new CxxDialog(&frame);
+        panel->setGeometry(0, 0, 500, 300);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        CXDriveBar *bar = panel->m_pDriveBar;
+        QCOMPARE(bar->ButtonCount(), 3);
+        // A caption and a picture of colours found nowhere else.
+        const QColor ink(0, 255, 0);
+        QPixmap picture(16, 16);
+        picture.fill(QColor(255, 0, 255));
+        QStringList faults;
+        for (int i = 0; i < bar->ButtonCount(); ++i) {
+            CXButton *button = bar->Button(i);
+            QPalette p = button->palette();
+            p.setColor(QPalette::ButtonText, ink);
+            button->setPalette(p);
+            button->setIcon(QIcon(picture));
+            // Through the window, as a user's mouse comes; some styles fade the frame in.
+            QTest::mouseMove(frame.windowHandle(), button->mapTo(&frame, button->rect().center()));
+            QTRY_VERIFY(button->underMouse());
+            QImage last;
+            const auto steady = [&] {
+                const QImage now = button->grab().toImage();
+                const bool same = now == last;
+                last = now;
+                return same;
+            };
+            QTRY_VERIFY(steady());
+            const qreal ratio = last.devicePixelRatio();
+            // The frame is what lies, in a row above the caption, between the right edge and the
+            // first three pixels alike: the face inside it.
+            const int row = int(6 * ratio);
+            int face = last.width() - 1;
+            while (face >= 2 && !(last.pixel(face, row) == last.pixel(face - 1, row) && last.pixel(face, row) == last.pixel(face - 2, row)))
+                --face;
+            int inkRight = -1;
+            for (int y = 0; y < last.height(); ++y)
+                for (int x = 0; x < last.width(); ++x)
+                    if (last.pixelColor(x, y) == ink)
+                        inkRight = std::max(inkRight, x);
+            if (face == last.width() - 1)
+                faults << QStringLiteral("%1: no frame under the mouse").arg(button->text());
+            else if (inkRight < 0 || inkRight > face - ratio)
+                faults << QStringLiteral("%1: caption to pixel %2, the frame from pixel %3 of %4")
+                              .arg(button->text())
+                              .arg(inkRight)
+                              .arg(face + 1)
+                              .arg(last.width());
+            if (button->text().size() == 1 && button->width() != 40)
+                faults << QStringLiteral("%1: %2 pixels wide").arg(button->text()).arg(button->width());
+        }
+        panelfixture::useVolumes({m_Tree.path("vol1")});
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
