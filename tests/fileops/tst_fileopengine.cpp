@@ -1560,7 +1560,7 @@ private slots:
     // An Abort while a move to another file system has its copy flushed to the drive (a second or more
     // on some drives, for a large file) is taken at once, without waiting for the flush: the move stops
     // there, the source stays as it was and nothing of the copy is left. So does one that comes while
-    // the target folder is flushed, the copy named; a copy that took the place of a file stays.
+    // the target folder is flushed (as slow), the copy named; a copy that took the place of a file stays.
     void abortDuringTheFinalFlushKeepsTheSource_data()
     {
         QTest::addColumn<bool>("folderFlush");
@@ -1592,14 +1592,15 @@ private slots:
                 return folderFlush ? S_ISDIR(st.st_mode) && st.st_dev == target.st_dev
                                    : S_ISREG(st.st_mode) && st.st_size == data.size();
             },
-            !folderFlush, [&] {
+            true, [&] {
                 flushed = true;
                 run.engine.Abort();
             });
         run.go(FILEOP_MOVE, d("s/"), fs.path());
+        // The move did not wait for the flush it was in to end.
         const bool stillFlushing = g_slowFlush.release();
         QVERIFY(flushed);
-        QCOMPARE(stillFlushing, !folderFlush);
+        QVERIFY(stillFlushing);
         QCOMPARE(run.asker.brief(), replacing ? QStringList({"3:big"}) : QStringList());
         QCOMPARE(readFile(d("s/big")), data);
         QCOMPARE(run.engine.m_nBytesDone.load(), 0u);
