@@ -19,6 +19,7 @@
 #include <thread>
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
 using namespace fixture;
@@ -115,6 +116,17 @@ extern "C" int fsync(int fd)
     static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fsync"));
     g_slowFlush.flushing(fd);
     return real(fd);
+}
+
+// A machine with one processor, or one that can start no more threads: while set, no thread starts,
+// so that the engine does alone what it would share out.
+std::atomic<bool> g_noThreads{false};
+
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*run)(void *), void *arg)
+{
+    using Real = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "pthread_create"));
+    return g_noThreads ? EAGAIN : real(thread, attr, run, arg);
 }
 
 namespace {
@@ -1714,6 +1726,45 @@ private slots:
             QCOMPARE(run.asker.log.last().error, ENOTEMPTY);
             QCOMPARE(run.asker.log.last().source, d("s/t/") + QString("d/").repeated(swapped - 1));
         }
+    }
+
+    // The counting pass keeps a folder open while a subfolder found in it waits to be counted. In a tree
+    // 2,000 levels deep with a folder beside the way down at every level, counted on one thread under a
+    // limit of 256 open files, it counts the oldest folders it found first once many are open, and so
+    // counts every file.
+    void countingPassKeepsFewFoldersOpenInADeepTree()
+    {
+        const int levels = 2000;
+        QVERIFY(makeDir(d("s")));
+        int fd = ::open(native(d("s")).constData(), O_RDONLY | O_DIRECTORY);
+        for (int level = 0; fd >= 0 && level < levels; ++level) {
+            // Each level's folder beside the way has a name of its own, so that whatever order the
+            // file system lists names in, many of them come before the way down.
+            const QByteArray side = "side" + QByteArray::number(level);
+            QVERIFY(::mkdirat(fd, side.constData(), 0755) == 0 && ::mkdirat(fd, "d", 0755) == 0);
+            ::close(::openat(fd, "f", O_CREAT | O_WRONLY, 0644));
+            ::close(::openat(fd, (side + "/x").constData(), O_CREAT | O_WRONLY, 0644));
+            const int down = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = down;
+        }
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        struct rlimit was;
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &was), 0);
+        struct rlimit low = was;
+        low.rlim_cur = std::min<rlim_t>(256, was.rlim_max);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        Run run;
+        run.items = {item("s", true)};
+        // Counted only: the first question, to delete the first file, is answered Abort.
+        g_noThreads = true;
+        run.go(FILEOP_DELETE, d());
+        g_noThreads = false;
+        ::setrlimit(RLIMIT_NOFILE, &was);
+        QCOMPARE(run.asker.brief().size(), 1);
+        QCOMPARE(run.engine.m_nFilesCounted.load(), uint32_t(2 * levels));
+        QVERIFY(exists(d("s/f")));
     }
 
     // A tree 3,000 levels deep is copied, moved and deleted whole under a limit of 256 open files:
