@@ -133,8 +133,10 @@ namespace {
 
 // A tree `levels` deep below `top`, made and read folder by folder (its paths are longer than any
 // path the kernel takes): at each level a file `f` holding the level's number, a folder `leaf` beside
-// the way down with a file of its own, and the folder `d` the way goes on in.
-bool makeDeepTree(const QString &top, int levels)
+// the way down with a file `x` of its own, and the folder `d` the way goes on in. With `sidesByLevel`
+// the folder beside the way is named `side` and the level's number instead, so that whatever order a
+// file system lists names in, at many levels it comes before the way down.
+bool makeDeepTree(const QString &top, int levels, bool sidesByLevel = false)
 {
     if (::mkdir(native(top).constData(), 0755) != 0)
         return false;
@@ -142,11 +144,12 @@ bool makeDeepTree(const QString &top, int levels)
     bool ok = fd >= 0;
     for (int level = 0; ok && level < levels; ++level) {
         const QByteArray number = QByteArray::number(level);
+        const QByteArray side = sidesByLevel ? "side" + number : QByteArray("leaf");
         const int f = ::openat(fd, "f", O_CREAT | O_WRONLY, 0644);
         ok = f >= 0 && ::write(f, number.constData(), size_t(number.size())) == number.size();
         ::close(f);
-        ok = ok && ::mkdirat(fd, "leaf", 0755) == 0 && ::mkdirat(fd, "d", 0755) == 0;
-        const int leaf = ok ? ::openat(fd, "leaf/x", O_CREAT | O_WRONLY, 0644) : -1;
+        ok = ok && ::mkdirat(fd, side.constData(), 0755) == 0 && ::mkdirat(fd, "d", 0755) == 0;
+        const int leaf = ok ? ::openat(fd, (side + "/x").constData(), O_CREAT | O_WRONLY, 0644) : -1;
         ok = ok && leaf >= 0;
         ::close(leaf);
         const int down = ok ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY) : -1;
@@ -1735,21 +1738,7 @@ private slots:
     void countingPassKeepsFewFoldersOpenInADeepTree()
     {
         const int levels = 2000;
-        QVERIFY(makeDir(d("s")));
-        int fd = ::open(native(d("s")).constData(), O_RDONLY | O_DIRECTORY);
-        for (int level = 0; fd >= 0 && level < levels; ++level) {
-            // Each level's folder beside the way has a name of its own, so that whatever order the
-            // file system lists names in, many of them come before the way down.
-            const QByteArray side = "side" + QByteArray::number(level);
-            QVERIFY(::mkdirat(fd, side.constData(), 0755) == 0 && ::mkdirat(fd, "d", 0755) == 0);
-            ::close(::openat(fd, "f", O_CREAT | O_WRONLY, 0644));
-            ::close(::openat(fd, (side + "/x").constData(), O_CREAT | O_WRONLY, 0644));
-            const int down = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
-            ::close(fd);
-            fd = down;
-        }
-        QVERIFY(fd >= 0);
-        ::close(fd);
+        QVERIFY(makeDeepTree(d("s"), levels, true));
         struct rlimit was;
         QCOMPARE(::getrlimit(RLIMIT_NOFILE, &was), 0);
         struct rlimit low = was;
