@@ -1,14 +1,19 @@
 // Abort at random moments of a move of one 1.5 GiB file from a tmpfs to the disk, through the progress
 // dialog (its 50 ms polling running): the time from the click on Abort to the dialog's close (goal: at
-// most 200 ms at every moment, the end of the move included, where the copy's last data reach the
-// disk), and after each Abort the source whole and nothing of the copy left in the target.
+// most 200 ms at every moment, the end of the move included, where the copy's last data and its
+// folder reach the disk), and after each Abort the source whole and nothing of the copy left in the
+// target; where the move replaces a file there, the target is that file or the whole copy.
 // An Abort that comes once the source is gone finds the move done; the dialog must close as soon.
 //   tst_bench_abort
 // DOVRANE_BENCH_DIR picks the folder on the disk (default: the system's temporary folder),
 // DOVRANE_BENCH_TMPFS the folder on a tmpfs (default /dev/shm), DOVRANE_BENCH_RUNS the number of
 // Aborts (default 16). Half the moments are spread over the whole move, one in each of as many equal
 // slices of its time, at a random place in its slice; the other half come at a random moment of the
-// first 50 ms after the copy's data have all been written, while they are flushed to the disk.
+// end of the move (from the copy's data all written to the move done, as long as the whole moves
+// took for it), while they and the folder are flushed to the disk. Every other pair of Aborts comes in
+// a move that replaces a file of the same name. The summary says how many Aborts came within the end
+// of the move; when none did (a disk that ends a move before an Abort can come), it says so and the
+// benchmark exits with 2: the end of the move was not measured.
 #include "fileops/cprogressdlg.h"
 #include "fileops/fileoptypes.h"
 #include "platform/fileio.h"
@@ -17,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -35,10 +41,14 @@ namespace {
 constexpr qint64 kSize = qint64(1536) << 20;
 constexpr double kGoalMs = 200;
 
+// Replaces an existing target when told to; every other question is answered Abort.
 class UnattendedProgressDlg : public CProgressDlg
 {
+public:
+    bool replace = false;
+
 protected:
-    int OnAskUser(int) override { return ANSWER_ABORT; }
+    int OnAskUser(int kind) override { return replace && kind == ASK_REPLACE ? ANSWER_YES : ANSWER_ABORT; }
 };
 
 // A digest of the file's bytes (0 when it cannot be read), to tell the source is whole.
@@ -86,8 +96,10 @@ struct Outcome
 {
     bool clicked = false;
     bool doneBeforeClick = false; // the source was gone: the click came after the move's last step
+    bool inTheEnd = false;        // the click came once the copy held all the data, the move not done
     double latencyMs = 0;
     double totalMs = 0;
+    double endMs = -1;            // how long the move took from the copy's data all written to its end
 };
 
 // Whether this process has a file open in the folder (the copy, which has no name yet) that holds
@@ -108,39 +120,54 @@ bool copyWritten(const QString &folder)
     return false;
 }
 
-// Moves `name` from `from` to `to`, clicking Abort after `abortAtMs` (never when negative), or, with
-// `afterWritten`, that long after the copy holds all the data.
-Outcome move(const QString &from, const QString &to, const QString &name, double abortAtMs, bool afterWritten = false)
+// Whether the copy holds all the data in the folder, not yet named or named already (the end of the
+// move: its flush, its naming, its folder's flush).
+bool copyWhole(const QString &folder, const QString &name)
+{
+    return copyWritten(folder) || QFileInfo(folder + name).size() == kSize;
+}
+
+// Moves `name` from `from` to `to` (replacing a file there, answering Yes, with `replace`), clicking
+// Abort after `abortAtMs` (never when negative), or, with `afterWritten`, that long after the copy
+// holds all the data.
+Outcome move(const QString &from, const QString &to, const QString &name, double abortAtMs, bool afterWritten = false,
+             bool replace = false)
 {
     QProcess::execute(QStringLiteral("sync"), {});
     UnattendedProgressDlg dlg;
+    dlg.replace = replace;
     Outcome o;
     QElapsedTimer total, sinceClick;
+    double writtenAt = -1;
     const auto click = [&] {
         if (auto *abort = dlg.findChild<QPushButton *>(QString::number(ID_PROGRESS_ABORT))) {
             o.clicked = true;
             o.doneBeforeClick = !QFile::exists(from + name);
+            o.inTheEnd = !o.doneBeforeClick && copyWhole(to, name);
             sinceClick.start();
             abort->click();
         }
     };
+    // Looks for the moment the copy holds all the data: to time the end of the move, or to abort in it.
     QTimer watch;
-    if (abortAtMs >= 0 && afterWritten) {
-        watch.setInterval(1);
-        QObject::connect(&watch, &QTimer::timeout, &dlg, [&] {
-            if (!copyWritten(to))
-                return;
-            watch.stop();
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, &dlg, [&] {
+        if (!copyWritten(to))
+            return;
+        watch.stop();
+        writtenAt = double(total.nsecsElapsed()) / 1e6;
+        if (abortAtMs >= 0 && afterWritten)
             QTimer::singleShot(int(abortAtMs), &dlg, click);
-        });
-        watch.start();
-    } else if (abortAtMs >= 0) {
+    });
+    watch.start();
+    if (abortAtMs >= 0 && !afterWritten)
         QTimer::singleShot(int(abortAtMs), &dlg, click);
-    }
     const FileRecordArray items = oneItem(name);
     total.start();
     dlg.Run(FILEOP_MOVE, from, &items, to);
     o.totalMs = double(total.nsecsElapsed()) / 1e6;
+    if (writtenAt >= 0)
+        o.endMs = o.totalMs - writtenAt;
     if (o.clicked)
         o.latencyMs = double(sinceClick.nsecsElapsed()) / 1e6;
     return o;
@@ -175,10 +202,13 @@ int main(int argc, char **argv)
     const quint64 whole = digest(source + name);
 
     // Three whole moves, for the time one takes (the shortest: the first ones of a run find the disk's
-    // cache cold); the file goes back after each.
+    // cache cold) and that of its end (the longest); the file goes back after each.
     std::vector<double> wholeMoves;
+    double endMs = 0;
     for (int i = 0; i < 3; ++i) {
-        wholeMoves.push_back(move(source, target, name, -1).totalMs);
+        const Outcome moved = move(source, target, name, -1);
+        wholeMoves.push_back(moved.totalMs);
+        endMs = std::max(endMs, moved.endMs);
         if (!QFile::exists(target + name) || QFile::exists(source + name)) {
             std::fprintf(stderr, "the move did not complete\n");
             return 1;
@@ -190,16 +220,37 @@ int main(int argc, char **argv)
     }
     std::sort(wholeMoves.begin(), wholeMoves.end());
     const double wholeMs = wholeMoves.front();
-    std::printf("a whole move takes %.0f ms (%.0f..%.0f)\n", wholeMs, wholeMoves.front(), wholeMoves.back());
+    std::printf("a whole move takes %.0f ms (%.0f..%.0f), its end (the data written to the move done) up to %.1f ms\n",
+                wholeMs, wholeMoves.front(), wholeMoves.back(), endMs);
 
+    // The file a replacing move finds in its place.
+    const QByteArray oldText("the file the move replaces\n");
+    const auto putOld = [&] {
+        QFile f(target + name);
+        return f.open(QIODevice::WriteOnly) && f.write(oldText) == oldText.size();
+    };
+    const auto targetIsOld = [&] {
+        QFile f(target + name);
+        return f.open(QIODevice::ReadOnly) && f.readAll() == oldText;
+    };
     std::vector<double> latencies;
-    int faults = 0, completed = 0;
+    int faults = 0, completed = 0, inTheEnd = 0, afterTheData = 0;
     for (int round = 0; round < runs; ++round) {
         const bool atTheEnd = round % 2 == 1;
-        const double at = atTheEnd ? 50 * QRandomGenerator::global()->generateDouble()
+        const bool replacing = (round / 2) % 2 == 1;
+        const double at = atTheEnd ? std::max(1.0, endMs) * QRandomGenerator::global()->generateDouble()
                                    : wholeMs * (round + QRandomGenerator::global()->generateDouble()) / runs;
-        const Outcome o = move(source, target, name, at, atTheEnd);
-        const bool moved = QFile::exists(target + name) && !QFile::exists(source + name);
+        if (replacing && !putOld()) {
+            std::fprintf(stderr, "cannot write the file to replace\n");
+            return 1;
+        }
+        const Outcome o = move(source, target, name, at, atTheEnd, replacing);
+        afterTheData += atTheEnd ? 1 : 0;
+        inTheEnd += o.clicked && o.inTheEnd ? 1 : 0;
+        const char *how = atTheEnd ? (replacing ? " after the data, replacing" : " after the data")
+                                   : (replacing ? ", replacing" : "");
+        const char *where = o.clicked && o.inTheEnd ? " (in the end of the move)" : "";
+        const bool moved = !QFile::exists(source + name);
         if (!o.clicked || o.doneBeforeClick || moved) {
             // A move that goes on to its end after the Abort is a fault; one done before it is not,
             // but the dialog still has to close at once.
@@ -210,26 +261,29 @@ int main(int argc, char **argv)
                 ++faults;
             if (o.clicked)
                 latencies.push_back(o.latencyMs);
-            std::printf("Abort at %6.0f ms%s: %s", at, atTheEnd ? " after the data" : "",
+            std::printf("Abort at %6.1f ms%s%s: %s", at, how, where,
                         late ? "the move had completed" : "THE MOVE COMPLETED AFTER THE ABORT");
             if (o.clicked)
                 std::printf(", closed after %6.1f ms", o.latencyMs);
             std::printf("\n");
-            if (moved && platform::moveFile(target + name, source + name, false) != 0)
+            if (moved && (digest(target + name) != whole || platform::moveFile(target + name, source + name, false) != 0))
                 return 1;
             continue;
         }
         const bool sourceWhole = digest(source + name) == whole;
-        const bool nothingLeft = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
-        if (!sourceWhole || !nothingLeft)
+        const QStringList left = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        // Without a file to replace nothing of the copy is left; with one, the target is that file, or
+        // the whole copy where it had already taken its place.
+        const bool tookPlace = replacing && left == QStringList(name) && !targetIsOld() && digest(target + name) == whole;
+        const bool targetRight = replacing ? left == QStringList(name) && (targetIsOld() || tookPlace) : left.isEmpty();
+        if (!sourceWhole || !targetRight)
             ++faults;
         latencies.push_back(o.latencyMs);
-        std::printf("Abort at %6.0f ms%s: closed after %6.1f ms   source %s   target %s\n", at,
-                    atTheEnd ? " after the data" : "", o.latencyMs,
-                    sourceWhole ? "whole" : "DAMAGED", nothingLeft ? "empty" : "NOT EMPTY");
+        std::printf("Abort at %6.1f ms%s%s: closed after %6.1f ms   source %s   target %s\n", at, how, where,
+                    o.latencyMs, sourceWhole ? "whole" : "DAMAGED",
+                    !targetRight ? "WRONG" : !replacing ? "empty" : tookPlace ? "the whole copy" : "the file it was");
         std::fflush(stdout);
-        if (!nothingLeft)
-            QDir(target).removeRecursively(), QDir().mkpath(target);
+        QDir(target).removeRecursively(), QDir().mkpath(target);
         if (!sourceWhole)
             return 1;
     }
@@ -241,5 +295,13 @@ int main(int argc, char **argv)
     const double worst = latencies.back();
     std::printf("Abort of a 1.5 GiB move to disk   worst %6.1f ms   median %6.1f ms   over %zu Aborts (%d after the end, %d faults)   ratio %.2f (goal <= 1.00, worst / %.0f ms)\n",
                 worst, latencies[latencies.size() / 2], latencies.size(), completed, faults, worst / kGoalMs, kGoalMs);
-    return faults == 0 ? 0 : 1;
+    std::printf("%d Aborts came within the end of the move (%d aimed at it)\n", inTheEnd, afterTheData);
+    if (faults != 0)
+        return 1;
+    if (inTheEnd == 0) {
+        std::printf("NOT MEASURED: no Abort came within the end of the move (the data written, the move not done); "
+                    "the ratio says nothing of it\n");
+        return 2;
+    }
+    return 0;
 }

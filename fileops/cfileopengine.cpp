@@ -43,6 +43,14 @@ QString ParentFolder(const QString &path)
     return slash < 0 ? QString() : p.left(slash + 1);
 }
 
+// The folder `levels` above a folder path, with its final '/'.
+QString AncestorFolder(QString path, size_t levels)
+{
+    for (; levels > 0 && !path.isEmpty(); --levels)
+        path = ParentFolder(path);
+    return path;
+}
+
 // The walk is in a folder for as long as one of its steps runs.
 struct Entered
 {
@@ -199,8 +207,10 @@ void CFileOpEngine::WorkerThread()
                 break;
             FileInfo info;
             platform::fileInfo(m_strSourceFolder + item.strName, info);
-            // A volume root given as a link is walked as the folder it leads to, as the pass does.
-            const bool root = info.isLink && IsVolumeRootPath(m_strSourceFolder + item.strName);
+            // A volume root given as a link is walked as the folder it leads to, as the pass does; a
+            // delete keeps the link and never goes where it leads.
+            const bool root =
+                info.isLink && m_nKind != FILEOP_DELETE && IsVolumeRootPath(m_strSourceFolder + item.strName);
             if (info.isDir || root || (!info.exists && item.bIsDir)) {
                 folders << m_strSourceFolder + item.strName + QLatin1Char('/');
             } else {
@@ -387,7 +397,9 @@ void CFileOpEngine::DeleteItems()
         const QString path = m_strSourceFolder + item.strName;
         FileInfo info;
         source.info(platform::toNativeName(item.strName), info);
-        if (IsVolumeRootPath(path))
+        // A selected volume root is emptied; one the volume list gives as a link is kept as the link,
+        // as it is where a walk meets it, and what it leads to is left alone.
+        if (IsVolumeRootPath(path) && !info.isLink)
             DeleteFolder(path + QLatin1Char('/'), nullptr, info);
         else if (info.isDir || (!info.exists && item.bIsDir))
             DeleteFolder(path + QLatin1Char('/'), &source, info);
@@ -399,6 +411,8 @@ void CFileOpEngine::DeleteItems()
 void CFileOpEngine::DeleteFolder(const QString &folder, const platform::Folder *parent, const FileInfo &entry)
 {
     const Depth depth(m_nDepth);
+    if (m_nDepth == 1)
+        m_nLostDepth = 0;
     platform::Folder dir;
     QList<FileInfo> entries;
     // Each file's facts are read by its step, right before it acts.
@@ -416,8 +430,15 @@ void CFileOpEngine::DeleteFolder(const QString &folder, const platform::Folder *
             DeleteOneFile(folder + e.name, dir, e);
         }
     }
-    // A volume root or a mount point is emptied as asked but never removed itself.
-    if (m_bAbort || !parent || IsKept(dir) || !Reopen(m_SourcePath, 1, ParentFolder(folder), QString()))
+    if (m_bAbort)
+        return;
+    // A volume root or a mount point is emptied as asked but never removed itself: it says so, as a
+    // folder that could not be removed does.
+    if (!parent || IsKept(dir)) {
+        RefuseVolumeRoot(folder, QString());
+        return;
+    }
+    if (!Reopen(m_SourcePath, 1, ParentFolder(folder), QString()))
         return;
     for (;;) {
         const bool cleared = dir.readOnly() && dir.setOwnReadOnly(false) == 0;
@@ -460,7 +481,7 @@ void CFileOpEngine::DeleteOneFile(const QString &file, const platform::Folder &f
     if (!find.kindOnly && find.readOnly && !m_bReadOnlyAll && !goesOn(ASK_DELETE_READ_ONLY, m_bReadOnlyAll))
         return;
     bool deleted = false;
-    // A volume root given as a link, met inside a tree, stays (its question says so).
+    // A volume root given as a link stays, selected or met inside a tree (its question says so).
     const bool volumeRoot = find.isLink && IsVolumeRootPath(file);
     // The first try goes by the entry just found; a retry looks at the file again.
     bool readOnly = find.readOnly;
@@ -520,15 +541,29 @@ void CFileOpEngine::MoveItems()
 
 bool CFileOpEngine::Reopen(platform::FolderPath &path, size_t up, const QString &folder, const QString &target)
 {
+    const size_t wanted = path.depth() - std::min(up, path.depth());
+    if (m_nLostDepth > 0) {
+        // Under a folder the walk lost, every step ends as under a folder skipped: nothing more is
+        // asked or done there. Back above it, the walk goes on.
+        if (wanted >= m_nLostDepth)
+            return false;
+        m_nLostDepth = 0;
+    }
     for (;;) {
-        const int err = path.reopen(up);
+        size_t failedUp = up;
+        const int err = path.reopen(up, &failedUp);
         if (err == 0)
             return true;
+        // The folder that could not be opened again may lie farther up than the one wanted: it is the
+        // one asked about, once, and what lies under it is left.
+        const size_t above = failedUp > up ? failedUp - up : 0;
+        m_nLostDepth = path.depth() - std::min(failedUp, path.depth() - 1);
         if (m_bIgnoreAll || m_bAbort)
             return false;
-        SetCurrentPaths(folder, target);
+        SetCurrentPaths(AncestorFolder(folder, above), target.isEmpty() ? target : AncestorFolder(target, above));
         if (AskFileError(err) != ANSWER_RETRY)
             return false;
+        m_nLostDepth = 0;
     }
 }
 
@@ -573,8 +608,8 @@ void CFileOpEngine::TransferItems(bool move)
         platform::fileInfo(self, info);
         const bool root = m_VolumeRoots.IsRootFolder(source, info);
         const QString target = place.OfFolder(root);
-        if (root && !absolute && move) {
-            // That would be a rename of the root, which stays where it is.
+        if (root && !absolute) {
+            // That would be a rename of the root, or a copy of it into itself: it stays as it is.
             RefuseVolumeRoot(source, target);
             return;
         }
@@ -661,6 +696,8 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
     if (m_bAbort)
         return;
     const Depth depth(m_nDepth);
+    if (m_nDepth == 1)
+        m_nLostDepth = 0;
     platform::Folder from;
     QList<FileInfo> entries;
     // A copy reads each file's facts as it copies it; a move goes by those of the listing. A move

@@ -138,7 +138,7 @@ private:
     bool CheckNotInside(const QString &sourceFolder, const QString &targetFolder);
     // Opens again the folder of a walk `up` levels above where it is (its path `folder`), where the
     // budget of open folders closed it, asking about a failure. False when it stays closed: the step
-    // in it ends.
+    // in it ends, and so does every step under the folder that could not be opened, without a word.
     bool Reopen(platform::FolderPath &path, size_t up, const QString &folder, const QString &target);
     // Says that a volume root stays where it is, as often as the user retries.
     void RefuseVolumeRoot(const QString &source, const QString &target);
@@ -169,6 +169,9 @@ private:
     std::set<std::pair<uint64_t, uint64_t>> m_CleanedFolders;
     // Worker only: how many folder steps are under way, the top of a walk being 1.
     int m_nDepth = 0;
+    // Worker only: the depth of a folder of the walk that could not be opened again (0: none); the
+    // steps in it and under it end as they come back to it.
+    size_t m_nLostDepth = 0;
     // Worker only: the folders the walk is in, on the source side and (copy and move) on the target
     // side; a tree deeper than their budget has the folders farthest up closed for a while.
     platform::FolderPath m_SourcePath;

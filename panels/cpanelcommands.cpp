@@ -12,6 +12,7 @@
 #include "fileops/cpromptdest.h"
 #include "fileops/crename.h"
 #include "fileops/ctotalsize.h"
+#include "fileops/cvolumeroots.h"
 #include "fileops/newname.h"
 #include "platform/fileio.h"
 #include "platform/launcher.h"
@@ -222,7 +223,14 @@ void CPanelCommands::Rename()
         return;
     const bool isFolder = !m_bListMode || m_First.bIsDir;
     const QString newPath = m_strFolder + newName;
-    if (const int error = platform::moveFile(platform::withoutTrailingSlash(m_strTarget), newPath, false)) {
+    const QString oldPath = platform::withoutTrailingSlash(m_strTarget);
+    // A volume root keeps its name, as the file operations and the item menu keep it (the system
+    // refuses only a mount point): the panel that shows the volume would lose its folder.
+    CVolumeRoots roots;
+    roots.Load();
+    const int error =
+        roots.IsKeptPath(oldPath) ? platform::kErrorVolumeRoot : platform::moveFile(oldPath, newPath, false);
+    if (error != 0) {
         messageBox(QStringLiteral("Error renaming file: ") + ErrorText(error), kError);
         return;
     }

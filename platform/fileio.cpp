@@ -234,7 +234,7 @@ constexpr size_t kCopyStep = size_t(32) << 20;
 // is started once it is written and waited for after the next, so the disk works while the copy goes
 // on, an Abort waits at most for one step to reach the disk (a tenth of a second on a slow USB stick),
 // and the flush at the end finds little left to do, but for what a drive keeps in a cache of its own
-// (see dataSyncAbortably).
+// (see syncAbortably).
 constexpr size_t kDurableStep = size_t(2) << 20;
 
 class WriteBack
@@ -284,13 +284,15 @@ void closeDropped(int fd)
     ::close(fd);
 }
 
-// fdatasync of fd, which an Abort cuts short. The steps of a durable copy have put its data on the
-// drive, but a drive with a cache of its own may still hold much of it there, and writes it out only
-// when asked here: a second or more for a large file on some drives. The flush runs on a thread of
-// its own, with a descriptor of its own, and the caller waits for it only while abort is not set:
-// then it gets ECANCELED at once, and the flush ends on its own.
-int dataSyncAbortably(int fd, const std::atomic<bool> *abort)
+// fdatasync of fd (fsync with `whole`: a folder's entries), which an Abort cuts short. The steps of a
+// durable copy have put its data on the drive, but a drive with a cache of its own may still hold
+// much of it there, and writes it out only when asked here: a second or more for a large file on some
+// drives, and as long for the folder that names it. The flush runs on a thread of its own, with a
+// descriptor of its own, and the caller waits for it only while abort is not set: then it gets
+// ECANCELED at once, and the flush ends on its own.
+int syncAbortably(int fd, const std::atomic<bool> *abort, bool whole = false)
 {
+    const auto flushNow = [whole](int f) { return (whole ? ::fsync(f) : ::fdatasync(f)) == 0 ? 0 : errno; };
     struct Flush
     {
         std::mutex lock;
@@ -300,11 +302,11 @@ int dataSyncAbortably(int fd, const std::atomic<bool> *abort)
     };
     const int own = abort ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     if (own < 0)
-        return ::fdatasync(fd) == 0 ? 0 : errno;
+        return flushNow(fd);
     const auto flush = std::make_shared<Flush>();
     try {
-        std::thread([flush, own] {
-            const int result = ::fdatasync(own) == 0 ? 0 : errno;
+        std::thread([flush, own, flushNow] {
+            const int result = flushNow(own);
             ::close(own);
             std::lock_guard hold(flush->lock);
             flush->result = result;
@@ -313,7 +315,7 @@ int dataSyncAbortably(int fd, const std::atomic<bool> *abort)
         }).detach();
     } catch (const std::system_error &) {
         ::close(own);
-        return ::fdatasync(fd) == 0 ? 0 : errno;
+        return flushNow(fd);
     }
     std::unique_lock hold(flush->lock);
     // Abort is a flag without a signal: it is looked at every few milliseconds.
@@ -553,7 +555,7 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (futimens(out.get(), times) != 0)
         return fail(errno);
-    if (durable && (e = dataSyncAbortably(out.get(), abort)) != 0)
+    if (durable && (e = syncAbortably(out.get(), abort)) != 0)
         return fail(e);
     if (prepared) {
         // Errors of close surface late write failures on some file systems (NFS), before the name.
@@ -681,14 +683,14 @@ int removeCopyAt(int dfd, const char *name, const CopyStamp &stamp)
     return e;
 }
 
-// Flushes the entries of the folder that holds `name` in dfd to the disk.
-int syncFolderOf(int dfd, const char *name)
+// Flushes the entries of the folder that holds `name` in dfd to the disk; ECANCELED once abort is set.
+int syncFolderOf(int dfd, const char *name, const std::atomic<bool> *abort)
 {
     const QByteArray folder = parentOf(QByteArray(name));
     Fd fd(::openat(dfd, folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+    if (fd.get() < 0)
         return errno;
-    return 0;
+    return syncAbortably(fd.get(), abort, true);
 }
 
 int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool replace, LockedFiles *locks,
@@ -734,18 +736,21 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
     e = copyAt(sdfd, source, tdfd, target, !replace, locks, nullptr, abort, true, &opened, nullptr, &made);
     if (e == kErrorChangedWhileCopied && left)
         *left = made;
-    if (e == 0)
-        e = syncFolderOf(tdfd, target);
     if (e != 0)
         return e;
-    // An Abort that came while the copy was made whole on the disk keeps the source as it was: the
-    // copy is taken back, unless it has taken the place of a file (which its going would not bring
-    // back).
-    if (abort && abort->load(std::memory_order_relaxed)) {
+    e = syncFolderOf(tdfd, target, abort);
+    if (e == 0 && abort && abort->load(std::memory_order_relaxed))
+        e = ECANCELED;
+    // An Abort that came while the copy was made whole on the disk, or while its folder was flushed,
+    // keeps the source as it was: the copy is taken back, unless it has taken the place of a file
+    // (which its going would not bring back).
+    if (e == ECANCELED) {
         if (!replacing)
             removeCopyAt(tdfd, target, made);
-        return ECANCELED;
+        return e;
     }
+    if (e != 0)
+        return e;
     // The name may have been given to another file since the copy opened it, and the file may have
     // been written to while the copy was flushed: looked at once more right before it goes, which
     // leaves only the moment between these two calls (no call removes a file only if unchanged).

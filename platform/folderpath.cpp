@@ -30,7 +30,7 @@ void FolderPath::leave()
         m_low = std::max<size_t>(1, std::min(m_low, m_steps.size() - 1));
 }
 
-int FolderPath::reopen(size_t up)
+int FolderPath::reopen(size_t up, size_t *failedUp)
 {
     if (up >= m_steps.size())
         return 0;
@@ -55,6 +55,8 @@ int FolderPath::reopen(size_t up)
             // another try.
             for (size_t j = 1; j < i; ++j)
                 m_steps[j].folder->park();
+            if (failedUp)
+                *failedUp = m_steps.size() - 1 - i;
             return error;
         }
         if (!step.folder->isOpen())

@@ -35,8 +35,10 @@ public:
     void leave();
     // Opens again the folder gone into `up` steps before the last one (0: the last, where the walk is),
     // when the budget closed it: 0, or why it could not be opened (kErrorFolderReplaced when another
-    // folder has its name); 0 also for a folder that was never open, whose own failure stands.
-    int reopen(size_t up = 0);
+    // folder has its name); 0 also for a folder that was never open, whose own failure stands. On a
+    // failure `failedUp`, when given, gets how many steps before the last one lies the folder that
+    // could not be opened: the one asked for, or one farther up that it is reached through.
+    int reopen(size_t up = 0, size_t *failedUp = nullptr);
     size_t depth() const { return m_steps.size(); }
 
 private:

@@ -101,33 +101,60 @@ void prepareChild(gpointer folder)
         ::_exit(127);
 }
 
+// What a start of a desktop handler or application would have been, for the hook.
+void recordLaunch(GAppInfo *app, const QStringList &uris, const QString &workingDir)
+{
+    LaunchRecord record;
+    const char *exe = g_app_info_get_executable(app);
+    record.program = exe ? fromNativeName(QByteArray(exe)) : QString();
+    record.arguments = uris;
+    record.workingDir = workingDir;
+    hook()(record);
+}
+
+// Starts a desktop application on the URIs with a hand in its child: the limit of open files the
+// program was started with, and the working folder when one is given.
+bool launchDesktopApp(GDesktopAppInfo *app, const QStringList &uris, const QString &workingDir)
+{
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(uris.size()));
+    GList *list = nullptr;
+    for (const QString &uri : uris) {
+        texts.push_back(uri.toUtf8());
+        list = g_list_append(list, texts.back().data());
+    }
+    QByteArray dir = toNativeName(workingDir);
+    GError *error = nullptr;
+    const gboolean ok = g_desktop_app_info_launch_uris_as_manager(app, list, nullptr, G_SPAWN_SEARCH_PATH, prepareChild,
+                                                                  workingDir.isEmpty() ? nullptr : dir.data(), nullptr,
+                                                                  nullptr, &error);
+    if (error)
+        g_error_free(error);
+    g_list_free(list);
+    return ok;
+}
+
+QString uriOf(GFile *file)
+{
+    gchar *u = g_file_get_uri(file);
+    const QString uri = QString::fromUtf8(u);
+    g_free(u);
+    return uri;
+}
+
 // Launches a desktop handler on one URI (or one file), through GIO, which starts it without a shell;
 // in workingDir when one is given.
 void launchHandler(GAppInfo *app, GFile *file, const char *uri, const QString &workingDir = QString())
 {
     if (!app)
         return;
+    const QString target = file ? uriOf(file) : QString::fromUtf8(uri);
     if (hook()) {
-        LaunchRecord record;
-        const char *exe = g_app_info_get_executable(app);
-        record.program = exe ? fromNativeName(QByteArray(exe)) : QString();
-        gchar *u = file ? g_file_get_uri(file) : g_strdup(uri);
-        record.arguments << QString::fromUtf8(u);
-        record.workingDir = workingDir;
-        g_free(u);
-        hook()(record);
+        recordLaunch(app, {target}, workingDir);
         return;
     }
-    // A desktop application is started with a hand in its child: the limit of open files the program
-    // was started with, and the working folder when one is given.
     if (G_IS_DESKTOP_APP_INFO(app)) {
-        QByteArray dir = toNativeName(workingDir);
-        gchar *u = file ? g_file_get_uri(file) : g_strdup(uri);
-        GList list = {u, nullptr, nullptr};
-        g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(app), &list, nullptr, G_SPAWN_SEARCH_PATH,
-                                                  prepareChild, workingDir.isEmpty() ? nullptr : dir.data(), nullptr,
-                                                  nullptr, nullptr);
-        g_free(u);
+        launchDesktopApp(G_DESKTOP_APP_INFO(app), {target}, workingDir);
         return;
     }
     if (file) {
@@ -193,6 +220,23 @@ void openNetworkLocation()
 {
     GPtr<GAppInfo> app(g_app_info_get_default_for_uri_scheme("network"));
     launchHandler(app.p, nullptr, "network:///");
+}
+
+bool launchApplication(const QString &desktopId, const QStringList &paths)
+{
+    GPtr<GDesktopAppInfo> app(g_desktop_app_info_new(desktopId.toUtf8().constData()));
+    if (!app.p)
+        return false;
+    QStringList uris;
+    for (const QString &path : paths) {
+        GPtr<GFile> file(g_file_new_for_path(toNativeName(path).constData()));
+        uris << uriOf(file.p);
+    }
+    if (hook()) {
+        recordLaunch(G_APP_INFO(app.p), uris, QString());
+        return true;
+    }
+    return launchDesktopApp(app.p, uris, QString());
 }
 
 QStringList settingsPrograms()

@@ -23,6 +23,10 @@ void openWithDefaultApp(const QString &path, const QString &workingDir);
 void openFolder(const QString &folder);
 // Shows the desktop's network browser (the network:/// location); nothing when none is installed.
 void openNetworkLocation();
+// Starts the desktop application of the desktop entry id ("org.example.Editor.desktop") on the files,
+// as the desktop would: its field codes filled with one argument per file, no shell. False when there
+// is no such application or it could not be started.
+bool launchApplication(const QString &desktopId, const QStringList &paths);
 // Starts the first desktop settings program found on PATH (settingsPrograms(), in that order).
 void openControlPanel();
 QStringList settingsPrograms();

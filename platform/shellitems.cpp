@@ -1,10 +1,10 @@
 // GLib first: its structs have members named "signals", which Qt defines as a macro.
-#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
 
 #include "platform/shellitems.h"
 
+#include "platform/launcher.h"
 #include "platform/names.h"
 
 #include <QMimeData>
@@ -71,18 +71,9 @@ public:
 
     bool launch(const QString &applicationId, const QStringList &paths) override
     {
-        GObjectPtr<GDesktopAppInfo> app(g_desktop_app_info_new(applicationId.toUtf8().constData()));
-        if (!app)
-            return false;
-        GList *files = nullptr;
-        for (const QString &p : paths)
-            files = g_list_append(files, fileOf(p));
-        GError *raw = nullptr;
-        // GIO fills the desktop entry's field codes with one argument per file; no shell is involved.
-        const gboolean ok = g_app_info_launch(G_APP_INFO(app.get()), files, nullptr, &raw);
-        GErrorPtr error(raw);
-        g_list_free_full(files, g_object_unref);
-        return ok;
+        // Started as every other program the panels start: the launcher gives it the limit of open
+        // files the program was started with.
+        return launchApplication(applicationId, paths);
     }
 
     bool moveToTrash(const QString &path, QString &error) override

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
 using namespace fixture;
@@ -117,12 +118,25 @@ extern "C" int fsync(int fd)
     return real(fd);
 }
 
+// A machine with one processor, or one that can start no more threads: while set, no thread starts,
+// so that the engine does alone what it would share out.
+std::atomic<bool> g_noThreads{false};
+
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*run)(void *), void *arg)
+{
+    using Real = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "pthread_create"));
+    return g_noThreads ? EAGAIN : real(thread, attr, run, arg);
+}
+
 namespace {
 
 // A tree `levels` deep below `top`, made and read folder by folder (its paths are longer than any
 // path the kernel takes): at each level a file `f` holding the level's number, a folder `leaf` beside
-// the way down with a file of its own, and the folder `d` the way goes on in.
-bool makeDeepTree(const QString &top, int levels)
+// the way down with a file `x` of its own, and the folder `d` the way goes on in. With `sidesByLevel`
+// the folder beside the way is named `side` and the level's number instead, so that whatever order a
+// file system lists names in, at many levels it comes before the way down.
+bool makeDeepTree(const QString &top, int levels, bool sidesByLevel = false)
 {
     if (::mkdir(native(top).constData(), 0755) != 0)
         return false;
@@ -130,11 +144,12 @@ bool makeDeepTree(const QString &top, int levels)
     bool ok = fd >= 0;
     for (int level = 0; ok && level < levels; ++level) {
         const QByteArray number = QByteArray::number(level);
+        const QByteArray side = sidesByLevel ? "side" + number : QByteArray("leaf");
         const int f = ::openat(fd, "f", O_CREAT | O_WRONLY, 0644);
         ok = f >= 0 && ::write(f, number.constData(), size_t(number.size())) == number.size();
         ::close(f);
-        ok = ok && ::mkdirat(fd, "leaf", 0755) == 0 && ::mkdirat(fd, "d", 0755) == 0;
-        const int leaf = ok ? ::openat(fd, "leaf/x", O_CREAT | O_WRONLY, 0644) : -1;
+        ok = ok && ::mkdirat(fd, side.constData(), 0755) == 0 && ::mkdirat(fd, "d", 0755) == 0;
+        const int leaf = ok ? ::openat(fd, (side + "/x").constData(), O_CREAT | O_WRONLY, 0644) : -1;
         ok = ok && leaf >= 0;
         ::close(leaf);
         const int down = ok ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY) : -1;
@@ -144,6 +159,18 @@ bool makeDeepTree(const QString &top, int levels)
     }
     ::close(fd);
     return ok;
+}
+
+// The folder `level` steps down the way of a makeDeepTree tree, opened (or -1).
+int openDeepLevel(const QString &top, int level)
+{
+    int fd = ::open(native(top).constData(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; fd >= 0 && i < level; ++i) {
+        const int down = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = down;
+    }
+    return fd;
 }
 
 // The first level at which the tree below `top` is not as makeDeepTree made it, or -1.
@@ -890,16 +917,32 @@ private slots:
         }
     }
 
+    // A mount point deleted as the panel's folder or selected in its parent is emptied, and kept: its
+    // question says so once its content is gone.
+    void mountPointIsEmptiedButNotRemoved_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("the folder itself") << false;
+        QTest::newRow("selected") << true;
+    }
     void mountPointIsEmptiedButNotRemoved()
     {
+        QFETCH(bool, selected);
         Tmpfs fs;
         if (!fs.mounted())
             QSKIP("mounting a tmpfs is not allowed here");
         QVERIFY(writeFile(fs.path() + "x", "x"));
+        const QString mount = platform::withoutTrailingSlash(fs.path());
+        const QString name = mount.mid(mount.lastIndexOf('/') + 1);
         Run run;
-        run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}};
-        run.go(FILEOP_DELETE, fs.path());
-        QCOMPARE(run.asker.log.size(), 1);
+        run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}, {ASK_FILE_ERROR, ANSWER_IGNORE}};
+        if (selected)
+            run.items = {item(name, true)};
+        run.go(FILEOP_DELETE, selected ? mount.left(mount.size() - name.size()) : fs.path());
+        QCOMPARE(run.asker.brief(), QStringList({"5:x", "1:" + name}));
+        QCOMPARE(run.asker.log.at(1).error, platform::kErrorVolumeRoot);
+        QCOMPARE(run.asker.log.at(1).source, fs.path());
+        QCOMPARE(run.notices, QStringList({"removed " + fs.path() + "x"}));
         QVERIFY(exists(fs.path()));
         QVERIFY(platform::isMountPoint(fs.path()));
         QCOMPARE(entries(fs.path()), QStringList());
@@ -1408,31 +1451,35 @@ private slots:
     }
 
     // A volume root, a plain folder or a link to one (as DOVRANE_VOLUMES gives them), is emptied by a
-    // delete and a move, never removed, renamed or moved; with nothing selected its content goes into
-    // the destination itself, and a relative destination lies within it (so a copy or move there is
-    // refused as one into its own subtree).
+    // delete and a move, never removed, renamed or moved, and a delete says so once it is empty; with
+    // nothing selected its content goes into the destination itself, and a relative destination lies
+    // within it, so a copy or move there is refused as the root's own. A link the volume list gives,
+    // selected in its folder, is deleted as a link is met in a tree: it stays, and says so, and what it
+    // leads to is left whole.
     void volumeRootIsNeverRemovedOrRenamed_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("selected");
         QTest::addColumn<QString>("dest");
         QTest::addColumn<QString>("landed");
+        QTest::addColumn<bool>("emptied");
         QTest::addColumn<int>("refused");
         for (bool linked : {false, true}) {
             const char *how = linked ? ", a link" : "";
             const QString root = linked ? "vlink" : "vol";
             auto row = [&](const char *name, int kind, bool selected, const QString &dest, const QString &landed,
-                           int refused) {
-                QTest::addRow("%s%s", name, how) << kind << selected << dest << landed << refused;
+                           bool emptied, int refused) {
+                QTest::addRow("%s%s", name, how) << kind << selected << dest << landed << emptied << refused;
             };
-            row("delete the root itself", FILEOP_DELETE, false, QString(), QString(), 0);
-            row("delete it selected", FILEOP_DELETE, true, QString(), QString(), 0);
-            row("copy the root itself", FILEOP_COPY, false, "dst/", "dst/", 0);
-            row("move the root itself", FILEOP_MOVE, false, "dst/", "dst/", 0);
-            row("move it selected", FILEOP_MOVE, true, "dst/", "dst/" + root + "/", 0);
-            row("rename the root itself", FILEOP_MOVE, false, "renamed", QString(), platform::kErrorVolumeRoot);
-            row("rename it selected", FILEOP_MOVE, true, "renamed", QString(), platform::kErrorVolumeRoot);
-            row("copy the root itself beside it", FILEOP_COPY, false, "copied", QString(), EINVAL);
+            row("delete the root itself", FILEOP_DELETE, false, QString(), QString(), true, platform::kErrorVolumeRoot);
+            row("delete it selected", FILEOP_DELETE, true, QString(), QString(), !linked, platform::kErrorVolumeRoot);
+            row("copy the root itself", FILEOP_COPY, false, "dst/", "dst/", false, 0);
+            row("move the root itself", FILEOP_MOVE, false, "dst/", "dst/", true, 0);
+            row("move it selected", FILEOP_MOVE, true, "dst/", "dst/" + root + "/", true, 0);
+            row("rename the root itself", FILEOP_MOVE, false, "renamed", QString(), false, platform::kErrorVolumeRoot);
+            row("rename it selected", FILEOP_MOVE, true, "renamed", QString(), false, platform::kErrorVolumeRoot);
+            row("copy the root itself beside it", FILEOP_COPY, false, "copied", QString(), false,
+                platform::kErrorVolumeRoot);
         }
     }
     void volumeRootIsNeverRemovedOrRenamed()
@@ -1441,6 +1488,7 @@ private slots:
         QFETCH(bool, selected);
         QFETCH(QString, dest);
         QFETCH(QString, landed);
+        QFETCH(bool, emptied);
         QFETCH(int, refused);
         const bool linked = QByteArray(QTest::currentDataTag()).endsWith("a link");
         const QString root = linked ? "vlink" : "vol";
@@ -1458,9 +1506,13 @@ private slots:
         qputenv("DOVRANE_VOLUMES", before);
         QVERIFY(QFileInfo(d("vol")).isDir() && !QFileInfo(d("vol")).isSymLink());
         QVERIFY(!linked || QFileInfo(d("vlink")).isSymLink());
-        QVERIFY(!run.notices.contains("removed " + d(root + "/")));
-        // Counted as walked: the root's two files, a root given as a link included.
-        if (!refused) {
+        QVERIFY(!run.notices.contains("removed " + d(root + "/")) && !run.notices.contains("removed " + d(root)));
+        // Counted as walked: the root's two files, a root given as a link included, but for the link
+        // that a delete keeps.
+        const bool keptLink = linked && selected && kind == FILEOP_DELETE;
+        if (keptLink) {
+            QCOMPARE(run.engine.m_nFilesCounted.load(), 1u);
+        } else if (!refused || kind == FILEOP_DELETE) {
             QCOMPARE(run.engine.m_nFilesCounted.load(), 2u);
             QCOMPARE(run.engine.m_nBytesCounted.load(), 10u);
         }
@@ -1469,16 +1521,17 @@ private slots:
             QCOMPARE(readFile(d(landed + "a")), QByteArray("alpha"));
             QVERIFY(!QFileInfo(d(landed)).isSymLink());
         }
-        if (kind == FILEOP_COPY)
-            QCOMPARE(entries(d("vol")), QStringList({"a", "sub"}));
-        else if (!landed.isEmpty() || kind == FILEOP_DELETE)
-            QCOMPARE(entries(d("vol")), QStringList());
+        QCOMPARE(entries(d("vol")), emptied ? QStringList() : QStringList({"a", "sub"}));
+        if (!emptied)
+            QCOMPARE(readFile(d("vol/sub/b")), QByteArray("bravo"));
         if (refused) {
-            // Refused, and it says so; nothing moved or copied, in the root or beside it.
-            QCOMPARE(run.asker.brief(), QStringList({"1:" + root}));
-            QCOMPARE(run.asker.log.at(0).error, refused);
-            QCOMPARE(entries(d("vol")), QStringList({"a", "sub"}));
-            QVERIFY(!exists(d(dest)) && !exists(d("vol/") + dest));
+            // Refused, and it says so, once, last; nothing is moved or copied, in the root or beside it.
+            const ScriptedAsker::Question said = run.asker.log.last();
+            QCOMPARE(said.kind, int(ASK_FILE_ERROR));
+            QCOMPARE(said.error, refused);
+            QCOMPARE(platform::withoutTrailingSlash(said.source), d(root));
+            QCOMPARE(run.asker.log.size(), kind == FILEOP_DELETE ? 2 : 1);
+            QVERIFY(dest.isEmpty() || (!exists(d(dest)) && !exists(d("vol/") + dest)));
         }
     }
 
@@ -1560,7 +1613,7 @@ private slots:
     // An Abort while a move to another file system has its copy flushed to the drive (a second or more
     // on some drives, for a large file) is taken at once, without waiting for the flush: the move stops
     // there, the source stays as it was and nothing of the copy is left. So does one that comes while
-    // the target folder is flushed, the copy named; a copy that took the place of a file stays.
+    // the target folder is flushed (as slow), the copy named; a copy that took the place of a file stays.
     void abortDuringTheFinalFlushKeepsTheSource_data()
     {
         QTest::addColumn<bool>("folderFlush");
@@ -1592,14 +1645,15 @@ private slots:
                 return folderFlush ? S_ISDIR(st.st_mode) && st.st_dev == target.st_dev
                                    : S_ISREG(st.st_mode) && st.st_size == data.size();
             },
-            !folderFlush, [&] {
+            true, [&] {
                 flushed = true;
                 run.engine.Abort();
             });
         run.go(FILEOP_MOVE, d("s/"), fs.path());
+        // The move did not wait for the flush it was in to end.
         const bool stillFlushing = g_slowFlush.release();
         QVERIFY(flushed);
-        QCOMPARE(stillFlushing, !folderFlush);
+        QVERIFY(stillFlushing);
         QCOMPARE(run.asker.brief(), replacing ? QStringList({"3:big"}) : QStringList());
         QCOMPARE(readFile(d("s/big")), data);
         QCOMPARE(run.engine.m_nBytesDone.load(), 0u);
@@ -1607,6 +1661,99 @@ private slots:
             QCOMPARE(entries(fs.path()), QStringList());
         else
             QCOMPARE(readFile(fs.path() + "big"), folderFlush ? data : QByteArray("old"));
+    }
+
+    // While a question 1,800 levels down a deep walk is open, the tree is reorganised: the folder 1,000
+    // levels down is taken out to a place of its own, and the one 300 levels down is swapped for a link
+    // to a decoy. Coming back up out of the part taken out, the walk cannot open its folders farther up
+    // again: it asks once, about the folder swapped, and leaves what lies under it as a skipped folder,
+    // without a question for each level; above it the walk goes on. The decoy is never touched.
+    void folderSwappedFarUpIsAskedAboutOnce_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("delete") << int(FILEOP_DELETE);
+        QTest::newRow("copy") << int(FILEOP_COPY);
+    }
+    void folderSwappedFarUpIsAskedAboutOnce()
+    {
+        QFETCH(int, kind);
+        const int levels = 2000, asked = 1800, takenOut = 1000, swapped = 300;
+        QVERIFY(makeDir(d("s")) && makeDir(d("dst")) && makeDir(d("decoy")) && writeFile(d("decoy/keep"), "keep"));
+        QVERIFY(makeDeepTree(d("s/t"), levels));
+        // The question: a read-only file to delete, a named pipe that is not copied.
+        const int at = openDeepLevel(d("s/t"), asked);
+        QVERIFY(at >= 0);
+        QVERIFY(kind == FILEOP_DELETE ? ::fchmodat(at, "f", 0444, 0) == 0
+                                      : ::unlinkat(at, "f", 0) == 0 && ::mkfifoat(at, "f", 0644) == 0);
+        ::close(at);
+        const QString swappedPath = d("s/t/") + QString("d/").repeated(swapped);
+        bool reorganised = false;
+        Run run;
+        run.items = {item("t", true)};
+        run.asker.script = [&](int question, const QString &) {
+            if (question == ASK_DELETE)
+                return int(ANSWER_YES_TO_ALL);
+            if (!reorganised) {
+                reorganised = true;
+                const int above = openDeepLevel(d("s/t"), takenOut - 1);
+                reorganised = above >= 0 && ::renameat(above, "d", AT_FDCWD, native(d("out")).constData()) == 0;
+                ::close(above);
+                const int parent = openDeepLevel(d("s/t"), swapped - 1);
+                reorganised = reorganised && parent >= 0
+                    && ::renameat(parent, "d", AT_FDCWD, native(d("aside")).constData()) == 0
+                    && ::symlinkat(native(d("decoy")).constData(), parent, "d") == 0;
+                ::close(parent);
+            }
+            if (question == ASK_DELETE_READ_ONLY)
+                return int(ANSWER_YES);
+            // The pipe and the swapped folder are skipped; the folders above, which the link keeps, are
+            // let be after the first.
+            return int(run.engine.m_dwLastError == ENOTEMPTY ? ANSWER_IGNORE_ALL : ANSWER_IGNORE);
+        };
+        run.go(kind, d("s/"), kind == FILEOP_COPY ? d("dst/") : QString());
+        QVERIFY(reorganised);
+        QCOMPARE(entries(d("decoy")), QStringList({"keep"}));
+        // A delete asks first about the file it meets first, answered Yes to All.
+        QStringList questions = run.asker.brief();
+        if (kind == FILEOP_DELETE) {
+            QVERIFY(questions.value(0).startsWith("5:"));
+            questions.removeFirst();
+        }
+        QCOMPARE(questions, kind == FILEOP_DELETE ? QStringList({"2:f", "1:d", "1:d"}) : QStringList({"1:f", "1:d"}));
+        const ScriptedAsker::Question said = run.asker.log.at(kind == FILEOP_DELETE ? 2 : 1);
+        QCOMPARE(said.error, platform::kErrorFolderReplaced);
+        QCOMPARE(said.source, swappedPath);
+        QCOMPARE(said.dest, kind == FILEOP_COPY ? d("dst/t/") + QString("d/").repeated(swapped) : QString());
+        if (kind == FILEOP_DELETE) {
+            // The folder above the swapped one stays, the link in it.
+            QCOMPARE(run.asker.log.last().error, ENOTEMPTY);
+            QCOMPARE(run.asker.log.last().source, d("s/t/") + QString("d/").repeated(swapped - 1));
+        }
+    }
+
+    // The counting pass keeps a folder open while a subfolder found in it waits to be counted. In a tree
+    // 2,000 levels deep with a folder beside the way down at every level, counted on one thread under a
+    // limit of 256 open files, it counts the oldest folders it found first once many are open, and so
+    // counts every file.
+    void countingPassKeepsFewFoldersOpenInADeepTree()
+    {
+        const int levels = 2000;
+        QVERIFY(makeDeepTree(d("s"), levels, true));
+        struct rlimit was;
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &was), 0);
+        struct rlimit low = was;
+        low.rlim_cur = std::min<rlim_t>(256, was.rlim_max);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        Run run;
+        run.items = {item("s", true)};
+        // Counted only: the first question, to delete the first file, is answered Abort.
+        g_noThreads = true;
+        run.go(FILEOP_DELETE, d());
+        g_noThreads = false;
+        ::setrlimit(RLIMIT_NOFILE, &was);
+        QCOMPARE(run.asker.brief().size(), 1);
+        QCOMPARE(run.engine.m_nFilesCounted.load(), uint32_t(2 * levels));
+        QVERIFY(exists(d("s/f")));
     }
 
     // A tree 3,000 levels deep is copied, moved and deleted whole under a limit of 256 open files:

@@ -5,10 +5,12 @@
 #include "support/stubdesktop.h"
 
 #include "core/settings.h"
+#include "core/texthelpers.h"
 #include "fileops/ccreatefolder.h"
 #include "fileops/cpromptdest.h"
 #include "fileops/crename.h"
 #include "platform/dialogtemplate.h"
+#include "platform/errors.h"
 #include "platform/launcher.h"
 #include "platform/messagebox.h"
 
@@ -409,6 +411,40 @@ private slots:
         m_left.parentPath.clear();
         run(MENU_ACTION_RENAME);
         QCOMPARE(m_boxes, QStringList{"Sorry Tovi. I'm afraid I can't do that"});
+        QVERIFY(m_left.log.isEmpty());
+    }
+
+    // A volume root keeps its name, chosen in the list, given by the volume list as a link, or as the
+    // panel's folder where it has a folder above it in the tree (a home folder under "/"): refused in
+    // its own words, and nothing is told to the panels.
+    void renameKeepsAVolumeRoot_data()
+    {
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<bool>("folderMode");
+        QTest::newRow("a folder in the list") << "Sub" << false;
+        QTest::newRow("a link in the list") << "Link" << false;
+        QTest::newRow("the panel's folder") << QString() << true;
+    }
+    void renameKeepsAVolumeRoot()
+    {
+        QFETCH(QString, volume);
+        QFETCH(bool, folderMode);
+        QVERIFY(QFile::link(m_data + QStringLiteral("Sub"), m_data + QStringLiteral("Link")));
+        const QString root = folderMode ? m_data.chopped(1) : m_data + volume;
+        const QByteArray saved = qgetenv("DOVRANE_VOLUMES");
+        qputenv("DOVRANE_VOLUMES", QFile::encodeName(root));
+        m_left.setRows({QStringLiteral("Link/"), QStringLiteral("Sub/")});
+        m_left.treeFocus = folderMode;
+        m_left.select({volume == QStringLiteral("Link") ? 1 : 2});
+        whenModal<CRename>([](CRename *d) {
+            edit(d, 1026)->setText(QStringLiteral("Renamed"));
+            platform::findControlAs<QPushButton>(d, platform::IDOK)->click();
+        });
+        run(MENU_ACTION_RENAME);
+        qputenv("DOVRANE_VOLUMES", saved);
+        QCOMPARE(m_boxes, QStringList{"Error renaming file: " + ErrorText(platform::kErrorVolumeRoot)});
+        QVERIFY(QFileInfo::exists(root));
+        QVERIFY(!QFileInfo::exists(m_data + QStringLiteral("Renamed")) && !QFileInfo::exists(m_tmp.path() + "/Renamed"));
         QVERIFY(m_left.log.isEmpty());
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/names.h"
 #include "platform/openfiles.h"
+#include "platform/shellitems.h"
 
 #include "common/testutil.h"
 
@@ -216,8 +217,8 @@ private slots:
         QCOMPARE(arg.startsWith(QStringLiteral("file:")) ? QUrl(arg).toLocalFile() : arg, folder);
     }
 
-    // The program raises its soft limit of open files to the hard one; what it starts, itself or
-    // through the desktop's handlers, gets the limit it was started with.
+    // The program raises its soft limit of open files to the hard one; what it starts, itself, through
+    // the desktop's handlers or from the item menu's Open With, gets the limit it was started with.
     void startedProgramsGetTheLimitOfOpenFilesOfTheStart()
     {
         struct rlimit was;
@@ -245,8 +246,13 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
         };
         QTRY_VERIFY_WITH_TIMEOUT(!limitIn(work + QStringLiteral("/limit.out")).isEmpty() && !limitIn(viewerOut).isEmpty(), 20000);
+        const QByteArray handler = limitIn(viewerOut);
+        QFile::remove(viewerOut);
+        QVERIFY(applicationProvider().launch(QStringLiteral("fakeview.desktop"), {note}));
+        QTRY_VERIFY_WITH_TIMEOUT(!limitIn(viewerOut).isEmpty(), 20000);
         ::setrlimit(RLIMIT_NOFILE, &was);
         QCOMPARE(limitIn(work + QStringLiteral("/limit.out")), QByteArray("512"));
+        QCOMPARE(handler, QByteArray("512"));
         QCOMPARE(limitIn(viewerOut), QByteArray("512"));
     }
 
