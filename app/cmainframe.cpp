@@ -4,6 +4,8 @@
 #include "core/settings.h"
 #include "app/framelayout.h"
 #include "panels/cpanelkeys.h"
+#include "panels/cxlistview.h"
+#include "panels/cxsplitter.h"
 #include "panels/cxxdialog.h"
 #include "platform/devicenotifier.h"
 #include "platform/launcher.h"
@@ -13,7 +15,11 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QWindow>
 
 int g_Layout = LAYOUT_TILE_VERTICALLY;
 bool g_FirstShow = true;
@@ -209,7 +215,45 @@ void CMainFrame::RestorePlacement()
         return;
     }
     // Without a usable saved size the window keeps the one it was made with.
-    setGeometry(MoveOntoScreens(wp.normalRect(), minimumSizeHint().expandedTo(minimumSize()), size(), screenRects()));
+    m_rectSaved = wp.normalRect();
+    m_sizeUnsaved = size();
+    const QRect placed = PlaceOnScreens(m_rectSaved, UsableSize(), m_sizeUnsaved, screenRects(), FrameMargins());
+    setGeometry(placed);
+    // Under X11 the window manager's frame is known only once the window is on the screen. A window
+    // that the rule moved or cut is placed again then, so that its frame fits as well and its title
+    // bar is on a screen; one kept as saved stays as it is.
+    if (placed != m_rectSaved)
+        if (QWindow *window = windowHandle())
+            window->installEventFilter(this);
+}
+
+QMargins CMainFrame::FrameMargins() const
+{
+    const QWindow *window = windowHandle();
+    return window ? window->frameMargins() : QMargins();
+}
+
+void CMainFrame::FitFrame()
+{
+    const QRect placed = PlaceOnScreens(m_rectSaved, UsableSize(), m_sizeUnsaved, screenRects(), FrameMargins());
+    if (placed != geometry())
+        setGeometry(placed);
+}
+
+QSize CMainFrame::UsableSize() const
+{
+    if (!g_LeftPanel)
+        return minimumSizeHint();
+    // What one panel needs to be of use: its drive and path bars above the splitter, the header
+    // and a few rows of its tree and list, and below them its filter box and status line, which
+    // keep their distance from the panel's bottom edge; as wide as the filter box with its label.
+    static constexpr int kRows = 3;
+    const CxxDialog &panel = *g_LeftPanel;
+    const int rows = panel.m_pListView->horizontalHeader()->sizeHint().height() +
+                     kRows * panel.m_pListView->verticalHeader()->defaultSectionSize();
+    const int height = panel.m_pSplitter->y() + rows + (panel.height() - panel.m_pFilterEdit->y());
+    const int width = panel.width() - panel.m_pFilterLabel->x();
+    return QSize(width, menuBar()->sizeHint().height() + height).expandedTo(minimumSizeHint());
 }
 
 platform::WindowPlacement CMainFrame::GetWindowPlacement() const
@@ -232,6 +276,10 @@ platform::WindowPlacement CMainFrame::GetWindowPlacement() const
 
 bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        FitFrame();
+    }
     if (watched == m_pClient && event->type() == QEvent::Resize)
         OnSize(0, m_pClient->width(), m_pClient->height());
     return QMainWindow::eventFilter(watched, event);

@@ -348,8 +348,8 @@ private slots:
         QVERIFY2(screen.contains(m_frame->geometry()), "the window must be on a screen");
     }
 
-    // A profile that asks for a window far larger than the screen, off its corner: held to the
-    // screen and whole on it, and so again when saved at exit.
+    // A profile that asks for a window far larger than the screen, off its corner: cut to the
+    // screen with its frame, and so again when saved at exit.
     void placementLargerThanTheScreensIsHeldToThem()
     {
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -359,14 +359,35 @@ private slots:
         savePlacement(wp);
         newFrame();
         showFrame();
-        // Whole on it, give or take the frame that the test platform draws around the window.
-        const QRect onScreen = screen.adjusted(-4, -4, 4, 4);
-        QCOMPARE(m_frame->size(), screen.size());
-        QVERIFY2(onScreen.contains(m_frame->geometry()), "the window must be whole on the screen");
+        QCOMPARE(m_frame->frameGeometry(), screen);
+        const QRect placed = m_frame->geometry();
         m_frame->close();
         QTRY_VERIFY(!m_frame);
-        QCOMPARE(savedPlacement().normalRect().size(), screen.size());
-        QVERIFY(onScreen.contains(savedPlacement().normalRect()));
+        QCOMPARE(savedPlacement().normalRect(), placed);
+    }
+
+    // A saved window that lies on the screen opens where the user left it, partly off an edge
+    // too, and so does a small one that still shows the panels' bars and a few rows. (The test
+    // platform itself moves a window off the top or left edge back.)
+    void placementOnTheScreenIsKept_data()
+    {
+        QTest::addColumn<QRect>("saved");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("partly off the bottom right") << QRect(screen.right() - 300, screen.bottom() - 200, 600, 400);
+        QTest::newRow("small") << QRect(100, 100, 320, 260);
+    }
+    void placementOnTheScreenIsKept()
+    {
+        QFETCH(QRect, saved);
+        WindowPlacement wp;
+        wp.setNormalRect(saved);
+        savePlacement(wp);
+        newFrame();
+        showFrame();
+        QCOMPARE(m_frame->geometry(), saved);
+        m_frame->close();
+        QTRY_VERIFY(!m_frame);
+        QCOMPARE(savedPlacement().normalRect(), saved);
     }
 
     // A damaged profile whose rectangle has no size to use: the window opens as with nothing saved,
@@ -379,6 +400,10 @@ private slots:
         QTest::newRow("inverted") << QList<int>{800, 600, 100, 100};
         QTest::newRow("zero size") << QList<int>{100, 100, 100, 100};
         QTest::newRow("lower than the menu bar") << QList<int>{100, 100, 900, 110};
+        // Smaller than a panel's bars, a few rows of its lists and its status line.
+        QTest::newRow("a sliver of 40 x 30") << QList<int>{100, 100, 140, 130};
+        QTest::newRow("too low for a few rows") << QList<int>{100, 100, 900, 240};
+        QTest::newRow("too narrow for the filter box") << QList<int>{100, 100, 300, 700};
     }
     void placementWithoutAUsableSizeOpensAsWithNoneSaved()
     {
