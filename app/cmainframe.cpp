@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,10 +191,11 @@ void CMainFrame::OnShowWindow(bool bShow)
         return;
     if (g_FirstShow) {
         g_FirstShow = false;
-        RestorePlacement();
+        // The layout first: what size of the placement is of use depends on it.
         g_Layout = platform::GetProfileInt(kSection, kLayoutEntry, LAYOUT_TILE_VERTICALLY);
         if (g_Layout < LAYOUT_TILE_VERTICALLY || g_Layout > LAYOUT_TILE_HORIZONTALLY)
             g_Layout = LAYOUT_TILE_VERTICALLY;
+        RestorePlacement();
         ApplyLayout(ID_WINDOW_TILE_VERTICALLY + g_Layout);
     }
     if (g_LeftPanel)
@@ -217,7 +219,7 @@ void CMainFrame::RestorePlacement()
     // Without a usable saved size the window keeps the one it was made with.
     m_rectSaved = wp.normalRect();
     m_sizeUnsaved = size();
-    const QRect placed = PlaceOnScreens(m_rectSaved, UsableSize(), m_sizeUnsaved, screenRects(), FrameMargins());
+    const QRect placed = PlaceOnScreens(m_rectSaved, UsableSize(g_Layout), m_sizeUnsaved, screenRects(), FrameMargins());
     setGeometry(placed);
     // Under X11 the window manager's frame is known only once the window is on the screen. A window
     // that the rule moved or cut is placed again then, so that its frame fits as well and its title
@@ -235,25 +237,31 @@ QMargins CMainFrame::FrameMargins() const
 
 void CMainFrame::FitFrame()
 {
-    const QRect placed = PlaceOnScreens(m_rectSaved, UsableSize(), m_sizeUnsaved, screenRects(), FrameMargins());
+    const QRect placed = PlaceOnScreens(m_rectSaved, UsableSize(g_Layout), m_sizeUnsaved, screenRects(), FrameMargins());
     if (placed != geometry())
         setGeometry(placed);
 }
 
-QSize CMainFrame::UsableSize() const
+QSize CMainFrame::UsableSize(int layout) const
 {
     if (!g_LeftPanel)
         return minimumSizeHint();
-    // What one panel needs to be of use: its drive and path bars above the splitter, the header
-    // and a few rows of its tree and list, and below them its filter box and status line, which
-    // keep their distance from the panel's bottom edge; as wide as the filter box with its label.
+    // What a panel needs to be of use: its drive and path bars above the splitter, the header, a
+    // few rows and the scroll bar of its tree and list, and below them its filter box and status
+    // line, which keep their distance from the panel's bottom edge; as wide as the filter box with
+    // its label. The layout sets the panels side by side, alone or stacked with the strip between.
     static constexpr int kRows = 3;
     const CxxDialog &panel = *g_LeftPanel;
-    const int rows = panel.m_pListView->horizontalHeader()->sizeHint().height() +
-                     kRows * panel.m_pListView->verticalHeader()->defaultSectionSize();
-    const int height = panel.m_pSplitter->y() + rows + (panel.height() - panel.m_pFilterEdit->y());
-    const int width = panel.width() - panel.m_pFilterLabel->x();
-    return QSize(width, menuBar()->sizeHint().height() + height).expandedTo(minimumSizeHint());
+    const CXListView &list = *panel.m_pListView;
+    const int lists = list.horizontalHeader()->sizeHint().height() + kRows * list.verticalHeader()->defaultSectionSize() +
+                      list.horizontalScrollBar()->sizeHint().height();
+    QSize one(panel.width() - panel.m_pFilterLabel->x(),
+              panel.m_pSplitter->y() + lists + (panel.height() - panel.m_pFilterEdit->y()));
+    if (layout == LAYOUT_TILE_VERTICALLY)
+        one.rwidth() *= 2;
+    else if (layout == LAYOUT_TILE_HORIZONTALLY)
+        one.rheight() = 2 * one.height() + LayoutFrame(layout, 0, 0).divider.height();
+    return QSize(one.width(), menuBar()->sizeHint().height() + one.height()).expandedTo(minimumSizeHint());
 }
 
 platform::WindowPlacement CMainFrame::GetWindowPlacement() const

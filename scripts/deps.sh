@@ -10,9 +10,9 @@ packages=(
   fonts-dejavu-core fonts-open-sans fonts-liberation2
 )
 if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
-  # Tests add a real X server, a key driver, the reference tools of the benchmarks, clang for fuzzing,
-  # and the validators of the installed desktop entry, metainfo file and manual page.
-  packages+=(xvfb xauth xdotool x11-utils libjpeg-turbo-progs rsync clang libclang-rt-14-dev llvm
+  # Tests add a real X server, a key driver, a window manager, the reference tools of the benchmarks,
+  # clang for fuzzing, and the validators of the installed desktop entry, metainfo file and manual page.
+  packages+=(xvfb xauth xdotool x11-utils openbox libjpeg-turbo-progs rsync clang libclang-rt-14-dev llvm
              appstream desktop-file-utils groff-base)
 fi
 if [ "${1:-}" = "--bench" ]; then
