@@ -18,9 +18,14 @@ QPointer<CMainFrame> g_MainFrame;
 
 namespace {
 
+void exitAtOnce(int code)
+{
+    std::_Exit(code);
+}
+
 std::function<void(int)> &exitHook()
 {
-    static std::function<void(int)> hook = [](int code) { std::_Exit(code); };
+    static std::function<void(int)> hook = exitAtOnce;
     return hook;
 }
 
@@ -28,7 +33,7 @@ std::function<void(int)> &exitHook()
 
 void CDovraneApp::SetExitHook(std::function<void(int)> hook)
 {
-    exitHook() = hook ? std::move(hook) : [](int code) { std::_Exit(code); };
+    exitHook() = hook ? std::move(hook) : exitAtOnce;
 }
 
 CDovraneApp::CDovraneApp() = default;

@@ -13,13 +13,13 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QMenuBar>
-#include <QProgressBar>
-#include <QScrollBar>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWindow>
 
 int g_Layout = LAYOUT_TILE_VERTICALLY;
@@ -216,7 +216,7 @@ void CMainFrame::RestorePlacement()
         setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
-    // Without a usable saved size the window keeps the one it was made with.
+    // Without a usable saved size the window takes the one it was made with.
     m_rectSaved = wp.normalRect();
     m_sizeUnsaved = size();
     const QRect placed = PlaceOnScreens(m_rectSaved, UsableSize(g_Layout), m_sizeUnsaved, screenRects(), FrameMargins());

@@ -171,9 +171,9 @@ bool nobodyListens(Reach reach)
     return reach == Reach::NoSocket || reach == Reach::NobodyListens;
 }
 
-// What stands at the name once nobody listens on it, the lock held: a socket of an instance that
-// ended without removing it goes, and so does an empty folder (made by hand: it holds nothing, and
-// while it is there no instance could listen); anything else stays.
+// What stands at the name once nobody listens on it and no other start looks: a socket of an
+// instance that ended without removing it goes, and so does an empty folder (made by hand: it holds
+// nothing, and while it is there no instance could listen); anything else stays.
 void removeLeftOver(const QByteArray &path)
 {
     struct stat st;

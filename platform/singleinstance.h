@@ -64,11 +64,12 @@ public:
     // looks and listens without it. Reads and writes no file but the lock.
     bool activateRunningOrListen(int waitMs = kStartWaitMs, int timeoutMs = 2000);
 
-    // Listens, when this process does not yet, under the lock for that step only. Only then is a
-    // socket file that nobody listens on proven dead (left by a crash) and replaced. False when
-    // another instance has the socket, another start holds the lock, or the name cannot be listened
-    // on: then this one runs as well, and tries again every kRetryMs, so that it can be reached once
-    // the other ends. False at once, for good, with an empty name.
+    // Listens, when this process does not yet, under the lock for that step only (or without it
+    // where no start can have it). Only so is a socket file that nobody listens on proven dead (left
+    // by a crash) and replaced. False when another instance has the socket, another start holds the
+    // lock, or the name cannot be listened on: then this one runs as well, and tries again every
+    // kRetryMs, so that it can be reached once the other ends. False at once, for good, with an
+    // empty name.
     bool listen();
     bool isListening() const;
     // Stops listening and removes the socket file when it is still the one this server made.

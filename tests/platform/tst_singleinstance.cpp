@@ -242,27 +242,31 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("listens");
+        QTest::addColumn<bool>("locks"); // the lock file is made after all
         const auto setUp = [this](const char *row, const std::function<bool(const QString &lock)> &make,
-                                  bool listens) {
+                                  bool listens, bool locks) {
             const QString folder = name(row);
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(make(folder + u"/DovraneClass.lock"_qs));
-            QTest::newRow(row) << folder << listens;
+            QTest::newRow(row) << folder << listens << locks;
         };
-        setUp("full folder at the lock's name", [](const QString &lock) { return QDir().mkpath(lock + u"/kept"_qs); }, true);
-        setUp("dangling link at the lock's name", [](const QString &lock) { return QFile::link(lock + u".gone"_qs, lock); }, true);
-        setUp("empty folder at the lock's name", [](const QString &lock) { return QDir().mkpath(lock); }, true);
+        setUp("full folder at the lock's name", [](const QString &lock) { return QDir().mkpath(lock + u"/kept"_qs); },
+              true, false);
+        setUp("dangling link at the lock's name", [](const QString &lock) { return QFile::link(lock + u".gone"_qs, lock); },
+              true, false);
+        setUp("empty folder at the lock's name", [](const QString &lock) { return QDir().mkpath(lock); }, true, true);
         // Root may write anywhere: only another user meets a folder it cannot write.
         if (geteuid() != 0) {
             setUp("folder closed to writing", [](const QString &lock) {
                 return chmod(QFile::encodeName(QFileInfo(lock).path()).constData(), 0500) == 0;
-            }, false);
+            }, false, false);
         }
     }
     void startWithoutALockDoesNotWait()
     {
         QFETCH(QString, folder);
         QFETCH(bool, listens);
+        QFETCH(bool, locks);
         const QString n = folder + u"/DovraneClass"_qs;
         int activations = 0;
         SingleInstanceServer first([&] { ++activations; }, n);
@@ -273,8 +277,7 @@ private slots:
         QCOMPARE(first.isListening(), listens);
         QCOMPARE(callOnOtherThread([&] { return activateRunningInstance(n); }), listens);
         QCOMPARE(activations, listens ? 1 : 0);
-        if (QTest::currentDataTag() == QByteArray("empty folder at the lock's name"))
-            QVERIFY(QFileInfo(n + u".lock"_qs).isFile());
+        QCOMPARE(QFileInfo(n + u".lock"_qs).isFile() && !QFileInfo(n + u".lock"_qs).isSymLink(), locks);
         chmod(QFile::encodeName(folder).constData(), 0700);
     }
 
