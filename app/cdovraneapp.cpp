@@ -16,6 +16,26 @@
 
 QPointer<CMainFrame> g_MainFrame;
 
+namespace {
+
+void exitAtOnce(int code)
+{
+    std::_Exit(code);
+}
+
+std::function<void(int)> &exitHook()
+{
+    static std::function<void(int)> hook = exitAtOnce;
+    return hook;
+}
+
+} // namespace
+
+void CDovraneApp::SetExitHook(std::function<void(int)> hook)
+{
+    exitHook() = hook ? std::move(hook) : exitAtOnce;
+}
+
 CDovraneApp::CDovraneApp() = default;
 
 CDovraneApp::~CDovraneApp() = default;
@@ -32,12 +52,14 @@ void CDovraneApp::SetIdentity()
 bool CDovraneApp::FirstInstance()
 {
     m_pInstanceServer = std::make_unique<platform::SingleInstanceServer>([this] { BringToFront(); });
-    return !m_pInstanceServer->activateRunning();
+    return !m_pInstanceServer->activateRunningOrListen();
 }
 
 bool CDovraneApp::InitInstance()
 {
-    // Before anything is read or written: a second start only brings the first to the front.
+    // Before anything is read or written: a second start only brings the first to the front. The
+    // first listens from here on, so that a start while it is still starting (a notice about the
+    // settings in front of it, say) finds it and ends at once.
     if (!FirstInstance())
         return false;
     m_pTerminationSignals = std::make_unique<platform::TerminationSignals>();
@@ -53,9 +75,8 @@ bool CDovraneApp::InitInstance()
     });
     // The first show restores the placement and layout and roots the panels.
     g_MainFrame->show();
-
-    // Listen once the main window exists, as a later start looks for that window.
-    m_pInstanceServer->listen();
+    if (m_bActivatePending)
+        BringToFront();
     return true;
 }
 
@@ -79,7 +100,7 @@ void CDovraneApp::OnTerminate()
     if (g_MainFrame)
         g_MainFrame->DestroyWindow();
     m_pInstanceServer.reset();
-    std::_Exit(0);
+    exitHook()(0);
 }
 
 void CDovraneApp::OnAppAbout()
@@ -90,8 +111,18 @@ void CDovraneApp::OnAppAbout()
 
 void CDovraneApp::BringToFront()
 {
-    if (!g_MainFrame)
+    if (!g_MainFrame) {
+        // Still starting: a notice over the start comes to the front; otherwise the main window
+        // does, once it exists.
+        if (QWidget *notice = QApplication::activeModalWidget()) {
+            notice->raise();
+            notice->activateWindow();
+        } else {
+            m_bActivatePending = true;
+        }
         return;
+    }
+    m_bActivatePending = false;
     if (g_MainFrame->isMinimized())
         g_MainFrame->setWindowState(g_MainFrame->windowState() & ~Qt::WindowMinimized);
     QWidget *target = QApplication::activeModalWidget();

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class CMainFrame;
@@ -34,22 +35,30 @@ public:
     bool InitInstance();
     // The exit steps; returns the program's exit code, the one the event loop gave.
     int ExitInstance(int exitCode);
-    // True when no other instance runs; false after bringing the running one to the front. A start
-    // that finds another still starting waits for it a few seconds.
+    // True when no other instance runs, and this one now listens for later starts; false after
+    // asking the running one to come to the front.
     bool FirstInstance();
     void OnAppAbout();
 
     // What a later start asks of this one: its last active window (the main window or the dialog
-    // shown over it) comes to the front, the main window restored first when it is minimised.
+    // shown over it) comes to the front, the main window restored first when it is minimised. Before
+    // the main window exists, a notice shown meanwhile comes to the front, or else the main window
+    // does as soon as it is there.
     void BringToFront();
 
     // A request to end from outside (kill, a logout, the terminal): as File > Exit, the main window
-    // closes and saves its placement, and the exit removes the socket.
+    // closes and saves its placement, and the exit removes the socket. Over a dialog or a menu the
+    // process ends at once, through the exit hook.
     void OnTerminate();
+    // How OnTerminate ends the process over a dialog: std::_Exit unless a test catches it here. An
+    // empty function puts std::_Exit back.
+    static void SetExitHook(std::function<void(int)> hook);
 
 private:
-    // Made by FirstInstance, which holds its lock from then on; listens once the main window exists.
+    // Made by FirstInstance; in the first instance it listens from then on.
     std::unique_ptr<platform::SingleInstanceServer> m_pInstanceServer;
     std::unique_ptr<platform::TerminationSignals> m_pTerminationSignals;
     QPointer<QWidget> m_pLastActive;
+    // A later start asked before the main window existed.
+    bool m_bActivatePending = false;
 };

@@ -4,6 +4,8 @@
 #include "core/settings.h"
 #include "app/framelayout.h"
 #include "panels/cpanelkeys.h"
+#include "panels/cxlistview.h"
+#include "panels/cxsplitter.h"
 #include "panels/cxxdialog.h"
 #include "platform/devicenotifier.h"
 #include "platform/launcher.h"
@@ -11,9 +13,14 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
+#include <QWindow>
 
 int g_Layout = LAYOUT_TILE_VERTICALLY;
 bool g_FirstShow = true;
@@ -184,10 +191,11 @@ void CMainFrame::OnShowWindow(bool bShow)
         return;
     if (g_FirstShow) {
         g_FirstShow = false;
-        RestorePlacement();
+        // The layout first: what size of the placement is of use depends on it.
         g_Layout = platform::GetProfileInt(kSection, kLayoutEntry, LAYOUT_TILE_VERTICALLY);
         if (g_Layout < LAYOUT_TILE_VERTICALLY || g_Layout > LAYOUT_TILE_HORIZONTALLY)
             g_Layout = LAYOUT_TILE_VERTICALLY;
+        RestorePlacement();
         ApplyLayout(ID_WINDOW_TILE_VERTICALLY + g_Layout);
     }
     if (g_LeftPanel)
@@ -208,8 +216,52 @@ void CMainFrame::RestorePlacement()
         setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
-    // Without a usable saved size the window keeps the one it was made with.
-    setGeometry(MoveOntoScreens(wp.normalRect(), minimumSizeHint().expandedTo(minimumSize()), size(), screenRects()));
+    // Without a usable saved size the window takes the one it was made with.
+    m_rectSaved = wp.normalRect();
+    m_sizeUnsaved = size();
+    const QRect placed = PlaceOnScreens(m_rectSaved, UsableSize(g_Layout), m_sizeUnsaved, screenRects(), FrameMargins());
+    setGeometry(placed);
+    // Under X11 the window manager's frame is known only once the window is on the screen. A window
+    // that the rule moved or cut is placed again then, so that its frame fits as well and its title
+    // bar is on a screen; one kept as saved stays as it is.
+    if (placed != m_rectSaved)
+        if (QWindow *window = windowHandle())
+            window->installEventFilter(this);
+}
+
+QMargins CMainFrame::FrameMargins() const
+{
+    const QWindow *window = windowHandle();
+    return window ? window->frameMargins() : QMargins();
+}
+
+void CMainFrame::FitFrame()
+{
+    const QRect placed = PlaceOnScreens(m_rectSaved, UsableSize(g_Layout), m_sizeUnsaved, screenRects(), FrameMargins());
+    if (placed != geometry())
+        setGeometry(placed);
+}
+
+QSize CMainFrame::UsableSize(int layout) const
+{
+    if (!g_LeftPanel)
+        return minimumSizeHint();
+    // What a panel needs to be of use: its drive and path bars above the splitter, the header, a
+    // few rows and the scroll bar of its tree and list, and below them its filter box and status
+    // line, which keep their distance from the panel's bottom edge; as wide as the filter box with
+    // its label. The layout sets the panels side by side, alone or stacked with the strip between.
+    static constexpr int kRows = 3;
+    const CxxDialog &panel = *g_LeftPanel;
+    const CXListView &list = *panel.m_pListView;
+    const int lists = list.horizontalHeader()->sizeHint().height() + kRows * list.verticalHeader()->defaultSectionSize() +
+                      list.horizontalScrollBar()->sizeHint().height();
+    QSize one(panel.width() - panel.m_pFilterLabel->x(),
+              panel.m_pSplitter->y() + lists + (panel.height() - panel.m_pFilterEdit->y()));
+    if (layout == LAYOUT_TILE_VERTICALLY)
+        one.rwidth() *= 2;
+    else if (layout == LAYOUT_TILE_HORIZONTALLY)
+        one.rheight() = 2 * one.height() + LayoutFrame(layout, 0, 0).divider.height();
+    return QSize(one.width(), menuBar()->sizeHint().height() + one.height()).expandedTo(minimumSizeHint());
 }
 
 platform::WindowPlacement CMainFrame::GetWindowPlacement() const
@@ -232,6 +284,10 @@ platform::WindowPlacement CMainFrame::GetWindowPlacement() const
 
 bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        FitFrame();
+    }
     if (watched == m_pClient && event->type() == QEvent::Resize)
         OnSize(0, m_pClient->width(), m_pClient->height());
     return QMainWindow::eventFilter(watched, event);

@@ -80,6 +80,14 @@ private:
     void CreateAccelerators();
     QAction *AddCommand(QMenu *menu, int id, const QString &text);
     void RestorePlacement();
+    // Once the window is on the screen with its frame: the saved placement again, with that frame.
+    void FitFrame();
+    // The window frame's margins, as far as the window system has told them (none before the
+    // window is first on the screen under X11).
+    QMargins FrameMargins() const;
+    // The smallest size a saved placement may give the window in this layout; a smaller one is
+    // damaged.
+    QSize UsableSize(int layout) const;
 
     QFont m_Fonts[5];
     QProgressBar *m_pDivider = nullptr;
@@ -88,4 +96,7 @@ private:
     QMap<int, QAction *> m_Commands;
     QMap<int, QAction *> m_Accelerators;
     bool m_bDestroyed = false;
+    // The saved normal rectangle and the size of a window with none saved, for FitFrame.
+    QRect m_rectSaved;
+    QSize m_sizeUnsaved;
 };

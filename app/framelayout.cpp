@@ -48,34 +48,64 @@ FrameLayoutRects LayoutFrame(int layout, int cx, int cy)
     return r;
 }
 
-QRect MoveOntoScreens(const QRect &saved, const QSize &minimum, const QSize &fallback, const QList<QRect> &screens)
+QRect PlaceOnScreens(const QRect &saved, const QSize &minimum, const QSize &fallback, const QList<QRect> &screens,
+                     const QMargins &frame)
 {
     const bool usable = saved.width() >= std::max(1, minimum.width()) && saved.height() >= std::max(1, minimum.height());
     QRect rect(saved.topLeft(), usable ? saved.size() : fallback);
     if (screens.isEmpty())
         return rect;
+    const int frameWidth = frame.left() + frame.right(), frameHeight = frame.top() + frame.bottom();
+    const QRect outer = rect.marginsAdded(frame);
+    // A window that lies on no screen, and one whose size is not the saved one, go whole onto the
+    // screen they mostly lie on, else the nearest.
     const QRect *home = nullptr;
     int64_t most = 0;
     for (const QRect &s : screens) {
-        const QRect common = s & rect;
+        const QRect common = s & outer;
         const int64_t area = common.isEmpty() ? 0 : int64_t(common.width()) * common.height();
         if (area > most) {
             most = area;
             home = &s;
         }
     }
-    if (!home) {
+    const bool onAScreen = home != nullptr;
+    if (!onAScreen) {
         int64_t best = INT64_MAX;
         for (const QRect &s : screens) {
-            const int64_t d = distance2(rect, s);
+            const int64_t d = distance2(outer, s);
             if (d < best) {
                 best = d;
                 home = &s;
             }
         }
     }
-    rect.setSize(rect.size().boundedTo(home->size()));
-    rect.moveLeft(std::clamp(rect.left(), home->left(), home->left() + home->width() - rect.width()));
-    rect.moveTop(std::clamp(rect.top(), home->top(), home->top() + home->height() - rect.height()));
+    if (!onAScreen || !usable) {
+        rect.setSize(rect.size().boundedTo(QSize(std::max(1, home->width() - frameWidth), std::max(1, home->height() - frameHeight))));
+        rect.moveLeft(std::clamp(outer.left(), home->left(), home->left() + home->width() - rect.width() - frameWidth) + frame.left());
+        rect.moveTop(std::clamp(outer.top(), home->top(), home->top() + home->height() - rect.height() - frameHeight) + frame.top());
+        return rect;
+    }
+    QRect all;
+    for (const QRect &s : screens)
+        all |= s;
+    if (rect.width() + frameWidth > all.width()) {
+        rect.setWidth(std::max(1, all.width() - frameWidth));
+        rect.moveLeft(all.left() + frame.left());
+    }
+    if (rect.height() + frameHeight > all.height()) {
+        // From the top of the highest screen beneath the window, which then has its title bar, to
+        // the bottom of them all: where screens stand at different heights the bounding rectangle's
+        // top may lie on none of those the window is over.
+        const QRect over = rect.marginsAdded(frame);
+        int top = all.top() + all.height();
+        for (const QRect &s : screens)
+            if (s.left() <= over.right() && s.right() >= over.left())
+                top = std::min(top, s.top());
+        if (top >= all.top() + all.height())
+            top = all.top();
+        rect.setTop(top + frame.top());
+        rect.setHeight(std::max(1, all.top() + all.height() - top - frameHeight));
+    }
     return rect;
 }

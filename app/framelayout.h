@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 
 // g_Layout values.
@@ -24,10 +25,14 @@ struct FrameLayoutRects
 // negative (a client too small for the stacked layout) is 0, as a window cannot be smaller.
 FrameLayoutRects LayoutFrame(int layout, int cx, int cy);
 
-// Where a saved window rectangle opens; the profile is a text file that a user or a crash can
-// damage. A rectangle with no usable size (empty, inverted, or smaller than `minimum`) takes
-// `fallback`, the size the window has when no placement was saved, at its saved place. The window
-// system holds a window to about the screen: the window goes whole onto the screen it mostly lies
-// on, or the nearest one when it lies on none (a monitor was unplugged since), shrunk where it is
-// larger than that screen and moved only as far as it must. Without screens only the size is mended.
-QRect MoveOntoScreens(const QRect &saved, const QSize &minimum, const QSize &fallback, const QList<QRect> &screens);
+// Where a saved window rectangle (the window's client area) opens; the profile is a text file that
+// a user or a crash can damage. A rectangle with no usable size (empty, inverted, or smaller than
+// `minimum`) takes `fallback`, the size the window has when no placement was saved, at its saved
+// place. The window system the program was made for holds a window to about the screens: a window
+// with its frame (`frame`, the window frame's margins as far as they are known) larger than the
+// screens' bounding rectangle is cut to it, and on each axis where it was cut it is placed within
+// them, its title bar on a screen. One that lies on no screen (a monitor was unplugged since) goes
+// whole onto the nearest, no larger than that screen. Any other stays as it was saved, across two
+// monitors or partly off an edge, where the user put it. Without screens only the size is mended.
+QRect PlaceOnScreens(const QRect &saved, const QSize &minimum, const QSize &fallback, const QList<QRect> &screens,
+                     const QMargins &frame = QMargins());

@@ -100,20 +100,29 @@ Reach connectTo(const QString &name, int waitMs, int &fd)
     }
 }
 
-// Sends the request on a connected socket and waits up to timeoutMs for the answer, so that the
-// first instance has raised its window before this process ends; a busy first instance still counts
-// as running. Closes fd. False only for another user's socket, which keeps no one from starting.
-bool ask(int fd, int timeoutMs)
+// What a request to the socket found.
+enum class Found {
+    Nobody,   // no instance of this user listens there
+    Instance, // one answered, or took the request and is too busy to answer now
+    Ended,    // one took the connection and closed it unanswered: it ended meanwhile
+};
+
+// Sends the request on a connected socket and waits up to timeoutMs for the instance to acknowledge
+// it; a busy instance that does not answer in time still counts as running. Closes fd.
+Found ask(int fd, int timeoutMs)
 {
+    // Another user's socket keeps no one from starting.
     if (peerUid(fd) != (long long)::getuid()) {
         ::close(fd);
-        return false;
+        return Found::Nobody;
     }
     QElapsedTimer clock;
     clock.start();
-    // The request waits in the connection until the first instance takes it, also after this
-    // process is gone.
+    Found found = Found::Ended;
+    // The request waits in the connection until the instance takes it, also after this process is
+    // gone.
     if (::send(fd, kActivate.constData(), size_t(kActivate.size()), MSG_NOSIGNAL) == kActivate.size()) {
+        found = Found::Instance;
         QByteArray answer;
         char buffer[16];
         while (!answer.contains('\n')) {
@@ -127,18 +136,44 @@ bool ask(int fd, int timeoutMs)
             if (ready <= 0)
                 break;
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                found = Found::Ended;
                 break;
+            }
             answer.append(buffer, n);
         }
     }
     ::close(fd);
-    return true;
+    return found;
 }
 
-// What stands at the name once nobody listens on it, the lock held: a socket of an instance that
-// ended without removing it goes, and so does an empty folder (made by hand: it holds nothing, and
-// while it is there no instance could listen); anything else stays.
+// Connects, waiting up to timeoutMs for a place in a full queue, and asks.
+Found request(const QString &name, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int fd = -1;
+    switch (connectTo(name, timeoutMs, fd)) {
+    case Reach::Busy:
+        return Found::Instance;
+    case Reach::Connected:
+        return ask(fd, int(timeoutMs - clock.elapsed()));
+    default:
+        return Found::Nobody;
+    }
+}
+
+// Only a missing socket and one that refuses the connection mean that no instance runs.
+bool nobodyListens(Reach reach)
+{
+    return reach == Reach::NoSocket || reach == Reach::NobodyListens;
+}
+
+// What stands at the name once nobody listens on it and no other start looks: a socket of an
+// instance that ended without removing it goes, and so does an empty folder (made by hand: it holds
+// nothing, and while it is there no instance could listen); anything else stays.
 void removeLeftOver(const QByteArray &path)
 {
     struct stat st;
@@ -170,19 +205,7 @@ QString singleInstanceServerName()
 
 bool activateRunningInstance(const QString &serverName, int timeoutMs)
 {
-    if (serverName.isEmpty())
-        return false;
-    QElapsedTimer clock;
-    clock.start();
-    int fd = -1;
-    switch (connectTo(serverName, timeoutMs, fd)) {
-    case Reach::Busy:
-        return true;
-    case Reach::Connected:
-        return ask(fd, int(timeoutMs - clock.elapsed()));
-    default:
-        return false;
-    }
+    return !serverName.isEmpty() && request(serverName, timeoutMs) == Found::Instance;
 }
 
 SingleInstanceServer::SingleInstanceServer(std::function<void()> onActivate, const QString &serverName,
@@ -202,24 +225,34 @@ SingleInstanceServer::~SingleInstanceServer()
     close();
 }
 
-bool SingleInstanceServer::takeLock()
+SingleInstanceServer::Lock SingleInstanceServer::takeLock()
 {
-    if (m_locked)
-        return true;
+    if (m_lockFd >= 0)
+        return Lock::Taken;
     if (m_name.isEmpty())
-        return false;
-    if (m_lockFd < 0) {
-        const QByteArray path = toNativeName(m_name + QStringLiteral(".lock"));
-        m_lockFd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (m_lockFd < 0)
-            return false;
-    }
+        return Lock::Unavailable;
+    const QByteArray path = toNativeName(m_name + QStringLiteral(".lock"));
+    const auto open = [&] {
+        return ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    };
+    int fd = open();
+    // An empty folder made by hand at the name holds nothing and would keep every start from the
+    // lock: it goes, as one at the socket's name does. Anything else there stays.
+    if (fd < 0 && errno == EISDIR && ::rmdir(path.constData()) == 0)
+        fd = open();
+    if (fd < 0)
+        return Lock::Unavailable;
     int rc;
     do
-        rc = ::flock(m_lockFd, LOCK_EX | LOCK_NB);
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
     while (rc != 0 && errno == EINTR);
-    m_locked = rc == 0;
-    return m_locked;
+    if (rc != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? Lock::HeldByAnother : Lock::Unavailable;
+    }
+    m_lockFd = fd;
+    return Lock::Taken;
 }
 
 void SingleInstanceServer::releaseLock()
@@ -228,34 +261,38 @@ void SingleInstanceServer::releaseLock()
     if (m_lockFd >= 0)
         ::close(m_lockFd);
     m_lockFd = -1;
-    m_locked = false;
 }
 
-bool SingleInstanceServer::activateRunning(int waitMs, int timeoutMs)
+bool SingleInstanceServer::activateRunningOrListen(int waitMs, int timeoutMs)
 {
     if (m_name.isEmpty())
         return false;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        const bool locked = takeLock();
-        // An instance that listens is asked, whoever holds the lock (one of an older build holds none).
+        const Lock lock = takeLock();
+        // An instance that listens is asked, whoever holds the lock (one of an older build holds it
+        // while it runs).
         int fd = -1;
-        switch (connectTo(m_name, 0, fd)) {
-        case Reach::Connected:
+        const Reach reach = connectTo(m_name, 0, fd);
+        if (reach == Reach::Connected || reach == Reach::Busy) {
             releaseLock();
-            return ask(fd, timeoutMs);
-        case Reach::Busy:
-            releaseLock();
-            // Its queue is full: wait for a place, as any start does.
-            return platform::activateRunningInstance(m_name, timeoutMs);
-        default:
-            break;
-        }
-        // Nobody listens. With the lock nobody else runs or starts either: this is the first. Without
-        // it, the one that holds it is starting and listens once its main window exists.
-        if (locked || clock.elapsed() >= waitMs)
+            // A full queue: wait for a place, as any start does.
+            const Found found = reach == Reach::Connected ? ask(fd, timeoutMs) : request(m_name, timeoutMs);
+            if (found == Found::Instance)
+                return true;
+            // One that ended as it was asked leaves its name free: look again.
+            if (found == Found::Nobody || clock.elapsed() >= waitMs) {
+                listen();
+                return false;
+            }
+        } else if (lock != Lock::HeldByAnother || clock.elapsed() >= waitMs) {
+            // Nobody listens, and no other start is looking at this moment: this is the first
+            // instance, and it listens at once, so that a start from now on finds it.
+            listenAfter(lock, nobodyListens(reach));
             return false;
+        }
+        // Another start holds the lock, for no longer than its own look and listen.
         ::usleep(20000);
     }
 }
@@ -266,29 +303,31 @@ bool SingleInstanceServer::listen()
         return true;
     if (m_name.isEmpty())
         return false;
-    if (takeLock()) {
-        int fd = -1;
-        switch (connectTo(m_name, 0, fd)) {
-        case Reach::NobodyListens:
-            removeLeftOver(toNativeName(m_name));
-            [[fallthrough]];
-        case Reach::NoSocket:
-            if (bindSocket()) {
-                m_retry->stop();
-                return true;
-            }
-            break;
-        case Reach::Connected:
-            // One that listens without the lock: an instance of an older build.
-            ::close(fd);
-            break;
-        default:
-            break;
-        }
-        releaseLock();
+    const Lock lock = takeLock();
+    int fd = -1;
+    const Reach reach = connectTo(m_name, 0, fd);
+    if (fd >= 0)
+        ::close(fd);
+    return listenAfter(lock, nobodyListens(reach));
+}
+
+bool SingleInstanceServer::listenAfter(Lock lock, bool nameFree)
+{
+    bool listening = false;
+    // With the lock nobody else looks or listens at the same time, so a socket that nobody listens
+    // on was left by an instance that ended without removing it. Where no start can have the lock
+    // (the file cannot be made or locked there), that is taken for proven as well, as it was before
+    // there was a lock: otherwise no instance could listen there again.
+    if (lock != Lock::HeldByAnother && nameFree) {
+        removeLeftOver(toNativeName(m_name));
+        listening = bindSocket();
     }
-    m_retry->start();
-    return false;
+    releaseLock();
+    if (listening)
+        m_retry->stop();
+    else
+        m_retry->start();
+    return listening;
 }
 
 bool SingleInstanceServer::bindSocket()
@@ -397,7 +436,7 @@ void SingleInstanceServer::serve(QLocalSocket *socket)
     // A client that connects and says nothing is closed after a second.
     QTimer::singleShot(kRequestTimeoutMs, socket, finish);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    const auto answer = [this, socket, finish] {
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, finish] {
         if (socket->property("done").toBool())
             return;
         if (socket->bytesAvailable() < kActivate.size()) {
@@ -408,21 +447,19 @@ void SingleInstanceServer::serve(QLocalSocket *socket)
         }
         const QByteArray request = socket->read(kActivate.size());
         socket->setProperty("done", true);
-        // A probe or a stray client that sends something else gets no answer.
-        if (request == kActivate) {
-            if (m_onActivate)
-                m_onActivate();
+        // A probe or a stray client that sends something else gets no answer. The request is
+        // acknowledged before it is acted on, so that the start that sent it can end at once.
+        const bool activate = request == kActivate;
+        if (activate) {
             socket->write(kDone);
             socket->flush();
         }
         socket->disconnectFromServer();
         if (socket->state() == QLocalSocket::UnconnectedState)
             finish();
-    };
-    connect(socket, &QLocalSocket::readyRead, this, answer);
-    // What was read before the connection above is in the buffer already, and no readyRead comes
-    // for it again.
-    answer();
+        if (activate && m_onActivate)
+            m_onActivate();
+    });
 }
 
 } // namespace platform

@@ -16,6 +16,8 @@ constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 int g_pipe[2] = {-1, -1};
 struct sigaction g_previous[std::size(kSignals)];
+// The signals this object took over: not those that were ignored when it came.
+bool g_taken[std::size(kSignals)];
 
 void onSignal(int signalNumber)
 {
@@ -39,8 +41,12 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
     sigfillset(&action.sa_mask);
     // Calls that the signal breaks into go on, as they would without a handler.
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < std::size(kSignals); ++i)
-        ::sigaction(kSignals[i], &action, &g_previous[i]);
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        // A signal ignored at start stays ignored: whoever started the program asked for that
+        // (nohup for SIGHUP, a shell's background job for SIGINT).
+        g_taken[i] = ::sigaction(kSignals[i], nullptr, &g_previous[i]) == 0 && g_previous[i].sa_handler != SIG_IGN &&
+                     ::sigaction(kSignals[i], &action, nullptr) == 0;
+    }
 }
 
 TerminationSignals::~TerminationSignals()
@@ -48,7 +54,8 @@ TerminationSignals::~TerminationSignals()
     if (!m_notifier)
         return;
     for (size_t i = 0; i < std::size(kSignals); ++i)
-        ::sigaction(kSignals[i], &g_previous[i], nullptr);
+        if (g_taken[i])
+            ::sigaction(kSignals[i], &g_previous[i], nullptr);
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);

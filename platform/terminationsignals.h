@@ -15,6 +15,7 @@ class TerminationSignals : public QObject
     Q_OBJECT
 public:
     // One object at a time; while it lives these signals no longer end the process by themselves.
+    // One that is ignored when the object is made stays ignored and never arrives.
     explicit TerminationSignals(QObject *parent = nullptr);
     // The signals get back the actions they had before.
     ~TerminationSignals() override;

@@ -10,11 +10,11 @@ packages=(
   fonts-dejavu-core fonts-open-sans fonts-liberation2
 )
 if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
-  # Tests add a real X server, a key driver, the reference tools of the benchmarks, clang for fuzzing,
-  # the validators of the installed desktop entry, metainfo file and manual page, a session bus with
-  # the accessibility bus, through which an end-to-end scenario reads the texts a window shows, and a
-  # dark desktop style that the look tests run under once more.
-  packages+=(xvfb xauth xdotool x11-utils libjpeg-turbo-progs rsync clang libclang-rt-14-dev llvm
+  # Tests add a real X server, a key driver, a window manager, the reference tools of the benchmarks,
+  # clang for fuzzing, the validators of the installed desktop entry, metainfo file and manual page, a
+  # session bus with the accessibility bus, through which an end-to-end scenario reads the texts a
+  # window shows, and a dark desktop style that the look tests run under once more.
+  packages+=(xvfb xauth xdotool x11-utils openbox libjpeg-turbo-progs rsync clang libclang-rt-14-dev llvm
              appstream desktop-file-utils groff-base dbus-daemon at-spi2-core libglib2.0-bin adwaita-qt6)
 fi
 if [ "${1:-}" = "--bench" ]; then

@@ -392,16 +392,16 @@ private slots:
     {
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         WindowPlacement wp;
-        wp.setNormalRect(QRect(screen.right() + 3000, screen.bottom() + 2000, 400, 300));
+        wp.setNormalRect(QRect(screen.right() + 3000, screen.bottom() + 2000, 600, 400));
         savePlacement(wp);
         newFrame();
         showFrame();
-        QCOMPARE(m_frame->size(), QSize(400, 300));
-        QVERIFY2(screen.contains(m_frame->geometry()), "the window must be on a screen");
+        QCOMPARE(m_frame->size(), QSize(600, 400));
+        QVERIFY2(screen.contains(m_frame->frameGeometry()), "the window must be whole on a screen, its frame too");
     }
 
-    // A profile that asks for a window far larger than the screen, off its corner: held to the
-    // screen and whole on it, and so again when saved at exit.
+    // A profile that asks for a window far larger than the screen, off its corner: cut to the
+    // screen with its frame, and so again when saved at exit.
     void placementLargerThanTheScreensIsHeldToThem()
     {
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -411,14 +411,40 @@ private slots:
         savePlacement(wp);
         newFrame();
         showFrame();
-        // Whole on it, give or take the frame that the test platform draws around the window.
-        const QRect onScreen = screen.adjusted(-4, -4, 4, 4);
-        QCOMPARE(m_frame->size(), screen.size());
-        QVERIFY2(onScreen.contains(m_frame->geometry()), "the window must be whole on the screen");
+        QCOMPARE(m_frame->frameGeometry(), screen);
+        const QRect placed = m_frame->geometry();
         m_frame->close();
         QTRY_VERIFY(!m_frame);
-        QCOMPARE(savedPlacement().normalRect().size(), screen.size());
-        QVERIFY(onScreen.contains(savedPlacement().normalRect()));
+        QCOMPARE(savedPlacement().normalRect(), placed);
+    }
+
+    // A saved window that lies on the screen opens where the user left it, partly off an edge
+    // too, and so does a small one that still shows the panels' bars and a few rows. (The test
+    // platform itself moves a window off the top or left edge back.)
+    void placementOnTheScreenIsKept_data()
+    {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<int>("layout");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("partly off the bottom right") << QRect(screen.right() - 300, screen.bottom() - 200, 600, 400) << 0;
+        QTest::newRow("small, side by side") << QRect(100, 100, 560, 300) << 0;
+        QTest::newRow("small, single panel") << QRect(100, 100, 300, 260) << 1;
+        QTest::newRow("small, stacked") << QRect(100, 100, 300, 480) << 2;
+    }
+    void placementOnTheScreenIsKept()
+    {
+        QFETCH(QRect, saved);
+        QFETCH(int, layout);
+        WindowPlacement wp;
+        wp.setNormalRect(saved);
+        savePlacement(wp);
+        QVERIFY(platform::WriteProfileInt(QStringLiteral("Dovrane"), QStringLiteral("Layout"), layout));
+        newFrame();
+        showFrame();
+        QCOMPARE(m_frame->geometry(), saved);
+        m_frame->close();
+        QTRY_VERIFY(!m_frame);
+        QCOMPARE(savedPlacement().normalRect(), saved);
     }
 
     // A damaged profile whose rectangle has no size to use: the window opens as with nothing saved,
@@ -426,21 +452,31 @@ private slots:
     void placementWithoutAUsableSizeOpensAsWithNoneSaved_data()
     {
         QTest::addColumn<QList<int>>("edges"); // left, top, right, bottom
-        QTest::newRow("far off above the left") << QList<int>{-2000000000, -2000000000, -1999000000, -1999200000};
-        QTest::newRow("far off below the right") << QList<int>{300000000, 300000000, 300001000, 300000800};
-        QTest::newRow("inverted") << QList<int>{800, 600, 100, 100};
-        QTest::newRow("zero size") << QList<int>{100, 100, 100, 100};
-        QTest::newRow("lower than the menu bar") << QList<int>{100, 100, 900, 110};
+        QTest::addColumn<int>("layout");
+        QTest::newRow("far off above the left") << QList<int>{-2000000000, -2000000000, -1999000000, -1999200000} << 0;
+        QTest::newRow("far off below the right") << QList<int>{300000000, 300000000, 300001000, 300000800} << 0;
+        QTest::newRow("inverted") << QList<int>{800, 600, 100, 100} << 0;
+        QTest::newRow("zero size") << QList<int>{100, 100, 100, 100} << 0;
+        QTest::newRow("lower than the menu bar") << QList<int>{100, 100, 900, 110} << 0;
+        // Too small to show each panel's bars, a few rows of its lists, its filter box and its
+        // status line.
+        QTest::newRow("a sliver of 40 x 30") << QList<int>{100, 100, 140, 130} << 0;
+        QTest::newRow("too low for a few rows") << QList<int>{100, 100, 900, 240} << 0;
+        QTest::newRow("too narrow for the filter box") << QList<int>{100, 100, 300, 700} << 1;
+        QTest::newRow("too narrow for two panels side by side") << QList<int>{100, 100, 500, 700} << 0;
+        QTest::newRow("too low for two panels stacked") << QList<int>{100, 100, 900, 400} << 2;
     }
     void placementWithoutAUsableSizeOpensAsWithNoneSaved()
     {
         QFETCH(QList<int>, edges);
+        QFETCH(int, layout);
         WindowPlacement wp;
         wp.left = edges[0];
         wp.top = edges[1];
         wp.right = edges[2];
         wp.bottom = edges[3];
         savePlacement(wp);
+        QVERIFY(platform::WriteProfileInt(QStringLiteral("Dovrane"), QStringLiteral("Layout"), layout));
         newFrame();
         const QSize defaultSize = m_frame->size();
         QVERIFY(!defaultSize.isEmpty());

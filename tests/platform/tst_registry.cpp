@@ -88,7 +88,7 @@ private slots:
         QVERIFY(r.width() > 100000000 && r.height() > 100000000);
         QVERIFY(r.left() < -100000000 && r.right() > 100000000);
         // Inverted or empty edges are read as they are, and written back unchanged: the window that
-        // opens from them takes a size of its own (MoveOntoScreens).
+        // opens from them takes a size of its own (PlaceOnScreens).
         wp.left = INT32_MAX;
         wp.right = INT32_MIN;
         QVERIFY(wp.normalRect().width() < 0);

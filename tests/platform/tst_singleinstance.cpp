@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -177,9 +179,8 @@ private slots:
     }
 
     // Two starts at once, a socket left by an instance that was killed: one finds no instance and
-    // runs, the other waits for it to listen and asks it, so that one instance runs and no start
-    // removes the socket of another. A start that has the lock but does not listen for long (a
-    // notice in front of its window) keeps the other waiting no longer than it was told.
+    // listens, the other finds it and asks it, so that one instance runs and no start removes the
+    // socket of another.
     void twoStartsAtOnceMakeOneInstance()
     {
         const QString n = name("together");
@@ -191,15 +192,15 @@ private slots:
             std::atomic<bool> asked = false;
             const auto start = [&] {
                 SingleInstanceServer self([&] { ++served; }, n);
-                if (self.activateRunning()) {
+                if (self.activateRunningOrListen()) {
                     ++activated;
                     asked = true;
                     return;
                 }
-                QThread::msleep(300); // its settings, its main window
-                if (!self.listen())
+                if (!self.isListening())
                     return;
                 ++listened;
+                QThread::msleep(300); // its settings, its main window
                 QElapsedTimer t;
                 t.start();
                 while (!asked && t.elapsed() < 15000)
@@ -214,13 +215,92 @@ private slots:
             QCOMPARE(served.load(), 1);
             QVERIFY2(!QFileInfo::exists(n), "the one that listened removes its socket as it ends");
         }
+    }
 
-        SingleInstanceServer starting([] {}, n);
-        QVERIFY(!starting.activateRunning());
+    // The first start listens as soon as it has found no one, and holds the lock only for that
+    // step: a start while it still starts (its thread reads the settings, or shows a notice about
+    // them) finds it at once, and its request is served as soon as the first's thread runs.
+    void startWhileTheFirstStillStartsFindsIt()
+    {
+        const QString n = name("starting");
+        int activations = 0;
+        SingleInstanceServer first([&] { ++activations; }, n);
+        QVERIFY(!first.activateRunningOrListen());
+        QVERIFY(first.isListening());
+        const int lock = ::open(QFile::encodeName(n + u".lock"_qs).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(lock >= 0);
+        QVERIFY2(flock(lock, LOCK_EX | LOCK_NB) == 0, "the first instance must not keep the lock");
+        ::close(lock);
+        QVERIFY(callOnOtherThread([&] { return SingleInstanceServer([] {}, n).activateRunningOrListen(); }));
+        QCOMPARE(activations, 1);
+    }
+
+    // Where the lock file cannot be made or locked, a start does not wait for a lock nobody can
+    // have: it looks and listens without it, and a later start finds it. An empty folder at the
+    // lock's name goes, as one at the socket's name does.
+    void startWithoutALockDoesNotWait_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("listens");
+        QTest::addColumn<bool>("locks"); // the lock file is made after all
+        const auto setUp = [this](const char *row, const std::function<bool(const QString &lock)> &make,
+                                  bool listens, bool locks) {
+            const QString folder = name(row);
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(make(folder + u"/DovraneClass.lock"_qs));
+            QTest::newRow(row) << folder << listens << locks;
+        };
+        setUp("full folder at the lock's name", [](const QString &lock) { return QDir().mkpath(lock + u"/kept"_qs); },
+              true, false);
+        setUp("dangling link at the lock's name", [](const QString &lock) { return QFile::link(lock + u".gone"_qs, lock); },
+              true, false);
+        setUp("empty folder at the lock's name", [](const QString &lock) { return QDir().mkpath(lock); }, true, true);
+        // Root may write anywhere: only another user meets a folder it cannot write.
+        if (geteuid() != 0) {
+            setUp("folder closed to writing", [](const QString &lock) {
+                return chmod(QFile::encodeName(QFileInfo(lock).path()).constData(), 0500) == 0;
+            }, false, false);
+        }
+    }
+    void startWithoutALockDoesNotWait()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, listens);
+        QFETCH(bool, locks);
+        const QString n = folder + u"/DovraneClass"_qs;
+        int activations = 0;
+        SingleInstanceServer first([&] { ++activations; }, n);
         QElapsedTimer t;
         t.start();
-        QVERIFY(!callOnOtherThread([&] { return SingleInstanceServer([] {}, n).activateRunning(300); }));
-        QVERIFY(t.elapsed() >= 300);
+        QVERIFY(!first.activateRunningOrListen());
+        QVERIFY2(t.elapsed() < SingleInstanceServer::kStartWaitMs, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(first.isListening(), listens);
+        QCOMPARE(callOnOtherThread([&] { return activateRunningInstance(n); }), listens);
+        QCOMPARE(activations, listens ? 1 : 0);
+        QCOMPARE(QFileInfo(n + u".lock"_qs).isFile() && !QFileInfo(n + u".lock"_qs).isSymLink(), locks);
+        chmod(QFile::encodeName(folder).constData(), 0700);
+    }
+
+    // An instance that ends while a start asks it leaves the start to run as the first.
+    void startWhoseInstanceEndsAsItAsksRunsAsTheFirst()
+    {
+        const QString n = name("ending");
+        const int ending = bindAt(n, true);
+        QVERIFY(ending >= 0);
+        std::atomic<bool> listened = false;
+        std::unique_ptr<QThread> start(QThread::create([&] {
+            SingleInstanceServer self([] {}, n);
+            listened = !self.activateRunningOrListen() && self.isListening();
+        }));
+        start->start();
+        // It takes the connection, and ends without an answer.
+        const int taken = ::accept(ending, nullptr, nullptr);
+        QVERIFY(taken >= 0);
+        QVERIFY(QFile::remove(n));
+        ::close(ending);
+        ::close(taken);
+        QVERIFY(start->wait(30000));
+        QVERIFY(listened);
     }
 
     // The name is removed at close only while it is this server's socket: one that another process
@@ -353,14 +433,18 @@ private slots:
         // No event of this thread runs until the end: the server does not take a connection.
         std::vector<std::thread> starts;
         std::atomic<int> found = 0;
+        const auto start = [&n](int timeoutMs) {
+            SingleInstanceServer self([] {}, n);
+            return self.activateRunningOrListen(SingleInstanceServer::kStartWaitMs, timeoutMs) && !self.isListening();
+        };
         for (int i = 0; i < 8; ++i)
-            starts.emplace_back([&] { found += activateRunningInstance(n, 300); });
+            starts.emplace_back([&] { found += start(300); });
         for (std::thread &t : starts)
             t.join();
         QCOMPARE(found.load(), 8);
 
-        // The queue full as well: more starts still find the instance; one that would listen
-        // leaves the name alone.
+        // The queue full as well: a start still finds the instance, and so does a bare request; one
+        // that would listen leaves the name alone.
         std::vector<int> waiting;
         for (int i = 0; i < 100000; ++i) {
             const int fd = rawConnect(n);
@@ -369,6 +453,7 @@ private slots:
             waiting.push_back(fd);
         }
         QVERIFY(errno == EAGAIN);
+        QVERIFY(start(200));
         QVERIFY(activateRunningInstance(n, 200));
         SingleInstanceServer racer([] {}, n);
         QVERIFY(!racer.listen());
@@ -395,11 +480,12 @@ private slots:
         QVERIFY(crashed.waitForFinished(15000));
         QVERIFY(QFileInfo::exists(n));
 
-        // A new start sees no instance, and may listen in its place.
+        // A new start sees no instance, and listens in its place.
         QVERIFY(!activateFromThread(n));
         int activations = 0;
         SingleInstanceServer next([&] { ++activations; }, n);
-        QVERIFY(next.listen());
+        QVERIFY(!next.activateRunningOrListen());
+        QVERIFY(next.isListening());
         QVERIFY(activateFromThread(n));
         QCOMPARE(activations, 1);
     }

@@ -8,36 +8,57 @@
 
 using namespace platform;
 
+namespace {
+
+using Handler = void (*)(int);
+
+Handler actionOf(int signalNumber)
+{
+    struct sigaction now {};
+    sigaction(signalNumber, nullptr, &now);
+    return now.sa_handler;
+}
+
+} // namespace
+
 class tst_TerminationSignals : public QObject
 {
     Q_OBJECT
 private slots:
-    // Each signal that asks the process to end arrives as a Qt signal instead of ending it; once the
-    // object is gone the signal has its former action back.
+    // Each signal that asks the process to end arrives as a Qt signal instead of ending it, and once
+    // the object is gone the signal has its former action back. One that was ignored when the object
+    // came (nohup, a shell's background job) stays ignored throughout and never arrives.
     void endingSignalsArriveInTheEventLoop_data()
     {
         QTest::addColumn<int>("signalNumber");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGHUP") << int(SIGHUP);
-        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::addColumn<bool>("ignored");
+        for (const auto &[name, number] : {std::pair{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}}) {
+            QTest::addRow("%s, default action", name) << number << false;
+            QTest::addRow("%s, ignored", name) << number << true;
+        }
     }
     void endingSignalsArriveInTheEventLoop()
     {
         QFETCH(int, signalNumber);
-        struct sigaction ignore {}, now {};
-        ignore.sa_handler = SIG_IGN;
-        QVERIFY(sigaction(signalNumber, &ignore, nullptr) == 0);
+        QFETCH(bool, ignored);
+        const Handler before = ignored ? SIG_IGN : SIG_DFL;
+        QVERIFY(signal(signalNumber, before) != SIG_ERR);
         {
             TerminationSignals watcher;
             QSignalSpy spy(&watcher, &TerminationSignals::received);
-            QVERIFY(kill(getpid(), signalNumber) == 0);
-            QTRY_COMPARE(spy.count(), 1);
-            QCOMPARE(spy.at(0).at(0).toInt(), signalNumber);
+            if (ignored) {
+                QVERIFY(actionOf(signalNumber) == SIG_IGN);
+                QVERIFY(kill(getpid(), signalNumber) == 0);
+                QTest::qWait(100);
+                QCOMPARE(spy.count(), 0);
+            } else {
+                QVERIFY(actionOf(signalNumber) != SIG_DFL);
+                QVERIFY(kill(getpid(), signalNumber) == 0);
+                QTRY_COMPARE(spy.count(), 1);
+                QCOMPARE(spy.at(0).at(0).toInt(), signalNumber);
+            }
         }
-        QVERIFY(sigaction(signalNumber, nullptr, &now) == 0);
-        QVERIFY(now.sa_handler == SIG_IGN);
-        // Ignored again, as before: this one ends nothing.
-        QVERIFY(kill(getpid(), signalNumber) == 0);
+        QVERIFY(actionOf(signalNumber) == before);
         signal(signalNumber, SIG_DFL);
     }
 };
