@@ -18,7 +18,7 @@ trap cleanup EXIT
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
-if ! DESTDIR=$root "$cmake" --install "$build" --prefix /usr --strip >"$root.log" 2>&1; then
+if ! DESTDIR=$root "$cmake" --install "$build" --prefix /usr >"$root.log" 2>&1; then
     cat "$root.log"; rm -f "$root.log"; exit 1
 fi
 rm -f "$root.log"
@@ -31,7 +31,7 @@ for f in bin/dovrane "$desktop" share/icons/hicolor/scalable/apps/dovrane.svg "$
 done
 [ $status -eq 0 ] || exit $status
 
-# The debug information stays in the build; the installed program carries none.
+# The debug information stays in the build; the installed program carries none, without --strip.
 [ -x "$usr/bin/dovrane" ] || fail "the installed program cannot be run"
 debug=$(readelf -S -W "$usr/bin/dovrane" | grep -oE '\.debug_[a-z_]+' | sort -u | tr '\n' ' ')
 [ -z "$debug" ] || fail "the installed program keeps its debug information: $debug"
