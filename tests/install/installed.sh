@@ -48,6 +48,10 @@ release=$(grep -oE '<release version="[^"]*"' "$usr/$metainfo" | head -n 1 | cut
 appstreamcli validate-tree --no-net "$root" >/dev/null \
     || { appstreamcli validate-tree --no-net "$root"; fail "appstreamcli refuses the installed tree"; }
 
+# The manual page names the version it describes in its header (.TH title section date source), as
+# the metainfo does.
+th_source=$(sed -n '1s/^\.TH [^"]*"[^"]*" "\([^"]*\)".*/\1/p' "$usr/share/man/man1/dovrane.1")
+[ "$th_source" = "Dovrane $version" ] || fail "the manual page's header names '$th_source', the project's version is $version"
 # The manual page renders without a warning.
 warnings=$(groff -man -ww -z -Tutf8 "$usr/share/man/man1/dovrane.1" 2>&1)
 [ -z "$warnings" ] || fail "the manual page does not render cleanly: $warnings"
