@@ -51,7 +51,7 @@ extern QString g_SettingsLeftPanel;  // a volume root, ending with '/'
 extern QString g_SettingsRightPanel;
 extern COLORREF g_SettingsBackColor;
 extern COLORREF g_SettingsForeColor;
-extern QString g_SettingsRawFiles;   // ".cr2.nef.dng", searched as a substring
+extern QString g_SettingsRawFiles;   // ".cr2.nef.dng", whole entries (ExtensionInList)
 extern int g_SettingsImageSize;
 
 extern QList<tagLSMENUITEM> g_MenuItems;

@@ -1,18 +1,11 @@
 #include "panels/imagewalk.h"
 
+#include "core/extensionlist.h"
 #include "core/settings.h"
-#include "platform/names.h"
 
 QString ImageWalkExtensions()
 {
     return g_SettingsRawFiles + QStringLiteral(".jpg.jpeg.bmp.gif.png.tif.tiff");
-}
-
-bool IsImageWalkName(const QString &name, const QString &extensions)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString extension = platform::foldAZ(dot < 0 ? name : name.mid(dot));
-    return extensions.contains(extension);
 }
 
 QString NextImageInRows(const FileRecordArray &records, const QList<int> &rows, const QString &folder,
@@ -48,7 +41,7 @@ QString NextImageInRows(const FileRecordArray &records, const QList<int> &rows, 
         const tagLSFILNFO *record = recordOf(imagePos);
         if (!record || record->bIsDir)
             continue;
-        if (IsImageWalkName(record->strName, extensions) && isRegular(folder + record->strName))
+        if (ExtensionInList(record->strName, extensions) && isRegular(folder + record->strName))
             return folder + record->strName;
     }
     return QString();

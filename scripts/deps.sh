@@ -15,7 +15,7 @@ if [ "${1:-}" = "--test" ] || [ "${1:-}" = "--bench" ]; then
   # session bus with the accessibility bus, through which an end-to-end scenario reads the texts a
   # window shows, and a dark desktop style that the look tests run under once more.
   packages+=(xvfb xauth xdotool x11-utils openbox libjpeg-turbo-progs rsync clang libclang-rt-14-dev llvm
-             appstream desktop-file-utils groff-base dbus-daemon at-spi2-core libglib2.0-bin adwaita-qt6)
+             appstream desktop-file-utils groff-base dbus-daemon at-spi2-core libglib2.0-bin adwaita-qt6 python3)
 fi
 if [ "${1:-}" = "--bench" ]; then
   # The benchmarks alone add ImageMagick, the reference of the large-picture benchmark.

@@ -2,6 +2,7 @@
 // the fit, the quarter turn, 24 bits and the conversion to the monitor's colour profile.
 #include "viewer/cimgdlg.h"
 
+#include "core/extensionlist.h"
 #include "core/settings.h"
 #include "platform/imaging/cxfile.h"
 #include "platform/imaging/oversizedmetadata.h"
@@ -97,11 +98,10 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     m_Image.SetJpegTargetSize(info.nMaxWidth, info.nMaxHeight);
 
     const QString &path = info.strPath;
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString ext = platform::foldAZ(dot < 0 ? path : path.mid(dot));
+    const QString ext = FileExtensionOf(path);
 
     uint32_t kind;
-    if (!ext.isEmpty() && g_SettingsRawFiles.contains(ext))
+    if (ExtensionInList(path, g_SettingsRawFiles))
         kind = kKindRaw;
     else if (ext == QLatin1String(".jpg") || ext == QLatin1String(".jpeg"))
         kind = CXIMAGE_FORMAT_JPG;

@@ -18,7 +18,7 @@ trap cleanup EXIT
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
-if ! DESTDIR=$root "$cmake" --install "$build" --prefix /usr --strip >"$root.log" 2>&1; then
+if ! DESTDIR=$root "$cmake" --install "$build" --prefix /usr >"$root.log" 2>&1; then
     cat "$root.log"; rm -f "$root.log"; exit 1
 fi
 rm -f "$root.log"
@@ -31,7 +31,7 @@ for f in bin/dovrane "$desktop" share/icons/hicolor/scalable/apps/dovrane.svg "$
 done
 [ $status -eq 0 ] || exit $status
 
-# The debug information stays in the build; the installed program carries none.
+# The debug information stays in the build; the installed program carries none, without --strip.
 [ -x "$usr/bin/dovrane" ] || fail "the installed program cannot be run"
 debug=$(readelf -S -W "$usr/bin/dovrane" | grep -oE '\.debug_[a-z_]+' | sort -u | tr '\n' ' ')
 [ -z "$debug" ] || fail "the installed program keeps its debug information: $debug"
@@ -48,6 +48,10 @@ release=$(grep -oE '<release version="[^"]*"' "$usr/$metainfo" | head -n 1 | cut
 appstreamcli validate-tree --no-net "$root" >/dev/null \
     || { appstreamcli validate-tree --no-net "$root"; fail "appstreamcli refuses the installed tree"; }
 
+# The manual page names the version it describes in its header (.TH title section date source), as
+# the metainfo does.
+th_source=$(sed -n '1s/^\.TH [^"]*"[^"]*" "\([^"]*\)".*/\1/p' "$usr/share/man/man1/dovrane.1")
+[ "$th_source" = "Dovrane $version" ] || fail "the manual page's header names '$th_source', the project's version is $version"
 # The manual page renders without a warning.
 warnings=$(groff -man -ww -z -Tutf8 "$usr/share/man/man1/dovrane.1" 2>&1)
 [ -z "$warnings" ] || fail "the manual page does not render cleanly: $warnings"

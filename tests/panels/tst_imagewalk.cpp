@@ -152,10 +152,11 @@ private slots:
         QTest::addColumn<bool>("image");
         const struct { const char *raw, *name; bool image; } rows[] = {
             {"", "x.jpg", true},     {"", "X.JPEG", true},   {"", "x.tiff", true},
-            {"", "x.jp", true},      {"", "x.g", true},      {"", "x.", true},
-            {"", "png", true},       {"", "x.jpgx", false},  {"", "x.txt", false},
-            {"", "archive.tar.gz", false}, {"", "a.b.PnG", true}, {"", "x.NEF", false},
-            {".nef.cr2", "x.NEF", true}, {".nef.cr2", "x.cr2", true}, {".nef.cr2", "x.dng", false},
+            {"", "x.jp", false},     {"", "x.g", false},     {"", "x.", false},
+            {"", "notes.t", false},  {"", "png", false},     {"", "x.jpgx", false},
+            {"", "x.txt", false},    {"", "archive.tar.gz", false}, {"", "a.b.PnG", true},
+            {"", "x.NEF", false},    {".nef.cr2", "x.NEF", true}, {".nef.cr2", "x.cr2", true},
+            {".nef.cr2", "x.dng", false}, {".cr2.cr3.nef.arw.dng.orf.raf.rw2", "main.c", false},
         };
         for (const auto &r : rows)
             QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(r.raw), QLatin1String(r.name))))
@@ -167,8 +168,6 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, image);
         g_SettingsRawFiles = raw;
-        QCOMPARE(IsImageWalkName(name, ImageWalkExtensions()), image);
-        // The walk itself uses the same test.
         Listing l;
         l.row(name);
         int pos = 1;

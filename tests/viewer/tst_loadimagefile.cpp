@@ -113,7 +113,10 @@ private slots:
         QTest::newRow("two dots") << "archive.tar.gz" << "" << false;
         QTest::newRow("no dot") << "picture" << "" << false;
         QTest::newRow("empty path") << "" << "" << false;
-        QTest::newRow("raw by substring") << "x.ne" << ".cr2.nef" << true;
+        QTest::newRow("raw by whole entry") << "x.NEF" << ".cr2.nef" << true;
+        QTest::newRow("piece of a raw entry") << "x.ne" << ".cr2.nef" << false;
+        QTest::newRow("source file beside raw list") << "main.c" << ".cr2.cr3.nef.arw.dng.orf.raf.rw2" << false;
+        QTest::newRow("dot at the end") << "x." << ".cr2.nef" << false;
         QTest::newRow("raw list in upper case matches nothing") << "x.cr2" << ".CR2" << false;
     }
     void kindsByExtension()
