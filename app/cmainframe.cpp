@@ -221,12 +221,11 @@ void CMainFrame::RestorePlacement()
     m_sizeUnsaved = size();
     const QRect placed = PlaceOnScreens(m_rectSaved, UsableSize(g_Layout), m_sizeUnsaved, screenRects(), FrameMargins());
     setGeometry(placed);
-    // Under X11 the window manager's frame is known only once the window is on the screen. A window
-    // that the rule moved or cut is placed again then, so that its frame fits as well and its title
-    // bar is on a screen; one kept as saved stays as it is.
-    if (placed != m_rectSaved)
-        if (QWindow *window = windowHandle())
-            window->installEventFilter(this);
+    // Under X11 the window manager's frame is known only once the window is on the screen: the rule
+    // runs again then, with the frame, so that a window that fits the screens only without it is cut
+    // and its title bar is on a screen. One that fits with its frame stays exactly as it is.
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
 }
 
 QMargins CMainFrame::FrameMargins() const
@@ -246,17 +245,20 @@ QSize CMainFrame::UsableSize(int layout) const
 {
     if (!g_LeftPanel)
         return minimumSizeHint();
-    // What a panel needs to be of use: its drive and path bars above the splitter, the header, a
-    // few rows and the scroll bar of its tree and list, and below them its filter box and status
-    // line, which keep their distance from the panel's bottom edge; as wide as the filter box with
-    // its label. The layout sets the panels side by side, alone or stacked with the strip between.
-    static constexpr int kRows = 3;
+    // What keeps a panel of use: its drive and path bars above the splitter, the header, a row or two
+    // and the scroll bar of its tree and list, and below them the strip of its filter box and
+    // status line, which keep their distance from the panel's bottom edge; as wide as a few drive
+    // buttons and the list's first column (the filter box may then be cut at its left). The layout
+    // sets the panels side by side, alone or stacked with the strip between. Any smaller size is
+    // one the user cannot make.
+    // Stacked panels share the height: one row each.
+    static constexpr int kPanelWidth = 150;
+    const int rows = layout == LAYOUT_TILE_HORIZONTALLY ? 1 : 2;
     const CxxDialog &panel = *g_LeftPanel;
     const CXListView &list = *panel.m_pListView;
-    const int lists = list.horizontalHeader()->sizeHint().height() + kRows * list.verticalHeader()->defaultSectionSize() +
+    const int lists = list.horizontalHeader()->sizeHint().height() + rows * list.verticalHeader()->defaultSectionSize() +
                       list.horizontalScrollBar()->sizeHint().height();
-    QSize one(panel.width() - panel.m_pFilterLabel->x(),
-              panel.m_pSplitter->y() + lists + (panel.height() - panel.m_pFilterEdit->y()));
+    QSize one(kPanelWidth, panel.m_pSplitter->y() + lists + (panel.height() - panel.m_pFilterEdit->y()));
     if (layout == LAYOUT_TILE_VERTICALLY)
         one.rwidth() *= 2;
     else if (layout == LAYOUT_TILE_HORIZONTALLY)
@@ -306,6 +308,9 @@ void CMainFrame::ApplyLayout(int id)
     for (int cmd : {ID_WINDOW_TILE_VERTICALLY, ID_WINDOW_SINGLE_PANEL, ID_WINDOW_TILE_HORIZONTALLY})
         if (QAction *a = commandAction(cmd))
             a->setChecked(cmd == id);
+    // The smallest window the user can make is the smallest a saved placement may give: so every
+    // size the user made comes back as it was.
+    setMinimumSize(UsableSize(id - ID_WINDOW_TILE_VERTICALLY));
     OnSize(0, m_pClient->width(), m_pClient->height());
 }
 

@@ -85,8 +85,8 @@ private:
     // The window frame's margins, as far as the window system has told them (none before the
     // window is first on the screen under X11).
     QMargins FrameMargins() const;
-    // The smallest size a saved placement may give the window in this layout; a smaller one is
-    // damaged.
+    // The smallest size of the window in this layout: its minimum size, and the smallest a saved
+    // placement may give it (a smaller one is damaged).
     QSize UsableSize(int layout) const;
 
     QFont m_Fonts[5];

@@ -89,23 +89,48 @@ QRect PlaceOnScreens(const QRect &saved, const QSize &minimum, const QSize &fall
     QRect all;
     for (const QRect &s : screens)
         all |= s;
+    // The span on one axis that every screen the window lies over, on the other axis, shares: where
+    // screens stand at different heights (or, stacked, at different widths) the bounding rectangle
+    // holds parts that lie on none of them. Empty when they share none.
+    const auto sharedSpan = [&screens](bool vertical, const QRect &over, int &from, int &to) {
+        from = INT_MIN;
+        to = INT_MAX;
+        bool any = false;
+        for (const QRect &s : screens) {
+            const bool beneath = vertical ? s.left() <= over.right() && s.right() >= over.left()
+                                          : s.top() <= over.bottom() && s.bottom() >= over.top();
+            if (!beneath)
+                continue;
+            any = true;
+            from = std::max(from, vertical ? s.top() : s.left());
+            to = std::min(to, vertical ? s.top() + s.height() : s.left() + s.width());
+        }
+        return any && from < to;
+    };
+    int from = 0, to = 0;
     if (rect.width() + frameWidth > all.width()) {
-        rect.setWidth(std::max(1, all.width() - frameWidth));
-        rect.moveLeft(all.left() + frame.left());
+        if (!sharedSpan(false, rect.marginsAdded(frame), from, to)) {
+            from = all.left();
+            to = all.left() + all.width();
+        }
+        rect.setLeft(from + frame.left());
+        rect.setWidth(std::max(1, to - from - frameWidth));
     }
     if (rect.height() + frameHeight > all.height()) {
-        // From the top of the highest screen beneath the window, which then has its title bar, to
-        // the bottom of them all: where screens stand at different heights the bounding rectangle's
-        // top may lie on none of those the window is over.
-        const QRect over = rect.marginsAdded(frame);
-        int top = all.top() + all.height();
-        for (const QRect &s : screens)
-            if (s.left() <= over.right() && s.right() >= over.left())
-                top = std::min(top, s.top());
-        if (top >= all.top() + all.height())
-            top = all.top();
-        rect.setTop(top + frame.top());
-        rect.setHeight(std::max(1, all.top() + all.height() - top - frameHeight));
+        if (!sharedSpan(true, rect.marginsAdded(frame), from, to)) {
+            // From the top of the highest screen beneath the window, which then has its title bar,
+            // to the bottom of them all.
+            const QRect over = rect.marginsAdded(frame);
+            from = all.top() + all.height();
+            for (const QRect &s : screens)
+                if (s.left() <= over.right() && s.right() >= over.left())
+                    from = std::min(from, s.top());
+            if (from >= all.top() + all.height())
+                from = all.top();
+            to = all.top() + all.height();
+        }
+        rect.setTop(from + frame.top());
+        rect.setHeight(std::max(1, to - from - frameHeight));
     }
     return rect;
 }

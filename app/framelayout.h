@@ -30,8 +30,9 @@ FrameLayoutRects LayoutFrame(int layout, int cx, int cy);
 // `minimum`) takes `fallback`, the size the window has when no placement was saved, at its saved
 // place. The window system the program was made for holds a window to about the screens: a window
 // with its frame (`frame`, the window frame's margins as far as they are known) larger than the
-// screens' bounding rectangle is cut to it, and on each axis where it was cut it is placed within
-// them, its title bar on a screen. One that lies on no screen (a monitor was unplugged since) goes
+// screens' bounding rectangle is cut, on each axis where it is larger, to the span that the screens
+// it lies over share (to the bounding rectangle where they share none) and placed within it, its
+// title bar on a screen. One that lies on no screen (a monitor was unplugged since) goes
 // whole onto the nearest, no larger than that screen. Any other stays as it was saved, across two
 // monitors or partly off an edge, where the user put it. Without screens only the size is mended.
 QRect PlaceOnScreens(const QRect &saved, const QSize &minimum, const QSize &fallback, const QList<QRect> &screens,

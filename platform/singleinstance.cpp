@@ -28,23 +28,45 @@ const QByteArray kDone = QByteArrayLiteral("ok\n");
 // The system's queue of connections not taken yet: waiting ones cost this process nothing, and a
 // start finds it full only when the instance has not run for a long while.
 constexpr int kListenBacklog = 50;
+// How long a socket that refused a start without the lock must go on refusing to be proven dead:
+// far longer than another start takes from its bind to its listen.
+constexpr int kProofMs = 50;
+
+// What a private folder of ours is.
+enum class Folder {
+    Usable,    // a folder of this user's, closed to group and others, in which we can make files
+    Unusable,  // it cannot be made or written (a read-only mount, a file in its place)
+    Untrusted, // a link or a folder of someone else: nothing in it is used
+};
 
 // Makes the folder when missing (0700) and checks what is there without following a link: a folder
-// owned by this user, which is then closed to group and others.
-bool privateFolder(const QString &path)
+// owned by this user, which is then closed to group and others, and which the socket and the lock
+// can be made in (a runtime folder mounted read-only passes the rest when the folder is already
+// there).
+Folder privateFolder(const QString &path)
 {
     const QByteArray native = toNativeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
+        return Folder::Unusable;
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0)
+        return Folder::Unusable;
+    if (S_ISLNK(st.st_mode))
+        return Folder::Untrusted;
+    if (!S_ISDIR(st.st_mode))
+        return Folder::Unusable;
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
-    if (ok && (st.st_mode & 077) != 0)
-        ok = ::fchmod(fd, st.st_mode & 0700) == 0;
+        return Folder::Unusable;
+    Folder result = Folder::Usable;
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        result = Folder::Untrusted;
+    else if ((st.st_mode & 077) != 0 && ::fchmod(fd, st.st_mode & 0700) != 0)
+        result = Folder::Untrusted;
     ::close(fd);
-    return ok;
+    if (result == Folder::Usable && ::access(native.constData(), W_OK | X_OK) != 0)
+        result = Folder::Unusable;
+    return result;
 }
 
 // The user at the other end of a connected local socket, or -1 when it cannot be told.
@@ -62,11 +84,31 @@ long long peerUid(qintptr descriptor)
 // to take its connections (its user-interface thread hangs on a share, or it is stopped).
 enum class Reach { NoSocket, NobodyListens, Busy, Connected, Unusable };
 
+// The file a socket's name stood for: its device and inode.
+struct SocketFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool valid = false;
+    bool operator==(const SocketFile &o) const { return valid && o.valid && device == o.device && inode == o.inode; }
+};
+
+SocketFile socketAt(const QByteArray &path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
+        return {};
+    return {st.st_dev, st.st_ino, true};
+}
+
 // Connects to the socket, waiting up to waitMs for a place in its queue. fd is the connected socket
-// (Connected only), which the caller closes.
-Reach connectTo(const QString &name, int waitMs, int &fd)
+// (Connected only), which the caller closes. refused, when given, is the socket file that refused
+// the connection (NobodyListens only, and only when the name held that same socket before and after
+// the connect), so that it can be removed later only while it is still there.
+Reach connectTo(const QString &name, int waitMs, int &fd, SocketFile *refused = nullptr)
 {
     fd = -1;
+    if (refused)
+        *refused = {};
     const QByteArray path = toNativeName(name);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
@@ -82,6 +124,7 @@ Reach connectTo(const QString &name, int waitMs, int &fd)
         const timeval wait {waitMs / 1000, (waitMs % 1000) * 1000};
         ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     }
+    const SocketFile before = refused ? socketAt(path) : SocketFile();
     int rc;
     do
         rc = ::connect(s, reinterpret_cast<const sockaddr *>(&address), sizeof address);
@@ -94,7 +137,10 @@ Reach connectTo(const QString &name, int waitMs, int &fd)
     ::close(s);
     switch (error) {
     case ENOENT: return Reach::NoSocket;
-    case ECONNREFUSED: return Reach::NobodyListens;
+    case ECONNREFUSED:
+        if (refused && before == socketAt(path))
+            *refused = before;
+        return Reach::NobodyListens;
     case EAGAIN: return Reach::Busy;
     default: return Reach::Unusable; // another user's socket among them (EACCES)
     }
@@ -171,34 +217,52 @@ bool nobodyListens(Reach reach)
     return reach == Reach::NoSocket || reach == Reach::NobodyListens;
 }
 
-// What stands at the name once nobody listens on it and no other start looks: a socket of an
-// instance that ended without removing it goes, and so does an empty folder (made by hand: it holds
-// nothing, and while it is there no instance could listen); anything else stays.
-void removeLeftOver(const QByteArray &path)
+// What stands at the name once nobody listens on it: a socket of an instance that ended without
+// removing it goes, and so does an empty folder (made by hand: it holds nothing, and while it is
+// there no instance could listen); anything else stays. Under the lock no other start looks, so any
+// socket there is the dead one; without it only the socket proven dead goes, while it is still
+// there, never one another start has bound meanwhile.
+void removeLeftOver(const QByteArray &path, const SocketFile *provenDead)
 {
     struct stat st;
     if (::lstat(path.constData(), &st) != 0)
         return;
-    if (S_ISSOCK(st.st_mode))
-        ::unlink(path.constData());
-    else if (S_ISDIR(st.st_mode))
+    if (S_ISSOCK(st.st_mode)) {
+        if (!provenDead || *provenDead == SocketFile {st.st_dev, st.st_ino, true})
+            ::unlink(path.constData());
+    } else if (S_ISDIR(st.st_mode)) {
         ::rmdir(path.constData());
+    }
 }
 
 } // namespace
 
+struct SingleInstanceServer::Look {
+    Reach reach;
+    SocketFile refused;
+};
+
 QString singleInstanceServerName()
 {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base) || !QDir(base).exists()) {
-        base = qEnvironmentVariable("XDG_CACHE_HOME");
-        if (base.isEmpty() || !QDir::isAbsolutePath(base))
-            base = QDir::homePath() + QStringLiteral("/.cache");
-        if (!QDir().mkpath(base))
-            return QString();
+    // The runtime folder first. Where there is none, or our folder cannot be made or written in it
+    // (mounted read-only, closed to the user, a file in its place), the cache folder, so that the
+    // starts still find each other; a link or someone else's folder there is not worked around.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QDir(runtime).exists()) {
+        const QString folder = QDir(runtime).filePath(QStringLiteral("Dovrane"));
+        switch (privateFolder(folder)) {
+        case Folder::Usable: return folder + QStringLiteral("/DovraneClass");
+        case Folder::Untrusted: return QString();
+        case Folder::Unusable: break;
+        }
     }
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    if (!QDir().mkpath(base))
+        return QString();
     const QString folder = QDir(base).filePath(QStringLiteral("Dovrane"));
-    if (!privateFolder(folder))
+    if (privateFolder(folder) != Folder::Usable)
         return QString();
     return folder + QStringLiteral("/DovraneClass");
 }
@@ -232,14 +296,18 @@ SingleInstanceServer::Lock SingleInstanceServer::takeLock()
     if (m_name.isEmpty())
         return Lock::Unavailable;
     const QByteArray path = toNativeName(m_name + QStringLiteral(".lock"));
-    const auto open = [&] {
-        return ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    };
-    int fd = open();
-    // An empty folder made by hand at the name holds nothing and would keep every start from the
-    // lock: it goes, as one at the socket's name does. Anything else there stays.
-    if (fd < 0 && errno == EISDIR && ::rmdir(path.constData()) == 0)
-        fd = open();
+    // What else stands at the lock's name in our own folder would keep every start from the lock:
+    // an empty folder (made by hand, it holds nothing), a link (dangling or not; never followed)
+    // and any other file that is no regular one go, and the lock is made afresh. A folder that
+    // holds something stays.
+    struct stat st;
+    if (::lstat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode))
+            ::rmdir(path.constData());
+        else
+            ::unlink(path.constData());
+    }
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
         return Lock::Unavailable;
     int rc;
@@ -271,10 +339,13 @@ bool SingleInstanceServer::activateRunningOrListen(int waitMs, int timeoutMs)
     clock.start();
     for (;;) {
         const Lock lock = takeLock();
+        // Taken before the look, so that the last look comes after the whole wait.
+        const bool waited = clock.elapsed() >= waitMs;
         // An instance that listens is asked, whoever holds the lock (one of an older build holds it
         // while it runs).
         int fd = -1;
-        const Reach reach = connectTo(m_name, 0, fd);
+        SocketFile refused;
+        const Reach reach = connectTo(m_name, 0, fd, &refused);
         if (reach == Reach::Connected || reach == Reach::Busy) {
             releaseLock();
             // A full queue: wait for a place, as any start does.
@@ -286,10 +357,18 @@ bool SingleInstanceServer::activateRunningOrListen(int waitMs, int timeoutMs)
                 listen();
                 return false;
             }
-        } else if (lock != Lock::HeldByAnother || clock.elapsed() >= waitMs) {
+        } else if (lock != Lock::HeldByAnother || waited) {
             // Nobody listens, and no other start is looking at this moment: this is the first
             // instance, and it listens at once, so that a start from now on finds it.
-            listenAfter(lock, nobodyListens(reach));
+            if (listenAfter(lock, {reach, refused}))
+                return false;
+            // It could not: without a lock another start may have bound the name first, and one that
+            // held the lock all the while may have listened by now. Such an instance is asked, as it
+            // would have been had it been there first.
+            if (request(m_name, timeoutMs) == Found::Instance) {
+                m_retry->stop();
+                return true;
+            }
             return false;
         }
         // Another start holds the lock, for no longer than its own look and listen.
@@ -305,21 +384,34 @@ bool SingleInstanceServer::listen()
         return false;
     const Lock lock = takeLock();
     int fd = -1;
-    const Reach reach = connectTo(m_name, 0, fd);
+    SocketFile refused;
+    const Reach reach = connectTo(m_name, 0, fd, &refused);
     if (fd >= 0)
         ::close(fd);
-    return listenAfter(lock, nobodyListens(reach));
+    return listenAfter(lock, {reach, refused});
 }
 
-bool SingleInstanceServer::listenAfter(Lock lock, bool nameFree)
+bool SingleInstanceServer::listenAfter(Lock lock, const Look &look)
 {
     bool listening = false;
-    // With the lock nobody else looks or listens at the same time, so a socket that nobody listens
-    // on was left by an instance that ended without removing it. Where no start can have the lock
-    // (the file cannot be made or locked there), that is taken for proven as well, as it was before
-    // there was a lock: otherwise no instance could listen there again.
-    if (lock != Lock::HeldByAnother && nameFree) {
-        removeLeftOver(toNativeName(m_name));
+    if (lock != Lock::HeldByAnother && nobodyListens(look.reach)) {
+        const QByteArray path = toNativeName(m_name);
+        if (lock == Lock::Taken) {
+            // With the lock nobody else looks or listens at the same time, so a socket that nobody
+            // listens on was left by an instance that ended without removing it.
+            removeLeftOver(path, nullptr);
+        } else if (look.reach == Reach::NobodyListens) {
+            // Where no start can have the lock, a socket that refused may be one another start has
+            // just bound and not yet listened on: it is proven dead only when it still refuses a
+            // moment later and is still the same socket file.
+            ::usleep(kProofMs * 1000);
+            int fd = -1;
+            SocketFile again;
+            if (connectTo(m_name, 0, fd, &again) == Reach::NobodyListens && again == look.refused)
+                removeLeftOver(path, &look.refused);
+            if (fd >= 0)
+                ::close(fd);
+        }
         listening = bindSocket();
     }
     releaseLock();
@@ -341,14 +433,15 @@ bool SingleInstanceServer::bindSocket()
     const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0)
         return false;
-    // A socket is bound only where the name is free: whatever stands there stays.
+    // A socket is bound only where the name is free: whatever stands there stays. It listens at
+    // once, so that a start without the lock finds it taken rather than dead.
     if (::bind(s, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         ::close(s);
         return false;
     }
     // The folder already keeps others out; the socket itself is the user's only, too.
     struct stat st;
-    if (::lstat(path.constData(), &st) != 0 || ::chmod(path.constData(), 0600) != 0 || ::listen(s, kListenBacklog) != 0) {
+    if (::listen(s, kListenBacklog) != 0 || ::lstat(path.constData(), &st) != 0 || ::chmod(path.constData(), 0600) != 0) {
         ::unlink(path.constData());
         ::close(s);
         return false;

@@ -17,10 +17,11 @@ class QTimer;
 namespace platform {
 
 // The socket's path: "DovraneClass" in the folder "Dovrane" of $XDG_RUNTIME_DIR, or of the user's
-// cache folder ($XDG_CACHE_HOME, else ~/.cache) when no runtime folder is set. The folder is made
-// 0700 when missing, and used only when it is a real folder (not a link) owned by this user, then
-// closed to everyone else; otherwise the result is empty and there is no single instance: the start
-// runs on its own rather than trust, or be kept out by, a socket of someone else.
+// cache folder ($XDG_CACHE_HOME, else ~/.cache) when no runtime folder is set or that folder cannot
+// be made or written in it. The folder is made 0700 when missing, and used only when it is a real
+// folder (not a link) owned by this user, then closed to everyone else; otherwise the result is
+// empty and there is no single instance: the start runs on its own rather than trust, or be kept
+// out by, a socket of someone else.
 QString singleInstanceServerName();
 
 // Connects to a running instance and asks it to bring its last active window to the front. True when
@@ -61,7 +62,9 @@ public:
     // listens from now on, or, where it cannot (the name is taken by something that is no socket,
     // the folder cannot be written), runs on its own and tries again every kRetryMs. A start that
     // cannot have the lock at all (the lock file cannot be made or locked) does not wait for it: it
-    // looks and listens without it. Reads and writes no file but the lock.
+    // looks and listens without it; one held by another start longer than waitMs is not waited for
+    // further. A start that could not listen asks once more, as a start that found an instance does:
+    // one that bound the name first or listened meanwhile. Reads and writes no file but the lock.
     bool activateRunningOrListen(int waitMs = kStartWaitMs, int timeoutMs = 2000);
 
     // Listens, when this process does not yet, under the lock for that step only (or without it
@@ -84,9 +87,11 @@ private:
     enum class Lock { Taken, HeldByAnother, Unavailable };
     Lock takeLock();
     void releaseLock();
-    // Listens when nameFree (no socket, or one nobody listens on) and no other start holds the lock;
-    // then gives the lock back.
-    bool listenAfter(Lock lock, bool nameFree);
+    // What a connect to the name found, and the socket file that refused it.
+    struct Look;
+    // Listens when the look found the name free (no socket, or one nobody listens on) and no other
+    // start holds the lock; then gives the lock back.
+    bool listenAfter(Lock lock, const Look &look);
     bool bindSocket();
     void takeConnections();
     void serve(QLocalSocket *socket);

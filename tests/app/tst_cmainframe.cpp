@@ -7,6 +7,7 @@
 #include "panels/cxbutton.h"
 #include "panels/cxdrivebar.h"
 #include "panels/cxlistview.h"
+#include "panels/cxstatusbar.h"
 #include "panels/cxtreeview.h"
 #include "panels/cxxdialog.h"
 #include "platform/launcher.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -430,6 +432,10 @@ private slots:
         QTest::newRow("small, side by side") << QRect(100, 100, 560, 300) << 0;
         QTest::newRow("small, single panel") << QRect(100, 100, 300, 260) << 1;
         QTest::newRow("small, stacked") << QRect(100, 100, 300, 480) << 2;
+        // Sizes a user makes: bars, rows and status line all show.
+        QTest::newRow("440 x 380, side by side") << QRect(100, 100, 440, 380) << 0;
+        QTest::newRow("one panel 245 wide") << QRect(100, 100, 245, 300) << 1;
+        QTest::newRow("620 x 400, stacked") << QRect(100, 100, 620, 400) << 2;
     }
     void placementOnTheScreenIsKept()
     {
@@ -462,8 +468,8 @@ private slots:
         // status line.
         QTest::newRow("a sliver of 40 x 30") << QList<int>{100, 100, 140, 130} << 0;
         QTest::newRow("too low for a few rows") << QList<int>{100, 100, 900, 240} << 0;
-        QTest::newRow("too narrow for the filter box") << QList<int>{100, 100, 300, 700} << 1;
-        QTest::newRow("too narrow for two panels side by side") << QList<int>{100, 100, 500, 700} << 0;
+        QTest::newRow("too narrow for a panel") << QList<int>{100, 100, 200, 700} << 1;
+        QTest::newRow("too narrow for two panels side by side") << QList<int>{100, 100, 350, 700} << 0;
         QTest::newRow("too low for two panels stacked") << QList<int>{100, 100, 900, 400} << 2;
     }
     void placementWithoutAUsableSizeOpensAsWithNoneSaved()
@@ -487,6 +493,63 @@ private slots:
         m_frame->close();
         QTRY_VERIFY(!m_frame);
         QCOMPARE(savedPlacement().normalRect().size(), defaultSize);
+    }
+
+    // The smallest window the user can make in each layout is the smallest a saved placement may
+    // give: one of exactly that size comes back as it was, one a pixel lower opens as with none
+    // saved. Its bars, a couple of rows and its status line show.
+    void smallestWindowIsTheSmallestRestored_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::newRow("side by side") << 0;
+        QTest::newRow("single panel") << 1;
+        QTest::newRow("stacked") << 2;
+    }
+    void smallestWindowIsTheSmallestRestored()
+    {
+        QFETCH(int, layout);
+        QVERIFY(platform::WriteProfileInt(QStringLiteral("Dovrane"), QStringLiteral("Layout"), layout));
+        newFrame();
+        const QSize defaultSize = m_frame->size();
+        showFrame();
+        m_frame->resize(1, 1);
+        const QSize smallest = m_frame->size();
+        QCOMPARE(smallest, m_frame->minimumSize());
+        QVERIFY2(smallest.width() <= (layout == 0 ? 320 : 200) && smallest.height() <= (layout == 2 ? 440 : 240),
+                 qPrintable(QStringLiteral("%1 x %2").arg(smallest.width()).arg(smallest.height())));
+        for (CxxDialog *panel : {g_LeftPanel, layout == 1 ? g_LeftPanel : g_RightPanel}) {
+            QVERIFY(panel->m_pStatusBar->geometry().bottom() < panel->height());
+            QVERIFY(panel->m_pListView->height() > panel->m_pListView->horizontalHeader()->height());
+        }
+        m_frame->close();
+        QTRY_VERIFY(!m_frame);
+        QCOMPARE(savedPlacement().normalRect().size(), smallest);
+
+        newFrame();
+        showFrame();
+        QCOMPARE(m_frame->size(), smallest);
+        m_frame->close();
+        QTRY_VERIFY(!m_frame);
+
+        WindowPlacement wp = savedPlacement();
+        wp.setNormalRect(QRect(wp.normalRect().topLeft(), smallest - QSize(0, 1)));
+        savePlacement(wp);
+        newFrame();
+        showFrame();
+        QCOMPARE(m_frame->size(), defaultSize);
+    }
+
+    // The minimum follows the layout: stacked panels need more height than side by side ones.
+    void minimumFollowsTheLayout()
+    {
+        newFrame();
+        showFrame();
+        const QSize sideBySide = m_frame->minimumSize();
+        m_frame->OnTileHorizontally();
+        QVERIFY(m_frame->minimumSize().height() > sideBySide.height());
+        QVERIFY(m_frame->size().height() >= m_frame->minimumSize().height());
+        m_frame->OnSinglePanel();
+        QVERIFY(m_frame->minimumSize().width() < sideBySide.width());
     }
 
     void unusableValuesChangeNothing()

@@ -74,11 +74,12 @@ private slots:
         QTest::newRow("bigger than the screen, off it, framed") << QRect(-9000, 0, 3000, 3000) << wm
                                                                 << QRect(4, 30, 1912, 1046);
         // Larger than both together: cut to them, and placed within them on the axis it was cut.
-        QTest::newRow("larger than both, on them") << QRect(0, 0, 100000, 100000) << none << QRect(0, 0, 3200, 1124);
-        QTest::newRow("larger than both, shifted") << QRect(100, 100, 100000, 100000) << none << QRect(0, 0, 3200, 1124);
+        // Over both, the height they share: from the second's top to the first's bottom.
+        QTest::newRow("larger than both, on them") << QRect(0, 0, 100000, 100000) << none << QRect(0, 100, 3200, 980);
+        QTest::newRow("larger than both, shifted") << QRect(100, 100, 100000, 100000) << none << QRect(0, 100, 3200, 980);
         QTest::newRow("larger than both, across") << QRect(-50000, -50000, 100000, 100000) << none
-                                                  << QRect(0, 0, 3200, 1124);
-        QTest::newRow("larger than both, framed") << QRect(0, 0, 100000, 100000) << wm << QRect(4, 30, 3192, 1090);
+                                                  << QRect(0, 100, 3200, 980);
+        QTest::newRow("larger than both, framed") << QRect(0, 0, 100000, 100000) << wm << QRect(4, 130, 3192, 946);
         QTest::newRow("wider than both") << QRect(100, 100, 5000, 600) << none << QRect(0, 100, 3200, 600);
         QTest::newRow("wider than both, framed") << QRect(100, 100, 5000, 600) << wm << QRect(4, 100, 3192, 600);
         QTest::newRow("as wide as both, framed") << QRect(0, 100, 3200, 600) << wm << QRect(4, 100, 3192, 600);
@@ -87,7 +88,7 @@ private slots:
                                                            << QRect(2000, 100, 600, 1024);
         QTest::newRow("taller than both, over the second, framed") << QRect(2000, -300, 600, 2000) << wm
                                                                    << QRect(2000, 130, 600, 990);
-        QTest::newRow("taller than both, over the first") << QRect(100, 50, 600, 2000) << none << QRect(100, 0, 600, 1124);
+        QTest::newRow("taller than both, over the first") << QRect(100, 50, 600, 2000) << none << QRect(100, 0, 600, 1080);
         // No usable size: the size of a window with nothing saved, whole on the screen the saved
         // place mostly lies on, or the nearest.
         const auto edges = [](int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -116,9 +117,45 @@ private slots:
         QFETCH(QMargins, frame);
         QFETCH(QRect, placed);
         QCOMPARE(PlaceOnScreens(saved, minimum, fallback, screens, frame), placed);
-        // Without screens to go by, only a size that cannot be used is mended.
-        const bool usable = saved.width() >= minimum.width() && saved.height() >= minimum.height();
-        QCOMPARE(PlaceOnScreens(saved, minimum, fallback, {}, frame), QRect(saved.topLeft(), usable ? saved.size() : fallback));
+    }
+
+    // Screens that share no span: two stacked, the lower one 1280 wide and 200 to the right, and
+    // two side by side whose heights do not meet.
+    void placementOnScreensOfDifferentSizes_data()
+    {
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QRect>("placed");
+        const QList<QRect> stacked = {QRect(0, 0, 1920, 1080), QRect(200, 1080, 1280, 1024)};
+        QTest::newRow("stacked, wider than both, over both") << stacked << QRect(0, 100, 5000, 1500) << QRect(200, 100, 1280, 1500);
+        QTest::newRow("stacked, wider than both, over the upper") << stacked << QRect(0, 100, 5000, 600) << QRect(0, 100, 1920, 600);
+        const QList<QRect> apart = {QRect(0, 0, 1920, 1080), QRect(1920, 1080, 1280, 1024)};
+        QTest::newRow("apart, larger than both") << apart << QRect(0, 0, 100000, 100000) << QRect(0, 0, 3200, 2104);
+    }
+    void placementOnScreensOfDifferentSizes()
+    {
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QRect, saved);
+        QFETCH(QRect, placed);
+        QCOMPARE(PlaceOnScreens(saved, QSize(200, 100), QSize(1440, 810), screens), placed);
+    }
+
+    // Without screens to go by, only a size that cannot be used is mended: it takes the fallback
+    // at its saved place; any other stays, however large.
+    void placementWithoutScreens_data()
+    {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QRect>("placed");
+        QTest::newRow("usable") << QRect(100, 100, 800, 600) << QRect(100, 100, 800, 600);
+        QTest::newRow("larger than any screen") << QRect(-50, -50, 100000, 100000) << QRect(-50, -50, 100000, 100000);
+        QTest::newRow("narrower than the smallest") << QRect(100, 100, 150, 600) << QRect(100, 100, 1440, 810);
+        QTest::newRow("zero size") << QRect(-300, 40, 0, 0) << QRect(-300, 40, 1440, 810);
+    }
+    void placementWithoutScreens()
+    {
+        QFETCH(QRect, saved);
+        QFETCH(QRect, placed);
+        QCOMPARE(PlaceOnScreens(saved, QSize(200, 100), QSize(1440, 810), {}, QMargins(4, 30, 4, 4)), placed);
     }
 };
 

@@ -2,7 +2,8 @@
 # The application shell as a user meets it: one instance only, also while the first shows its notice,
 # while it does not run and when two starts meet a crashed one's socket, the menus from the keyboard,
 # the Window commands, a restart that brings back the size, position and layout of the last run, a
-# saved placement larger than the screen, with and without a window manager, and kill ending the
+# saved placement larger than the screen, with and without a window manager (and one that fits only
+# without the window manager's frame), and kill ending the
 # program as File > Exit does, but not a signal that nohup or the shell told it to ignore.
 source "$(dirname "$0")/lib.sh"
 
@@ -324,5 +325,23 @@ e2e_framed_on_screen() {
 e2e_opens_at "0 0 100000 100000" "" e2e_framed_on_screen
 e2e_opens_at "-50000 -50000 100000 100000" "" e2e_framed_on_screen
 e2e_opens_at "200 150 800 600" "200 150 800 600"
+
+e2e_log "under a window manager: a window that fits the screen only without its frame is cut to it with its frame, and stays so over restarts"
+e2e_opens_at "100 100 1280 1024" "" e2e_framed_on_screen
+# What a run without a window manager saves after cutting a larger window to the screen.
+e2e_opens_at "0 0 1280 1024" "" e2e_framed_on_screen
+first_placed=""
+for run in 1 2 3 4; do
+    e2e_start_app
+    pid=$E2E_APP_PID
+    e2e_wait_window
+    sleep 0.5
+    e2e_framed_on_screen || e2e_fail "restart $run opened at $(e2e_geometry "$E2E_WID"), its frame off the screen"
+    placed=$(e2e_geometry "$E2E_WID")
+    [ -z "$first_placed" ] || [ "$placed" = "$first_placed" ] || e2e_fail "restart $run opened at $placed, the one before at $first_placed"
+    first_placed=${first_placed:-$placed}
+    e2e_key "$E2E_WID" alt+f x
+    e2e_wait_exit "$pid" || e2e_fail "exit failed"
+done
 
 e2e_log "passed"

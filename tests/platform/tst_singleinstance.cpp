@@ -138,6 +138,50 @@ private slots:
             qunsetenv("XDG_CACHE_HOME");
     }
 
+    // A runtime folder that is there but in which our folder cannot be made or written does not
+    // turn the single instance off: the cache folder takes its place. Root writes through modes, so
+    // a read-only mount (in a mount namespace of a child's own) stands for a folder it cannot write
+    // where that can be had, and a file in our folder's place for one it cannot make.
+    void unusableRuntimeFolderFallsBackToTheCache()
+    {
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR"), savedCache = qgetenv("XDG_CACHE_HOME");
+        const QString runtime = m_dir.filePath(u"run-unusable"_qs), cache = m_dir.filePath(u"cache-unusable"_qs);
+        const QString expected = cache + u"/Dovrane/DovraneClass"_qs;
+        QVERIFY(QDir().mkpath(runtime));
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        qputenv("XDG_CACHE_HOME", cache.toUtf8());
+
+        // A file where our folder should be.
+        QFile file(runtime + u"/Dovrane"_qs);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(singleInstanceServerName(), expected);
+        QVERIFY(file.remove());
+
+        // Our folder there already, the runtime folder read-only.
+        QCOMPARE(singleInstanceServerName(), runtime + u"/Dovrane/DovraneClass"_qs);
+        if (geteuid() != 0) {
+            QVERIFY(chmod(QFile::encodeName(runtime + u"/Dovrane"_qs).constData(), 0500) == 0);
+            QCOMPARE(singleInstanceServerName(), expected);
+            QVERIFY(chmod(QFile::encodeName(runtime + u"/Dovrane"_qs).constData(), 0700) == 0);
+        } else {
+            QProcess child;
+            child.start(u"unshare"_qs, {u"-m"_qs, u"sh"_qs, u"-c"_qs, u"mount --bind -o ro \"$1\" \"$1\" && exec \"$2\" --name"_qs,
+                                        u"sh"_qs, runtime, QCoreApplication::applicationFilePath()});
+            QVERIFY(child.waitForFinished(15000));
+            if (child.exitCode() == 0)
+                QCOMPARE(QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed(), expected);
+            else
+                qInfo("no private read-only mount here: %s", child.readAllStandardError().constData());
+        }
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("XDG_CACHE_HOME", savedCache);
+        if (savedCache.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        if (savedRuntime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+
     void secondStartActivatesTheFirst()
     {
         const QString n = name("live");
@@ -178,23 +222,36 @@ private slots:
         QCOMPARE(firstActivations, 1);
     }
 
-    // Two starts at once, a socket left by an instance that was killed: one finds no instance and
-    // listens, the other finds it and asks it, so that one instance runs and no start removes the
-    // socket of another.
-    void twoStartsAtOnceMakeOneInstance()
+    // Starts at once, a socket left by an instance that was killed: one finds no instance and
+    // listens, the others find it and ask it, so that one instance runs and no start removes the
+    // socket of another. Also where no start can have the lock (a folder that holds something at its
+    // name): there a start removes only a socket it proved dead, and one that finds the name bound
+    // by another first asks it.
+    void startsAtOnceMakeOneInstance_data()
     {
-        const QString n = name("together");
-        for (int round = 0; round < 5; ++round) {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<int>("starts");
+        QTest::addColumn<int>("rounds");
+        QTest::newRow("two, with the lock") << true << 2 << 5;
+        QTest::newRow("three, without a lock") << false << 3 << 15;
+    }
+    void startsAtOnceMakeOneInstance()
+    {
+        QFETCH(bool, locked);
+        QFETCH(int, starts);
+        QFETCH(int, rounds);
+        const QString folder = name(locked ? "together" : "together-unlocked");
+        const QString n = folder + u"/DovraneClass"_qs;
+        QVERIFY(QDir().mkpath(locked ? folder : n + u".lock/kept"_qs));
+        for (int round = 0; round < rounds; ++round) {
             const int stale = bindAt(n, false);
             QVERIFY(stale >= 0);
             ::close(stale);
             std::atomic<int> activated = 0, listened = 0, served = 0;
-            std::atomic<bool> asked = false;
             const auto start = [&] {
                 SingleInstanceServer self([&] { ++served; }, n);
                 if (self.activateRunningOrListen()) {
                     ++activated;
-                    asked = true;
                     return;
                 }
                 if (!self.isListening())
@@ -203,16 +260,19 @@ private slots:
                 QThread::msleep(300); // its settings, its main window
                 QElapsedTimer t;
                 t.start();
-                while (!asked && t.elapsed() < 15000)
+                while (activated < starts - 1 && t.elapsed() < 15000)
                     QTest::qWait(10);
             };
-            std::unique_ptr<QThread> a(QThread::create(start)), b(QThread::create(start));
-            a->start();
-            b->start();
-            QVERIFY(a->wait(30000) && b->wait(30000));
-            QCOMPARE(activated.load(), 1);
+            std::vector<std::unique_ptr<QThread>> threads;
+            for (int i = 0; i < starts; ++i)
+                threads.emplace_back(QThread::create(start));
+            for (auto &t : threads)
+                t->start();
+            for (auto &t : threads)
+                QVERIFY(t->wait(30000));
             QCOMPARE(listened.load(), 1);
-            QCOMPARE(served.load(), 1);
+            QCOMPARE(activated.load(), starts - 1);
+            QCOMPARE(served.load(), starts - 1);
             QVERIFY2(!QFileInfo::exists(n), "the one that listened removes its socket as it ends");
         }
     }
@@ -252,8 +312,16 @@ private slots:
         };
         setUp("full folder at the lock's name", [](const QString &lock) { return QDir().mkpath(lock + u"/kept"_qs); },
               true, false);
+        // What stands at the lock's name in our own folder and is no regular file goes (a link is
+        // not followed: what it points at stays), and the lock is made afresh.
         setUp("dangling link at the lock's name", [](const QString &lock) { return QFile::link(lock + u".gone"_qs, lock); },
-              true, false);
+              true, true);
+        setUp("link to a file at the lock's name", [](const QString &lock) {
+            QFile target(lock + u".target"_qs);
+            return target.open(QIODevice::WriteOnly) && target.write("kept") == 4 && QFile::link(target.fileName(), lock);
+        }, true, true);
+        setUp("pipe at the lock's name", [](const QString &lock) { return mkfifo(QFile::encodeName(lock).constData(), 0600) == 0; },
+              true, true);
         setUp("empty folder at the lock's name", [](const QString &lock) { return QDir().mkpath(lock); }, true, true);
         // Root may write anywhere: only another user meets a folder it cannot write.
         if (geteuid() != 0) {
@@ -278,6 +346,11 @@ private slots:
         QCOMPARE(callOnOtherThread([&] { return activateRunningInstance(n); }), listens);
         QCOMPARE(activations, listens ? 1 : 0);
         QCOMPARE(QFileInfo(n + u".lock"_qs).isFile() && !QFileInfo(n + u".lock"_qs).isSymLink(), locks);
+        if (QFileInfo::exists(n + u".lock.target"_qs)) {
+            QFile target(n + u".lock.target"_qs);
+            QVERIFY(target.open(QIODevice::ReadOnly));
+            QCOMPARE(target.readAll(), QByteArray("kept"));
+        }
         chmod(QFile::encodeName(folder).constData(), 0700);
     }
 
@@ -502,6 +575,11 @@ int main(int argc, char **argv)
         std::printf("ready\n");
         std::fflush(stdout);
         return app.exec();
+    }
+    if (argc == 2 && qstrcmp(argv[1], "--name") == 0) {
+        // The child of unusableRuntimeFolderFallsBackToTheCache, in a mount namespace of its own.
+        std::printf("%s\n", qPrintable(singleInstanceServerName()));
+        return 0;
     }
     if (argc == 3 && qstrcmp(argv[1], "--idle") == 0) {
         // The child of fewConnectionsAtOnceAndAQueuedRequestIsServed: connects again and again, never says a word, keeps
