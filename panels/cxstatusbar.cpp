@@ -1,6 +1,7 @@
 #include "panels/cxstatusbar.h"
 
 #include "core/texthelpers.h"
+#include "panels/panelcolors.h"
 #include "platform/freespacequery.h"
 
 #include <QPainter>
@@ -149,10 +150,12 @@ void CXStatusBar::DrawItem(QPainter &painter, int pane)
     painter.setClipRect(r);
     painter.setFont(m_bHasFont ? m_Font : font());
     // The text's colour comes with the face the bar was filled with: the desktop's button colours
-    // as a pair, black on the light face of a light desktop and light on a dark one's. Both are the
+    // as a pair, black on the light face of a light desktop and light on a dark one's (black or white
+    // where a desktop's pair does not read). Both are the
     // active ones whatever window is active: some desktops dim the inactive text (behind a modal
     // dialog, say) below what reads on the face, and these are the texts a user reads most.
-    painter.setPen(palette().color(QPalette::Active, QPalette::ButtonText));
+    painter.setPen(ReadableTextColor(palette().color(QPalette::Active, QPalette::Button),
+                                     palette().color(QPalette::Active, QPalette::ButtonText)));
     painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *text);
     painter.restore();
 }
