@@ -428,8 +428,9 @@ private slots:
 
     // Dragging the bar between tree and list draws a tracker and lays the panes out at the release;
     // the bar keeps the mouse while it is dragged, over the list beyond its own edges, and the
-    // splitter takes the keyboard focus. Escape during the drag puts the tracker away and the
-    // release lays nothing out. The mouse and the keys come through the window, as a user's do.
+    // splitter takes the keyboard focus, which goes back to the pane that had it when the drag
+    // ends. Escape during the drag puts the tracker away and the release lays nothing out. The
+    // mouse and the keys come through the window, as a user's do.
     void splitterTracksItsBarAndLaysOutAtTheRelease()
     {
         CXSplitter *splitter = m_Left->m_pSplitter;
@@ -466,15 +467,23 @@ private slots:
         QTest::mouseRelease(window, Qt::LeftButton, {}, overList + QPoint(20, 0));
         QCOMPARE(splitter->sizes(), before);
         QVERIFY(!tracker().isValid());
+        QVERIFY(m_Left->m_pListView->hasFocus());
 
-        // The next drag is tracked again, and laid out at its release.
+        // The next drag, begun from the tree, is tracked again, and laid out at its release; the
+        // arrow keys move in the tree again.
+        m_Left->FocusTree();
+        QTRY_VERIFY(m_Left->m_pTreeView->hasFocus());
         QTest::mousePress(window, Qt::LeftButton, {}, grip);
+        QVERIFY(splitter->hasFocus());
         QTest::mouseMove(window, overList);
         QVERIFY(trackedOn());
         QCOMPARE(splitter->sizes(), before);
         QTest::mouseRelease(window, Qt::LeftButton, {}, overList);
         QCOMPARE(splitter->sizes().value(0), before.value(0) + 80);
         QVERIFY(!tracker().isValid());
+        QVERIFY(m_Left->m_pTreeView->hasFocus());
+        m_Left->m_pListView->setFocus();
+        QTRY_VERIFY(m_Left->m_pListView->hasFocus());
 
         // A window that takes the mouse during a drag (a confirmation the keys asked for, a popup
         // menu) ends it: the tracker goes at once and nothing is laid out, whether the release comes
@@ -510,6 +519,8 @@ private slots:
             }
             QVERIFY(seen);
             QVERIFY(!tracker().isValid());
+            m_Frame->activateWindow();
+            QTRY_VERIFY(m_Left->m_pListView->hasFocus());
             QTest::mouseMove(window, over + QPoint(20, 0));
             QTest::mouseClick(window, Qt::LeftButton, {}, over + QPoint(20, 0));
             QVERIFY(!tracker().isValid());
