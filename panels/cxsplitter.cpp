@@ -18,6 +18,7 @@ CXSplitter::CXSplitter(QWidget *parent)
 QSplitterHandle *CXSplitter::createHandle()
 {
     QSplitterHandle *handle = QSplitter::createHandle();
+    handle->setAccessibleName(QStringLiteral("Divider between folders and files"));
     handle->installEventFilter(this);
     return handle;
 }

@@ -108,8 +108,12 @@ QRect CXStatusBar::PaneRect(int pane) const
 
 void CXStatusBar::Repaint()
 {
-    // A screen reader reads what the two panes show.
-    setAccessibleDescription(m_strInfo + QStringLiteral("; ") + m_strTotal);
+    // A screen reader reads what the two panes show as the bar's name: it is what the bar is for.
+    QStringList shown;
+    for (const QString *text : {&m_strInfo, &m_strTotal})
+        if (!text->isEmpty())
+            shown << *text;
+    setAccessibleName(shown.isEmpty() ? QStringLiteral("Status") : shown.join(QStringLiteral("; ")));
     update();
     repaint();
 }

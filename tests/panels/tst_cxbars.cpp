@@ -571,7 +571,7 @@ private slots:
         QCOMPARE(bar.PaneWidth(1), 300);
         QCOMPARE(bar.PaneWidth(2), 5000);
         QCOMPARE(bar.m_strInfo, QStringLiteral("before"));
-        QVERIFY(bar.accessibleDescription().contains(QStringLiteral("before")));
+        QVERIFY(bar.accessibleName().contains(QStringLiteral("before")));
     }
 
     void propertySheetOfAFile()
