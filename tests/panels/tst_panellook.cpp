@@ -1,5 +1,5 @@
 // How the panels draw: the rows and items painted over for a selection or a drop, the pictures on
-// dense screens, and two panels side by side saved as a picture to look at.
+// dense screens, and two panels side by side, saved as a picture to look at and measured.
 #include "panelfixture.h"
 
 #include "panels/cxbutton.h"
@@ -7,6 +7,7 @@
 #include "panels/cximagelist.h"
 #include "panels/cxlistmodel.h"
 #include "panels/cxnavbar.h"
+#include "panels/cxsplitter.h"
 #include "panels/cxstatusbar.h"
 #include "panels/panelcolors.h"
 
@@ -561,6 +562,8 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
+    // Two panels side by side in one window, as the main window shows them: the left one's tree
+    // focused, the right one's list, a row selected in each.
     void twoPanels()
     {
         QVERIFY(fixture::makeDir(m_Tree.path("vol2")));
@@ -585,12 +588,53 @@ private slots:
         left->GoToPath(m_Tree.path("vol1/"));
         QTRY_COMPARE(left->m_pListView->RowCount(), 8);
         left->m_pListView->selectRow(4);
+        right->m_pListView->setFocus();
+        QTRY_VERIFY(right->m_pListView->hasFocus());
+        right->m_pListView->selectRow(2);
         QTest::qWait(50); // UNAVOIDABLE: the views lay out on their own timers
+        const QPixmap grabbed = frame.grab();
         const QString out = QDir::currentPath() + QStringLiteral("/panels-look.png");
-        QVERIFY(frame.grab().save(out));
+        QVERIFY(grabbed.save(out));
         qInfo("saved %s", qPrintable(out));
         g_LeftPanel = m_pPanel;
         g_RightPanel = nullptr;
+
+        // What the picture shows: the panels side by side, each with its bars above its splitter
+        // and its status line below, no part over another, and every text of theirs that reads.
+        QVERIFY(!left->geometry().intersects(right->geometry()));
+        const QImage shot = grabbed.toImage();
+        QStringList faults;
+        for (CxxDialog *panel : {left, right}) {
+            const QString side = panel == left ? QStringLiteral("left ") : QStringLiteral("right ");
+            const auto inFrame = [&](const QWidget *w, const QRect &r) { return QRect(w->mapTo(&frame, r.topLeft()), r.size()); };
+            const QRect drive = inFrame(panel->m_pDriveBar, panel->m_pDriveBar->rect());
+            const QRect nav = inFrame(panel->m_pNavBar, panel->m_pNavBar->rect());
+            const QRect split = inFrame(panel->m_pSplitter, panel->m_pSplitter->rect());
+            const QRect status = inFrame(panel->m_pStatusBar, panel->m_pStatusBar->rect());
+            if (!(drive.bottom() < nav.top() && nav.bottom() < split.top() && split.bottom() < status.top()))
+                faults << side + QStringLiteral("panel: drive bar %1-%2, path bar %3-%4, splitter %5-%6, status line from %7")
+                                     .arg(drive.top()).arg(drive.bottom()).arg(nav.top()).arg(nav.bottom())
+                                     .arg(split.top()).arg(split.bottom()).arg(status.top());
+            if (!panel->geometry().contains(status) || !panel->geometry().contains(split))
+                faults << side + QStringLiteral("panel: a part outside it");
+            CXListView *list = panel->m_pListView;
+            const int row = panel == left ? 4 : 2;
+            const QRect name = list->visualRect(list->model()->index(row, 0)).adjusted(24, 1, -2, -2);
+            QTreeWidgetItem *current = panel->m_pTreeView->CaretItem();
+            QVERIFY(current);
+            const QRect item = panel->m_pTreeView->visualItemRect(current);
+            const int width = panel->m_pTreeView->fontMetrics().horizontalAdvance(current->text(0));
+            const QRect itemText(QPoint(item.left() + 22, item.top() + 1), QPoint(std::min(item.left() + 22 + width, item.right()), item.bottom() - 1));
+            const QList<ShownText> texts = {
+                {side + QStringLiteral("list's selected row"), shot, inFrame(list->viewport(), name)},
+                {side + QStringLiteral("tree's current item"), shot, inFrame(panel->m_pTreeView->viewport(), itemText)},
+                {side + QStringLiteral("status line"), shot, inFrame(panel->m_pStatusBar, panel->m_pStatusBar->PaneRect(1).adjusted(2, 2, -2, -2))},
+                {side + QStringLiteral("path button"), shot, inFrame(panel->m_pNavBar, panel->m_pNavBar->m_Buttons.value(0)->geometry())}};
+            for (const ShownText &t : texts)
+                if (const QString fault = unreadable(t, 4.5); !fault.isEmpty())
+                    faults << fault;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 };
 
