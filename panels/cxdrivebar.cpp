@@ -54,7 +54,8 @@ QIcon CXDriveBar::DriveIcon(const platform::Volume &volume)
     if (!themed.isNull())
         return themed;
     switch (volume.kind) {
-    case platform::VolumeKind::Removable: return QIcon(QStringLiteral(":/drive-removable.svg"));
+    case platform::VolumeKind::Removable:
+    case platform::VolumeKind::Card: return QIcon(QStringLiteral(":/drive-removable.svg"));
     case platform::VolumeKind::Optical: return QIcon(QStringLiteral(":/drive-optical.svg"));
     case platform::VolumeKind::Network: return QIcon(QStringLiteral(":/drive-remote.svg"));
     case platform::VolumeKind::Home: return QIcon(QStringLiteral(":/drive-home.svg"));

@@ -72,9 +72,9 @@ void CXListDelegate::PaintMarkedRow(QPainter *painter, const QStyleOptionViewIte
     QColor text = PanelForeColor();
     QColor frame = PanelFrameColor();
     if (selected && m_pList->hasFocus()) {
-        // The system's highlight, with the text colour that goes with it.
+        // The system's highlight, with the text colour that goes with it where that reads on it.
         back = frame = option.palette.color(QPalette::Active, QPalette::Highlight);
-        text = option.palette.color(QPalette::Active, QPalette::HighlightedText);
+        text = ReadableTextColor(back, option.palette.color(QPalette::Active, QPalette::HighlightedText));
     }
     // The frame from 3 pixels in and 1 pixel above the row, the background 1 pixel inside it.
     QRect r(QPoint(left + 3, top - 1), QPoint(right - 1, bottom - 1));

@@ -22,9 +22,17 @@ QVariant CXListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_nRows)
         return QVariant();
+    // The parent row shows only its picture; a screen reader reads it as the name the folder above
+    // has in every file system, and where it leads.
+    const bool parentName = index.row() == 0 && index.column() == COL_NAME;
     switch (role) {
-    case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+        if (parentName)
+            return QStringLiteral("..");
+        return m_pList->CellText(index.row(), index.column());
+    case Qt::AccessibleDescriptionRole:
+        return parentName ? m_pList->ParentRowTarget() : QVariant();
+    case Qt::DisplayRole:
         return m_pList->CellText(index.row(), index.column());
     case RoleImage:
         return m_pList->RowImage(index.row());

@@ -425,6 +425,11 @@ void CXListView::OnRButtonDown(QMouseEvent *event)
         m_pPanel->ShowContextMenu(event->globalPosition().toPoint());
 }
 
+QString CXListView::ParentRowTarget() const
+{
+    return ParentFolderOf(m_strFolder, m_pPanel ? m_pPanel->m_strDriveRoot : QString());
+}
+
 void CXListView::OnLButtonDblClk(QMouseEvent *event)
 {
     QTableView::mouseDoubleClickEvent(event);

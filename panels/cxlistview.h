@@ -57,6 +57,8 @@ public:
     // The record a row stands for; null for the parent row and rows out of range.
     const tagLSFILNFO *RowRecord(int row) const;
     bool IsFolderRow(int row) const;
+    // The folder a double click on the parent row goes to.
+    QString ParentRowTarget() const;
 
     // A row drawn as the target of a drag, apart from its selection.
     void SetRowDropHilited(int row, bool on);

@@ -107,6 +107,8 @@ bool CXNavBar::AddButton(int id, const QString &caption, qsizetype targetEnd)
     GiveFace(button);
     button->installEventFilter(this);
     connect(button, &CXButton::clicked, this, [this, id] { OnButton(id); });
+    // The caption is one folder's name; the folder the button goes to is what the tooltip shows.
+    button->setAccessibleDescription(m_strPath.left(targetEnd));
     m_Buttons.append(button);
     m_TargetEnds.append(targetEnd);
     ++m_nButtons;

@@ -18,6 +18,7 @@ CXSplitter::CXSplitter(QWidget *parent)
 QSplitterHandle *CXSplitter::createHandle()
 {
     QSplitterHandle *handle = QSplitter::createHandle();
+    handle->setAccessibleName(QStringLiteral("Divider between folders and files"));
     handle->installEventFilter(this);
     return handle;
 }
@@ -44,8 +45,11 @@ bool CXSplitter::eventFilter(QObject *watched, QEvent *event)
             m_bCancelled = false;
             if (cancelled) {
                 EndCancelledTracking(handle, event);
+                EndTracking();
                 return true;
             }
+            // The bar lays the panes out at this release, after the focus has gone back.
+            EndTracking();
         }
         break;
     default:
@@ -58,7 +62,21 @@ void CXSplitter::StartTracking(QSplitterHandle *handle)
 {
     m_pTracked = handle;
     m_bCancelled = false;
+    // A press that follows one whose release never came finds the focus still here.
+    if (QWidget *focus = QApplication::focusWidget(); focus != this)
+        m_pFocusBefore = focus;
     setFocus(Qt::MouseFocusReason);
+}
+
+void CXSplitter::EndTracking()
+{
+    // Left on the splitter, the focus would take the arrow keys away from the tree and the list,
+    // and their current item would be drawn without it until a click or Tab. In a window that is
+    // not the active one (another one took the mouse) it goes back when the window is active again.
+    QWidget *before = m_pFocusBefore;
+    m_pFocusBefore = nullptr;
+    if (before && before->window() == window() && before->isVisible() && before->isEnabled())
+        before->setFocus(Qt::OtherFocusReason);
 }
 
 void CXSplitter::keyPressEvent(QKeyEvent *event)
@@ -93,6 +111,7 @@ void CXSplitter::focusOutEvent(QFocusEvent *event)
         QMouseEvent release(QEvent::MouseButtonRelease, m_pTracked->mapFromGlobal(at), at, Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);
         EndCancelledTracking(m_pTracked, &release);
+        EndTracking();
     }
     QSplitter::focusOutEvent(event);
 }

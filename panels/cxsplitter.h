@@ -2,7 +2,8 @@
 // pane with the keyboard focus is the active pane; there is no frame window to ask. Dragging the bar
 // between the panes draws a tracker, and the panes take the new sizes at the release; Escape during
 // the drag, or another window that takes the mouse, puts the tracker away and leaves the panes as
-// they were.
+// they were. The splitter has the keyboard focus only while it tracks: at the end of the drag it
+// goes back where it was before the press.
 #pragma once
 
 #include <QPointer>
@@ -35,8 +36,12 @@ private:
     // The release that ends a cancelled drag, the bar's own or one made for it when it will get
     // none: the bar forgets its press and lays nothing out.
     void EndCancelledTracking(QSplitterHandle *handle, QEvent *release);
+    // The end of a drag, however it ended: the focus goes back to where it was before the press.
+    void EndTracking();
 
     // The bar being dragged, from the press to the release, and whether Escape ended the drag.
     QPointer<QSplitterHandle> m_pTracked;
     bool m_bCancelled = false;
+    // What had the keyboard focus before the press (a pane, the filter box), for the end of the drag.
+    QPointer<QWidget> m_pFocusBefore;
 };

@@ -1,6 +1,7 @@
 #include "panels/cxstatusbar.h"
 
 #include "core/texthelpers.h"
+#include "panels/panelcolors.h"
 #include "platform/freespacequery.h"
 
 #include <QPainter>
@@ -107,8 +108,12 @@ QRect CXStatusBar::PaneRect(int pane) const
 
 void CXStatusBar::Repaint()
 {
-    // A screen reader reads what the two panes show.
-    setAccessibleDescription(m_strInfo + QStringLiteral("; ") + m_strTotal);
+    // A screen reader reads what the two panes show as the bar's name: it is what the bar is for.
+    QStringList shown;
+    for (const QString *text : {&m_strInfo, &m_strTotal})
+        if (!text->isEmpty())
+            shown << *text;
+    setAccessibleName(shown.isEmpty() ? QStringLiteral("Status") : shown.join(QStringLiteral("; ")));
     update();
     repaint();
 }
@@ -149,10 +154,12 @@ void CXStatusBar::DrawItem(QPainter &painter, int pane)
     painter.setClipRect(r);
     painter.setFont(m_bHasFont ? m_Font : font());
     // The text's colour comes with the face the bar was filled with: the desktop's button colours
-    // as a pair, black on the light face of a light desktop and light on a dark one's. Both are the
+    // as a pair, black on the light face of a light desktop and light on a dark one's (black or white
+    // where a desktop's pair does not read). Both are the
     // active ones whatever window is active: some desktops dim the inactive text (behind a modal
     // dialog, say) below what reads on the face, and these are the texts a user reads most.
-    painter.setPen(palette().color(QPalette::Active, QPalette::ButtonText));
+    painter.setPen(ReadableTextColor(palette().color(QPalette::Active, QPalette::Button),
+                                     palette().color(QPalette::Active, QPalette::ButtonText)));
     painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, *text);
     painter.restore();
 }

@@ -43,9 +43,9 @@ void CXTreeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         painter->fillRect(QRect(QPoint(r.left() - 20, r.top()), QPoint(r.right(), r.bottom())), PanelFrameColor());
         const QColor fill = focused ? option.palette.color(QPalette::Active, QPalette::Highlight) : PanelBackColor();
         painter->fillRect(QRect(QPoint(r.left() - 19, r.top() + 1), QPoint(r.right() - 1, r.bottom() - 1)), fill);
-        // The system's highlight, with the text colour that goes with it.
+        // The system's highlight, with the text colour that goes with it where that reads on it.
         if (focused)
-            textColour = option.palette.color(QPalette::Active, QPalette::HighlightedText);
+            textColour = ReadableTextColor(fill, option.palette.color(QPalette::Active, QPalette::HighlightedText));
         // Painted over, the icon sits at the top of the item.
         iconTop = r.top();
     }

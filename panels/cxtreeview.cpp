@@ -47,6 +47,8 @@ CXTreeView::CXTreeView(QWidget *parent)
     setAccessibleName(QStringLiteral("Folders"));
     setHeaderHidden(true);
     setColumnCount(1);
+    // Hidden, the header is still announced, by its label: Qt's default label is the column's number.
+    setHeaderLabel(QStringLiteral("Folders"));
     setRootIsDecorated(false);
     // Expansion goes through Expand only: the view itself never expands on clicks or keys.
     setItemsExpandable(false);

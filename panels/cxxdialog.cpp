@@ -160,6 +160,17 @@ bool CxxDialog::OnInitDialog()
     return true;
 }
 
+void CxxDialog::showEvent(QShowEvent *event)
+{
+    // Which panel this is, the main window says only after making it; shown, it is one of the two.
+    // A screen reader tells them apart by it, the program's own words for them.
+    if (this == g_LeftPanel)
+        setAccessibleName(QStringLiteral("Left panel"));
+    else if (this == g_RightPanel)
+        setAccessibleName(QStringLiteral("Right panel"));
+    QWidget::showEvent(event);
+}
+
 void CxxDialog::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -122,6 +122,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // The child of owner whose path (prefix + its text + '/') begins path, with that path.

@@ -1,5 +1,6 @@
 // The colours of the tree and the list: the settings' colours, and the frame drawn around the
-// selected and drop-target items; and the colours of the path bar's texts with the face they need.
+// selected and drop-target items; the colours of the path bar's texts with the face they need; and
+// the text colour that reads on a face the desktop gives.
 #pragma once
 
 #include "core/settings.h"
@@ -33,4 +34,15 @@ inline double ContrastRatio(const QColor &a, const QColor &b)
     };
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour of a text the panel paints on a face the desktop gives it: the desktop's own text
+// colour for that face where it reads there (4.5 to 1), else black or white, whichever stands out
+// more. Some desktops pair a light highlight with white text.
+inline QColor ReadableTextColor(const QColor &face, const QColor &desktopText)
+{
+    if (ContrastRatio(face, desktopText) >= 4.5)
+        return desktopText;
+    const QColor black(0, 0, 0), white(255, 255, 255);
+    return ContrastRatio(face, black) >= ContrastRatio(face, white) ? black : white;
 }

@@ -3,6 +3,7 @@
 #include "platform/names.h"
 #include "platform/userdirs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -120,6 +121,30 @@ bool isRemoteFileSystem(const QString &fsType)
     return remote.contains(fsType);
 }
 
+namespace {
+// The entry of the disk that holds a block device, which has the disk's facts: a partition's disk,
+// and under a device-mapper device (an opened encrypted volume, a logical volume) the disk below
+// it, through as many layers as there are. Empty for an empty entry.
+QString diskEntryOf(QString entry)
+{
+    // Layers stack a few deep at most; the bound keeps a looping fake tree from hanging the caller.
+    for (int depth = 0; depth < 16 && !entry.isEmpty(); ++depth) {
+        if (QFileInfo::exists(entry + QStringLiteral("/partition"))) {
+            entry = QFileInfo(entry).path();
+            continue;
+        }
+        const QStringList slaves = QDir(entry + QStringLiteral("/slaves")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        if (slaves.isEmpty())
+            break;
+        const QString below = QFileInfo(entry + QStringLiteral("/slaves/") + slaves.first()).canonicalFilePath();
+        if (below.isEmpty())
+            break;
+        entry = below;
+    }
+    return entry;
+}
+} // namespace
+
 VolumeKind volumeKindOf(const Volume &volume, const QString &homeRoot, const QString &sysBlock)
 {
     if (volume.root == homeRoot)
@@ -136,14 +161,16 @@ VolumeKind volumeKindOf(const Volume &volume, const QString &homeRoot, const QSt
     const QString name = QFileInfo(device.isEmpty() ? volume.source : device).fileName();
     if (name.isEmpty())
         return VolumeKind::Fixed;
-    QString entry = QFileInfo(sysBlock + u'/' + name).canonicalFilePath();
+    const QString entry = diskEntryOf(QFileInfo(sysBlock + u'/' + name).canonicalFilePath());
     if (entry.isEmpty())
         return VolumeKind::Fixed;
-    if (QFileInfo::exists(entry + QStringLiteral("/partition")))
-        entry = QFileInfo(entry).path();
     // SCSI peripheral type 5: a CD or DVD drive.
     if (readSmallFile(entry + QStringLiteral("/device/type")) == "5")
         return VolumeKind::Optical;
+    // The kernel calls an SD or MMC card's medium fixed: the card is the medium, and the slot has
+    // no medium of its own to report.
+    if (QFileInfo(entry).fileName().startsWith(u"mmcblk") || entry.contains(QStringLiteral("/mmc_host/")))
+        return VolumeKind::Card;
     if (readSmallFile(entry + QStringLiteral("/removable")) == "1" || entry.contains(QStringLiteral("/usb")))
         return VolumeKind::Removable;
     return VolumeKind::Fixed;
@@ -152,6 +179,8 @@ VolumeKind volumeKindOf(const Volume &volume, const QString &homeRoot, const QSt
 QStringList volumeIconNames(VolumeKind kind)
 {
     switch (kind) {
+    case VolumeKind::Card:
+        return {QStringLiteral("media-flash"), QStringLiteral("drive-removable-media"), QStringLiteral("media-removable")};
     case VolumeKind::Removable:
         return {QStringLiteral("drive-removable-media-usb"), QStringLiteral("drive-removable-media"),
                 QStringLiteral("media-removable")};

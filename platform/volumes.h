@@ -12,9 +12,10 @@ class QIcon;
 namespace platform {
 
 // What a volume is, for the picture the drive bar shows of it: a disk fixed in the machine (the one
-// it runs from included), a medium that can be taken out (a stick, a card, a disk on USB), an
-// optical disc, a network share, the home folder.
-enum class VolumeKind { Fixed, Removable, Optical, Network, Home };
+// it runs from included), a medium that can be taken out (a stick, a disk on USB, a card in a
+// reader that reports its medium as one), an SD or MMC card in the machine's own slot, an optical disc, a network share,
+// the home folder.
+enum class VolumeKind { Fixed, Removable, Card, Optical, Network, Home };
 
 struct Volume
 {
@@ -52,8 +53,9 @@ QString labelFromByLabel(const QString &device, const QString &byLabelFolder = Q
 
 // The kind of a volume: the home folder; a remote file system a share; a disc's file system (ISO 9660,
 // UDF) or a device the kernel knows as a CD or DVD drive an optical disc; a device whose medium the
-// kernel calls removable, or one on the USB bus, removable; anything else fixed. Devices are looked
-// up in sysBlock, the kernel's list of block devices (or a folder of the same form).
+// kernel calls removable, or one on the USB bus, removable; an SD or MMC card a card; anything else
+// fixed. Devices are looked up in sysBlock, the kernel's list of block devices (or a folder of the
+// same form), each by the disk that holds it: a partition's, and a device-mapper device's below it.
 VolumeKind volumeKindOf(const Volume &volume, const QString &homeRoot,
                         const QString &sysBlock = QStringLiteral("/sys/class/block"));
 

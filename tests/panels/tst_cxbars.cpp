@@ -7,6 +7,7 @@
 #include "panels/cxdrivebar.h"
 #include "panels/cxnavbar.h"
 #include "panels/cxstatusbar.h"
+#include "panels/panelcolors.h"
 
 #include "core/framefonts.h"
 #include "core/settings.h"
@@ -23,6 +24,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QStyle>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -37,6 +39,38 @@
 #include <numeric>
 #include <condition_variable>
 #include <mutex>
+
+namespace {
+// Where a picture drawn on a face loses its outline: its edge (the pixels it covers at least half
+// next to ones it does not) must stand out from the face by 3 to 1 within one stroke's width (a
+// sixteenth of its size) inwards, be it the dark line itself or a light one beside it. Empty when
+// it holds all round but for a few corner pixels.
+QString outlineLost(const QIcon &icon, int size, const QColor &face)
+{
+    const QImage picture = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage shown(picture.size(), QImage::Format_ARGB32);
+    shown.fill(face);
+    QPainter(&shown).drawImage(0, 0, picture);
+    const auto covered = [&](int x, int y) { return picture.rect().contains(x, y) && qAlpha(picture.pixel(x, y)) >= 128; };
+    const int reach = std::max(1, picture.width() / 16);
+    int edge = 0, lost = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            if (!covered(x, y) || (covered(x - 1, y) && covered(x + 1, y) && covered(x, y - 1) && covered(x, y + 1)))
+                continue;
+            ++edge;
+            double best = 1;
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx)
+                    if (covered(x + dx, y + dy))
+                        best = std::max(best, ContrastRatio(shown.pixelColor(x + dx, y + dy), face));
+            lost += best < 3.0;
+        }
+    if (edge == 0 || lost * 20 > edge)
+        return QStringLiteral("%1 of %2 edge pixels at %3 px on %4").arg(lost).arg(edge).arg(size).arg(face.name());
+    return QString();
+}
+} // namespace
 
 class tst_CXBars : public QObject
 {
@@ -291,7 +325,8 @@ private slots:
     }
 
     // A volume's button shows the desktop icon theme's picture of its kind, the most fitting name
-    // the theme has; a theme without it gives our own picture of that kind.
+    // the theme has; a theme without it gives our own picture of that kind, which keeps its
+    // outline on a light face and a dark one.
     void driveIconsOfTheirKind()
     {
         using K = platform::VolumeKind;
@@ -336,17 +371,25 @@ private slots:
         }
         qputenv("HOME", oldHome);
 
+        // Our own pictures, each its own, and each with its outline on a light bar and a dark one.
         QIcon::setThemeName(QStringLiteral("bare"));
         QList<QImage> own;
+        QStringList lost;
         for (const K kind : kinds) {
             platform::Volume v;
             v.kind = kind;
-            const QImage picture = CXDriveBar::DriveIcon(v).pixmap(16, 16).toImage();
+            const QIcon icon = CXDriveBar::DriveIcon(v);
+            const QImage picture = icon.pixmap(16, 16).toImage();
             QVERIFY(!picture.isNull());
             for (const QImage &other : own)
                 QVERIFY(picture != other);
             own << picture;
+            for (const int size : {16, 32})
+                for (const QColor &face : {QColor(0xf0, 0xf0, 0xf0), QColor(0x35, 0x35, 0x35)})
+                    if (const QString fault = outlineLost(icon, size, face); !fault.isEmpty())
+                        lost << QStringLiteral("kind %1: ").arg(int(kind)) + fault;
         }
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(u'\n')));
         QIcon::setThemeSearchPaths(savedPaths);
         QIcon::setThemeName(savedTheme);
     }
@@ -571,7 +614,7 @@ private slots:
         QCOMPARE(bar.PaneWidth(1), 300);
         QCOMPARE(bar.PaneWidth(2), 5000);
         QCOMPARE(bar.m_strInfo, QStringLiteral("before"));
-        QVERIFY(bar.accessibleDescription().contains(QStringLiteral("before")));
+        QVERIFY(bar.accessibleName().contains(QStringLiteral("before")));
     }
 
     void propertySheetOfAFile()

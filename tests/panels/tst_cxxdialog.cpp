@@ -17,6 +17,7 @@
 #include "platform/messagebox.h"
 #include "platform/volumes.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -428,8 +429,9 @@ private slots:
 
     // Dragging the bar between tree and list draws a tracker and lays the panes out at the release;
     // the bar keeps the mouse while it is dragged, over the list beyond its own edges, and the
-    // splitter takes the keyboard focus. Escape during the drag puts the tracker away and the
-    // release lays nothing out. The mouse and the keys come through the window, as a user's do.
+    // splitter takes the keyboard focus, which goes back to the pane that had it when the drag
+    // ends. Escape during the drag puts the tracker away and the release lays nothing out. The
+    // mouse and the keys come through the window, as a user's do.
     void splitterTracksItsBarAndLaysOutAtTheRelease()
     {
         CXSplitter *splitter = m_Left->m_pSplitter;
@@ -466,15 +468,23 @@ private slots:
         QTest::mouseRelease(window, Qt::LeftButton, {}, overList + QPoint(20, 0));
         QCOMPARE(splitter->sizes(), before);
         QVERIFY(!tracker().isValid());
+        QVERIFY(m_Left->m_pListView->hasFocus());
 
-        // The next drag is tracked again, and laid out at its release.
+        // The next drag, begun from the tree, is tracked again, and laid out at its release; the
+        // arrow keys move in the tree again.
+        m_Left->FocusTree();
+        QTRY_VERIFY(m_Left->m_pTreeView->hasFocus());
         QTest::mousePress(window, Qt::LeftButton, {}, grip);
+        QVERIFY(splitter->hasFocus());
         QTest::mouseMove(window, overList);
         QVERIFY(trackedOn());
         QCOMPARE(splitter->sizes(), before);
         QTest::mouseRelease(window, Qt::LeftButton, {}, overList);
         QCOMPARE(splitter->sizes().value(0), before.value(0) + 80);
         QVERIFY(!tracker().isValid());
+        QVERIFY(m_Left->m_pTreeView->hasFocus());
+        m_Left->m_pListView->setFocus();
+        QTRY_VERIFY(m_Left->m_pListView->hasFocus());
 
         // A window that takes the mouse during a drag (a confirmation the keys asked for, a popup
         // menu) ends it: the tracker goes at once and nothing is laid out, whether the release comes
@@ -510,6 +520,8 @@ private slots:
             }
             QVERIFY(seen);
             QVERIFY(!tracker().isValid());
+            m_Frame->activateWindow();
+            QTRY_VERIFY(m_Left->m_pListView->hasFocus());
             QTest::mouseMove(window, over + QPoint(20, 0));
             QTest::mouseClick(window, Qt::LeftButton, {}, over + QPoint(20, 0));
             QVERIFY(!tracker().isValid());
@@ -521,6 +533,48 @@ private slots:
             QCOMPARE(splitter->sizes().value(0), now.value(0) - 30);
             QVERIFY(!tracker().isValid());
         }
+    }
+
+    // What the panel draws itself, as a screen reader reads it: which panel it is, the parent row,
+    // where each path button goes, the tree's hidden header, the bar between tree and list, and the
+    // status line's texts.
+    void aScreenReaderReadsWhatThePanelDraws()
+    {
+        const auto named = [](QObject *object) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
+            return iface ? iface->text(QAccessible::Name) : QStringLiteral("(none)");
+        };
+        QCOMPARE(named(m_Left), QStringLiteral("Left panel"));
+        QCOMPARE(named(m_Right), QStringLiteral("Right panel"));
+
+        m_Left->GoToPath(path("v1/beta/"));
+        QTRY_COMPARE(m_Left->m_pListView->Folder(), path("v1/beta/"));
+        auto *table = QAccessible::queryAccessibleInterface(m_Left->m_pListView)->tableInterface();
+        QVERIFY(table);
+        QAccessibleInterface *parentRow = table->cellAt(0, 0);
+        QVERIFY(parentRow);
+        QCOMPARE(parentRow->text(QAccessible::Name), QStringLiteral(".."));
+        QCOMPARE(parentRow->text(QAccessible::Description), path("v1/"));
+        QCOMPARE(table->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("deep"));
+
+        const QList<CXButton *> &buttons = m_Left->m_pNavBar->m_Buttons;
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(QAccessible::queryAccessibleInterface(buttons[0])->text(QAccessible::Description), path("v1/"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(buttons[1])->text(QAccessible::Description), path("v1/beta/"));
+
+        // The header is hidden, and still one of the tree's children.
+        QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(m_Left->m_pTreeView);
+        QStringList headers;
+        for (int i = 0; i < tree->childCount(); ++i)
+            if (tree->child(i)->role() == QAccessible::ColumnHeader)
+                headers << tree->child(i)->text(QAccessible::Name);
+        QCOMPARE(headers, QStringList{QStringLiteral("Folders")});
+
+        QVERIFY(!named(m_Left->m_pSplitter->handle(1)).isEmpty());
+
+        m_Left->m_pStatusBar->SetInfoText(QStringLiteral("1.00GB Free, 2.00GB Total"));
+        m_Left->m_pStatusBar->SetTotalText(QStringLiteral("Total 3 file(s) 7.50KB"));
+        QCOMPARE(named(m_Left->m_pStatusBar), QStringLiteral("1.00GB Free, 2.00GB Total; Total 3 file(s) 7.50KB"));
     }
 
     // Where OnSize puts the children, at two sizes (a narrow one puts the filter partly outside the

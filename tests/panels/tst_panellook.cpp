@@ -1,5 +1,5 @@
 // How the panels draw: the rows and items painted over for a selection or a drop, the pictures on
-// dense screens, and two panels side by side saved as a picture to look at.
+// dense screens, and two panels side by side, saved as a picture to look at and measured.
 #include "panelfixture.h"
 
 #include "panels/cxbutton.h"
@@ -7,6 +7,7 @@
 #include "panels/cximagelist.h"
 #include "panels/cxlistmodel.h"
 #include "panels/cxnavbar.h"
+#include "panels/cxsplitter.h"
 #include "panels/cxstatusbar.h"
 #include "panels/panelcolors.h"
 
@@ -77,18 +78,6 @@ struct Shot
     }
 };
 
-double luminance(const QColor &c)
-{
-    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-}
-
-double contrast(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // One text as it is on the screen: a picture of the widget that drew it and the rectangle it lies in.
 struct ShownText
 {
@@ -127,7 +116,7 @@ QString unreadable(const ShownText &t, double least)
                     const QPoint n(x + d.x(), y + d.y());
                     if (!r.contains(n) || t.shot.pixel(n) == it.key())
                         continue;
-                    const double c = contrast(QColor(it.key()), QColor(t.shot.pixel(n)));
+                    const double c = ContrastRatio(QColor(it.key()), QColor(t.shot.pixel(n)));
                     if (c < worst) {
                         worst = c;
                         worstFace = t.shot.pixel(n);
@@ -144,6 +133,21 @@ QString unreadable(const ShownText &t, double least)
         return QStringLiteral("%1: %2 on %3, %4 to 1").arg(t.what, QColor(text).name(), QColor(face).name()).arg(best, 0, 'f', 2);
     return QString();
 }
+// A dark palette whose highlighted text is not white, and whose texts of a window that is not the
+// active one, and of a disabled control, are dimmed below what reads on the face, as some dark
+// desktops do.
+QPalette testDarkPalette()
+{
+    QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::Highlight, QColor(0xe0, 0xa0, 0x20));
+    dark.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0x40));
+    for (const QPalette::ColorGroup group : {QPalette::Inactive, QPalette::Disabled}) {
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            dark.setColor(group, role, QColor(0x91, 0x91, 0x90));
+        dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
+    }
+    return dark;
+}
 } // namespace
 
 class tst_PanelLook : public QObject
@@ -158,18 +162,13 @@ private slots:
     void initTestCase()
     {
         // The look is pinned by the test, not the program: the style by the environment, and a dark
-        // palette whose highlighted text is not white.
-        QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x30, 0x30, 0x30));
-        dark.setColor(QPalette::Highlight, QColor(0xe0, 0xa0, 0x20));
-        dark.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0x40));
-        // As some dark desktops do, the texts of a window that is not the active one, and of a
-        // disabled control, are dimmed below what reads on the face.
-        for (const QPalette::ColorGroup group : {QPalette::Inactive, QPalette::Disabled}) {
-            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-                dark.setColor(group, role, QColor(0x91, 0x91, 0x90));
-            dark.setColor(group, QPalette::Button, QColor(0x35, 0x35, 0x35));
-        }
-        QApplication::setPalette(dark);
+        // palette whose highlighted text is not white; a style with a dark palette of its own
+        // (Adwaita-Dark) is measured with that one, as its users see the panel.
+        const QPalette stylePalette = QApplication::style()->standardPalette();
+        if (stylePalette.color(QPalette::Active, QPalette::Window).lightness() < 128)
+            QApplication::setPalette(stylePalette);
+        else
+            QApplication::setPalette(testDarkPalette());
         // The frame fonts in the face the program starts with, drawn as a face the project installs,
         // not whatever fontconfig finds first for no name; without smoothing, so that every pixel of
         // a glyph has its text's colour.
@@ -244,7 +243,7 @@ private slots:
         QApplication::processEvents();
         const Shot shot(list->viewport()->grab());
         const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
-        const QColor highlighted = list->palette().color(QPalette::Active, QPalette::HighlightedText);
+        const QColor highlighted = ReadableTextColor(highlight, list->palette().color(QPalette::Active, QPalette::HighlightedText));
 
         const QRect row = list->visualRect(list->model()->index(longRow, 0));
         const int right = list->visualRect(list->model()->index(longRow, CXListModel::COL_COUNT - 1)).right() + 1;
@@ -327,21 +326,31 @@ private slots:
     // a desktop's switch to or from dark mode does.
     void everyTextThePanelPaintsReads_data()
     {
+        // The window's face (none: the test's dark palette, or the style's own, with the light
+        // desktop's before it), and the selection's colours: ones that read, and the pairs of desktops whose white text does not read on
+        // their highlight (Qt's own default palette, a KDE dark scheme's).
         QTest::addColumn<QColor>("window");
-        QTest::newRow("dark") << QColor();
-        QTest::newRow("light") << QColor(0xef, 0xef, 0xef);
-        QTest::newRow("mid grey") << QColor(0x9a, 0x9a, 0x9a);
+        QTest::addColumn<QColor>("highlight");
+        QTest::addColumn<QColor>("highlightedText");
+        const QColor blue(0x1a, 0x5f, 0xb4), white(Qt::white);
+        QTest::newRow("dark") << QColor() << blue << white;
+        QTest::newRow("light") << QColor(0xef, 0xef, 0xef) << blue << white;
+        QTest::newRow("mid grey") << QColor(0x9a, 0x9a, 0x9a) << blue << white;
+        QTest::newRow("light, Qt's selection") << QColor(0xef, 0xef, 0xef) << QColor(0x30, 0x8c, 0xc6) << white;
+        QTest::newRow("dark, light blue selection") << QColor(0x31, 0x36, 0x3b) << QColor(0x3d, 0xae, 0xe9) << QColor(0xfc, 0xfc, 0xfc);
     }
     void everyTextThePanelPaintsReads()
     {
         QFETCH(QColor, window);
+        QFETCH(QColor, highlight);
+        QFETCH(QColor, highlightedText);
         const QPalette dark = QApplication::palette();
-        // A desktop whose own selection colours read, as the test's dark one's do, and whose
-        // buttons are another shade in a window that is not the active one.
-        const auto desktopOf = [](const QColor &face) {
+        // A desktop with the row's selection colours, and whose buttons are another shade in a
+        // window that is not the active one.
+        const auto desktopOf = [&](const QColor &face) {
             QPalette desktop(face, face);
-            desktop.setColor(QPalette::Highlight, QColor(0x1a, 0x5f, 0xb4));
-            desktop.setColor(QPalette::HighlightedText, Qt::white);
+            desktop.setColor(QPalette::Highlight, highlight);
+            desktop.setColor(QPalette::HighlightedText, highlightedText);
             desktop.setColor(QPalette::Inactive, QPalette::Button, face.darker(110));
             return desktop;
         };
@@ -553,6 +562,8 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
+    // Two panels side by side in one window, as the main window shows them: the left one's tree
+    // focused, the right one's list, a row selected in each.
     void twoPanels()
     {
         QVERIFY(fixture::makeDir(m_Tree.path("vol2")));
@@ -577,12 +588,53 @@ private slots:
         left->GoToPath(m_Tree.path("vol1/"));
         QTRY_COMPARE(left->m_pListView->RowCount(), 8);
         left->m_pListView->selectRow(4);
+        right->m_pListView->setFocus();
+        QTRY_VERIFY(right->m_pListView->hasFocus());
+        right->m_pListView->selectRow(2);
         QTest::qWait(50); // UNAVOIDABLE: the views lay out on their own timers
+        const QPixmap grabbed = frame.grab();
         const QString out = QDir::currentPath() + QStringLiteral("/panels-look.png");
-        QVERIFY(frame.grab().save(out));
+        QVERIFY(grabbed.save(out));
         qInfo("saved %s", qPrintable(out));
         g_LeftPanel = m_pPanel;
         g_RightPanel = nullptr;
+
+        // What the picture shows: the panels side by side, each with its bars above its splitter
+        // and its status line below, no part over another, and every text of theirs that reads.
+        QVERIFY(!left->geometry().intersects(right->geometry()));
+        const QImage shot = grabbed.toImage();
+        QStringList faults;
+        for (CxxDialog *panel : {left, right}) {
+            const QString side = panel == left ? QStringLiteral("left ") : QStringLiteral("right ");
+            const auto inFrame = [&](const QWidget *w, const QRect &r) { return QRect(w->mapTo(&frame, r.topLeft()), r.size()); };
+            const QRect drive = inFrame(panel->m_pDriveBar, panel->m_pDriveBar->rect());
+            const QRect nav = inFrame(panel->m_pNavBar, panel->m_pNavBar->rect());
+            const QRect split = inFrame(panel->m_pSplitter, panel->m_pSplitter->rect());
+            const QRect status = inFrame(panel->m_pStatusBar, panel->m_pStatusBar->rect());
+            if (!(drive.bottom() < nav.top() && nav.bottom() < split.top() && split.bottom() < status.top()))
+                faults << side + QStringLiteral("panel: drive bar %1-%2, path bar %3-%4, splitter %5-%6, status line from %7")
+                                     .arg(drive.top()).arg(drive.bottom()).arg(nav.top()).arg(nav.bottom())
+                                     .arg(split.top()).arg(split.bottom()).arg(status.top());
+            if (!panel->geometry().contains(status) || !panel->geometry().contains(split))
+                faults << side + QStringLiteral("panel: a part outside it");
+            CXListView *list = panel->m_pListView;
+            const int row = panel == left ? 4 : 2;
+            const QRect name = list->visualRect(list->model()->index(row, 0)).adjusted(24, 1, -2, -2);
+            QTreeWidgetItem *current = panel->m_pTreeView->CaretItem();
+            QVERIFY(current);
+            const QRect item = panel->m_pTreeView->visualItemRect(current);
+            const int width = panel->m_pTreeView->fontMetrics().horizontalAdvance(current->text(0));
+            const QRect itemText(QPoint(item.left() + 22, item.top() + 1), QPoint(std::min(item.left() + 22 + width, item.right()), item.bottom() - 1));
+            const QList<ShownText> texts = {
+                {side + QStringLiteral("list's selected row"), shot, inFrame(list->viewport(), name)},
+                {side + QStringLiteral("tree's current item"), shot, inFrame(panel->m_pTreeView->viewport(), itemText)},
+                {side + QStringLiteral("status line"), shot, inFrame(panel->m_pStatusBar, panel->m_pStatusBar->PaneRect(1).adjusted(2, 2, -2, -2))},
+                {side + QStringLiteral("path button"), shot, inFrame(panel->m_pNavBar, panel->m_pNavBar->m_Buttons.value(0)->geometry())}};
+            for (const ShownText &t : texts)
+                if (const QString fault = unreadable(t, 4.5); !fault.isEmpty())
+                    faults << fault;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 };
 

@@ -177,7 +177,8 @@ private slots:
     }
 
     // What a volume is, for its picture: from its file system, and from its device's entry in the
-    // kernel's list of block devices (a folder of the same form here), a partition by its disk's.
+    // kernel's list of block devices (a folder of the same form here), a partition by its disk's and
+    // a device-mapper device by the disk below it.
     void kinds()
     {
         QTemporaryDir sys;
@@ -211,6 +212,15 @@ private slots:
         QFile type(QFileInfo(block + u"/sr0"_qs).canonicalFilePath() + u"/device/type"_qs);
         QVERIFY(type.open(QIODevice::WriteOnly) && type.write("5\n") > 0);
         type.close();
+        // An SD card in the machine's own slot, whose medium the kernel calls fixed.
+        device(u"platform/fe320000.mmc/mmc_host/mmc0/mmc0:aaaa"_qs, u"mmcblk0"_qs, "0");
+        partition(u"mmcblk0"_qs, u"mmcblk0p1"_qs);
+        // An encrypted volume opened on the USB disk's partition: the mapper's device has no disk
+        // of its own, only the one below it.
+        const QString mapped = sys.path() + u"/devices/virtual/block/dm-0"_qs;
+        QVERIFY(QDir().mkpath(mapped + u"/slaves"_qs));
+        QVERIFY(QFile::link(QFileInfo(block + u"/sdb1"_qs).canonicalFilePath(), mapped + u"/slaves/sdb1"_qs));
+        QVERIFY(QFile::link(mapped, block + u"/dm-0"_qs));
         const QByteArray mounts =
             "1 0 8:2 / / rw - ext4 /dev/sda2 rw\n"
             "2 1 8:3 / /home/ann rw - ext4 /dev/sda3 rw\n"
@@ -219,12 +229,15 @@ private slots:
             "5 1 11:0 / /media/ann/DISC ro - hfsplus /dev/sr0 ro\n"
             "6 1 7:0 / /mnt/image ro - iso9660 /dev/loop0 ro\n"
             "7 1 0:40 / /mnt/nas rw - nfs4 nas:/export rw\n"
-            "8 1 8:97 / /mnt/gone rw - ext4 /dev/sdx1 rw\n";
+            "8 1 8:97 / /mnt/gone rw - ext4 /dev/sdx1 rw\n"
+            "9 1 179:1 / /media/ann/SDCARD rw - exfat /dev/mmcblk0p1 rw\n"
+            "10 1 254:0 / /media/ann/SECRET rw - ext4 /dev/dm-0 rw\n";
         using K = platform::VolumeKind;
         const QList<QPair<QString, K>> expected = {
             {u"/"_qs, K::Fixed}, {u"/home/ann/"_qs, K::Home}, {u"/media/ann/STICK/"_qs, K::Removable},
             {u"/media/ann/CARD/"_qs, K::Removable}, {u"/media/ann/DISC/"_qs, K::Optical},
-            {u"/mnt/image/"_qs, K::Optical}, {u"/mnt/nas/"_qs, K::Network}, {u"/mnt/gone/"_qs, K::Fixed}};
+            {u"/mnt/image/"_qs, K::Optical}, {u"/mnt/nas/"_qs, K::Network}, {u"/mnt/gone/"_qs, K::Fixed},
+            {u"/media/ann/SDCARD/"_qs, K::Card},        {u"/media/ann/SECRET/"_qs, K::Removable}};
         const auto list = platform::volumesFrom(mounts, u"/home/ann"_qs, QString(), block);
         QCOMPARE(roots(list).size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i) {
