@@ -167,10 +167,11 @@ VolumeKind volumeKindOf(const Volume &volume, const QString &homeRoot, const QSt
     // SCSI peripheral type 5: a CD or DVD drive.
     if (readSmallFile(entry + QStringLiteral("/device/type")) == "5")
         return VolumeKind::Optical;
-    // The kernel calls an SD or MMC card's medium fixed: the card is the medium, and the slot has
-    // no medium of its own to report.
+    // The kernel calls an SD card's medium fixed: the card is the medium, and the slot has no medium
+    // of its own to report. Storage soldered onto the board is served by the same driver and says
+    // it is an MMC device; it stays a fixed disk.
     if (QFileInfo(entry).fileName().startsWith(u"mmcblk") || entry.contains(QStringLiteral("/mmc_host/")))
-        return VolumeKind::Card;
+        return readSmallFile(entry + QStringLiteral("/device/type")) == "MMC" ? VolumeKind::Fixed : VolumeKind::Card;
     if (readSmallFile(entry + QStringLiteral("/removable")) == "1" || entry.contains(QStringLiteral("/usb")))
         return VolumeKind::Removable;
     return VolumeKind::Fixed;

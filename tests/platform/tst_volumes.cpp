@@ -208,13 +208,21 @@ private slots:
         partition(u"sdc"_qs, u"sdc1"_qs);
         // A DVD drive (SCSI type 5) with a disc whose file system is no disc's.
         device(u"pci0000:00/0000:00:17.0/ata2/host1"_qs, u"sr0"_qs, "1");
-        QVERIFY(QDir().mkpath(QFileInfo(block + u"/sr0"_qs).canonicalFilePath() + u"/device"_qs));
-        QFile type(QFileInfo(block + u"/sr0"_qs).canonicalFilePath() + u"/device/type"_qs);
-        QVERIFY(type.open(QIODevice::WriteOnly) && type.write("5\n") > 0);
-        type.close();
-        // An SD card in the machine's own slot, whose medium the kernel calls fixed.
+        const auto deviceType = [&](const QString &name, const QByteArray &kind) {
+            const QString folder = QFileInfo(block + u'/' + name).canonicalFilePath() + u"/device"_qs;
+            QVERIFY(QDir().mkpath(folder));
+            QFile type(folder + u"/type"_qs);
+            QVERIFY(type.open(QIODevice::WriteOnly) && type.write(kind + '\n') > 0);
+        };
+        deviceType(u"sr0"_qs, "5");
+        // An SD card in the machine's own slot, whose medium the kernel calls fixed; and the storage
+        // soldered onto the board, which the same driver serves as an MMC device.
         device(u"platform/fe320000.mmc/mmc_host/mmc0/mmc0:aaaa"_qs, u"mmcblk0"_qs, "0");
+        deviceType(u"mmcblk0"_qs, "SD");
         partition(u"mmcblk0"_qs, u"mmcblk0p1"_qs);
+        device(u"platform/fe330000.mmc/mmc_host/mmc1/mmc1:0001"_qs, u"mmcblk1"_qs, "0");
+        deviceType(u"mmcblk1"_qs, "MMC");
+        partition(u"mmcblk1"_qs, u"mmcblk1p2"_qs);
         // An encrypted volume opened on the USB disk's partition: the mapper's device has no disk
         // of its own, only the one below it.
         const QString mapped = sys.path() + u"/devices/virtual/block/dm-0"_qs;
@@ -231,13 +239,15 @@ private slots:
             "7 1 0:40 / /mnt/nas rw - nfs4 nas:/export rw\n"
             "8 1 8:97 / /mnt/gone rw - ext4 /dev/sdx1 rw\n"
             "9 1 179:1 / /media/ann/SDCARD rw - exfat /dev/mmcblk0p1 rw\n"
-            "10 1 254:0 / /media/ann/SECRET rw - ext4 /dev/dm-0 rw\n";
+            "10 1 254:0 / /media/ann/SECRET rw - ext4 /dev/dm-0 rw\n"
+            "11 1 179:34 / /srv rw - ext4 /dev/mmcblk1p2 rw\n";
         using K = platform::VolumeKind;
         const QList<QPair<QString, K>> expected = {
             {u"/"_qs, K::Fixed}, {u"/home/ann/"_qs, K::Home}, {u"/media/ann/STICK/"_qs, K::Removable},
             {u"/media/ann/CARD/"_qs, K::Removable}, {u"/media/ann/DISC/"_qs, K::Optical},
             {u"/mnt/image/"_qs, K::Optical}, {u"/mnt/nas/"_qs, K::Network}, {u"/mnt/gone/"_qs, K::Fixed},
-            {u"/media/ann/SDCARD/"_qs, K::Card},        {u"/media/ann/SECRET/"_qs, K::Removable}};
+            {u"/media/ann/SDCARD/"_qs, K::Card},        {u"/media/ann/SECRET/"_qs, K::Removable},
+            {u"/srv/"_qs, K::Fixed}};
         const auto list = platform::volumesFrom(mounts, u"/home/ann"_qs, QString(), block);
         QCOMPARE(roots(list).size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i) {
