@@ -207,11 +207,8 @@ void CFileOpEngine::WorkerThread()
                 break;
             FileInfo info;
             platform::fileInfo(m_strSourceFolder + item.strName, info);
-            // A volume root given as a link is walked as the folder it leads to, as the pass does; a
-            // delete keeps the link and never goes where it leads.
-            const bool root =
-                info.isLink && m_nKind != FILEOP_DELETE && IsVolumeRootPath(m_strSourceFolder + item.strName);
-            if (info.isDir || root || (!info.exists && item.bIsDir)) {
+            // A selected link is never followed, not even one the volume list gives: it counts as itself.
+            if (info.isDir || (!info.exists && item.bIsDir)) {
                 folders << m_strSourceFolder + item.strName + QLatin1Char('/');
             } else {
                 ++m_nFilesCounted;
@@ -644,7 +641,9 @@ void CFileOpEngine::TransferItems(bool move)
         const QString target = place.OfItem(item.strName);
         FileInfo info;
         from.info(platform::toNativeName(item.strName), info);
-        const bool root = IsVolumeRootPath(path);
+        // A selected link goes as itself, whatever the volume list says: a copy recreates it, and a
+        // move keeps one the list gives (its step says so) and never goes where it leads.
+        const bool root = IsVolumeRootPath(path) && !info.isLink;
         const bool folder = root || info.isDir || (!info.exists && item.bIsDir);
         // A relative move renames a folder as a whole; every other folder is walked.
         if (folder && (absolute || !move)) {
