@@ -835,9 +835,15 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
     // (without set-user-id and set-group-id, as files; with the sticky bit).
     if (made)
         to.setPermissions(from.mode());
-    // The emptied source goes quietly; a skipped file, a read-only folder, a volume root or a mount
-    // point keeps it, and so does one that the walk could not come back to.
-    if (!move || m_bAbort || lost || !fromParent || IsKept(from) || m_SourcePath.reopen(1) != 0)
+    // The emptied source goes quietly; a skipped file, a read-only folder or one that the walk could
+    // not come back to keeps it. A volume root or a mount point stays, and says so, as a delete's does.
+    if (!move || m_bAbort || lost)
+        return;
+    if (!fromParent || IsKept(from)) {
+        RefuseVolumeRoot(sourceFolder, targetFolder);
+        return;
+    }
+    if (m_SourcePath.reopen(1) != 0)
         return;
     if (fromParent->removeFolder(entry.nativeName, from) == 0)
         NotifyPanels(WM_ITEM_REMOVED, sourceFolder);

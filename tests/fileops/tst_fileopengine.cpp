@@ -917,32 +917,44 @@ private slots:
         }
     }
 
-    // A mount point deleted as the panel's folder or selected in its parent is emptied, and kept: its
-    // question says so once its content is gone.
+    // A mount point deleted or moved, as the panel's folder or selected in its parent, is emptied, and
+    // kept: its question says so once its content is gone.
     void mountPointIsEmptiedButNotRemoved_data()
     {
+        QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("selected");
-        QTest::newRow("the folder itself") << false;
-        QTest::newRow("selected") << true;
+        QTest::newRow("delete the folder itself") << int(FILEOP_DELETE) << false;
+        QTest::newRow("delete it selected") << int(FILEOP_DELETE) << true;
+        QTest::newRow("move the folder itself") << int(FILEOP_MOVE) << false;
+        QTest::newRow("move it selected") << int(FILEOP_MOVE) << true;
     }
     void mountPointIsEmptiedButNotRemoved()
     {
+        QFETCH(int, kind);
         QFETCH(bool, selected);
         Tmpfs fs;
         if (!fs.mounted())
             QSKIP("mounting a tmpfs is not allowed here");
         QVERIFY(writeFile(fs.path() + "x", "x"));
+        QVERIFY(makeDir(d("dst")));
         const QString mount = platform::withoutTrailingSlash(fs.path());
         const QString name = mount.mid(mount.lastIndexOf('/') + 1);
         Run run;
         run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}, {ASK_FILE_ERROR, ANSWER_IGNORE}};
         if (selected)
             run.items = {item(name, true)};
-        run.go(FILEOP_DELETE, selected ? mount.left(mount.size() - name.size()) : fs.path());
-        QCOMPARE(run.asker.brief(), QStringList({"5:x", "1:" + name}));
-        QCOMPARE(run.asker.log.at(1).error, platform::kErrorVolumeRoot);
-        QCOMPARE(run.asker.log.at(1).source, fs.path());
-        QCOMPARE(run.notices, QStringList({"removed " + fs.path() + "x"}));
+        const bool move = kind == FILEOP_MOVE;
+        run.go(kind, selected ? mount.left(mount.size() - name.size()) : fs.path(), move ? d("dst/") : QString());
+        QCOMPARE(run.asker.brief(), move ? QStringList({"1:" + name}) : QStringList({"5:x", "1:" + name}));
+        const ScriptedAsker::Question said = run.asker.log.last();
+        QCOMPARE(said.error, platform::kErrorVolumeRoot);
+        QCOMPARE(said.source, fs.path());
+        if (move) {
+            QCOMPARE(readFile(d("dst/") + name + "/x"), QByteArray("x"));
+            QCOMPARE(run.notices, QStringList({"created " + d("dst/") + name + "/"}));
+        } else {
+            QCOMPARE(run.notices, QStringList({"removed " + fs.path() + "x"}));
+        }
         QVERIFY(exists(fs.path()));
         QVERIFY(platform::isMountPoint(fs.path()));
         QCOMPARE(entries(fs.path()), QStringList());
@@ -1476,9 +1488,9 @@ private slots:
             // Landed without a final '/': the link itself, made again.
             row("copy the root itself", FILEOP_COPY, false, "dst/", "dst/", false, 0);
             row("copy it selected", FILEOP_COPY, true, "dst/", linked ? "dst/vlink" : "dst/vol/", false, 0);
-            row("move the root itself", FILEOP_MOVE, false, "dst/", "dst/", true, 0);
+            row("move the root itself", FILEOP_MOVE, false, "dst/", "dst/", true, platform::kErrorVolumeRoot);
             row("move it selected", FILEOP_MOVE, true, "dst/", linked ? QString() : "dst/vol/", !linked,
-                linked ? platform::kErrorVolumeRoot : 0);
+                platform::kErrorVolumeRoot);
             row("rename the root itself", FILEOP_MOVE, false, "renamed", QString(), false, platform::kErrorVolumeRoot);
             row("rename it selected", FILEOP_MOVE, true, "renamed", QString(), false, platform::kErrorVolumeRoot);
             row("copy the root itself beside it", FILEOP_COPY, false, "copied", QString(), false,
@@ -1534,6 +1546,7 @@ private slots:
         if (refused) {
             // Kept, and it says so, once, last; a rename or a copy beside it makes nothing, in the root
             // or beside it.
+            QVERIFY(!run.asker.log.isEmpty());
             const ScriptedAsker::Question said = run.asker.log.last();
             QCOMPARE(said.kind, int(ASK_FILE_ERROR));
             QCOMPARE(said.error, refused);
