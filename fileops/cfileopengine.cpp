@@ -5,6 +5,7 @@
 #include "fileops/cfileopasker.h"
 #include "fileops/fileoptypes.h"
 #include "platform/names.h"
+#include "platform/regularfile.h"
 
 #include <QMutexLocker>
 
@@ -874,10 +875,13 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
         if (volumeRoot)
             return platform::kErrorVolumeRoot;
         left = platform::CopyStamp();
-        return move ? place.from.moveFile(find.nativeName, place.to, place.targetName, !failIfExists, &m_Locks, &m_bAbort,
-                                          &left)
-                    : place.from.copyFile(find.nativeName, place.to, place.targetName, failIfExists, &m_Locks, &current,
-                                          &m_bAbort);
+        const int err = move ? place.from.moveFile(find.nativeName, place.to, place.targetName, !failIfExists,
+                                                   &m_Locks, &m_bAbort, &left)
+                             : place.from.copyFile(find.nativeName, place.to, place.targetName, failIfExists,
+                                                   &m_Locks, &current, &m_bAbort);
+        // A named pipe, a socket or a device is not copied (reading a pipe might never end): the
+        // question says what it is rather than what the call could not do.
+        return err == EOPNOTSUPP && platform::isSpecialFileMode(current.mode) ? platform::kErrorNotRegularFile : err;
     };
     for (;;) {
         int err = attempt();

@@ -1219,7 +1219,7 @@ private slots:
             QSKIP("mounting a tmpfs is not allowed here");
         QVERIFY(makeDir(d("s")) && makeDir(d("s/f")));
         QVERIFY(writeFile(d("s/f/a"), "alpha"));
-        // A fifo is refused: its question comes while the new folder fills.
+        // A fifo is refused, as what it is: its question comes while the new folder fills.
         QCOMPARE(::mkfifo(native(d("s/f/pipe")).constData(), 0644), 0);
         setMode(d("s/f"), mode_t(mode));
         const QString dest = kind == FILEOP_COPY ? d("dst/") : fs.path();
@@ -1235,6 +1235,7 @@ private slots:
         run.go(kind, d("s/"), dest);
         ::umask(umask);
         QCOMPARE(run.asker.brief(), QStringList({"1:pipe"}));
+        QCOMPARE(run.asker.log.first().error, platform::kErrorNotRegularFile);
         QCOMPARE(whileFilling, mode_t(0700));
         QCOMPARE(modeOf(dest + "f"), mode_t(carried));
         QCOMPARE(readFile(dest + "f/a"), QByteArray("alpha"));
