@@ -5,6 +5,7 @@
 #include "fileops/cfileopasker.h"
 #include "fileops/fileoptypes.h"
 #include "platform/names.h"
+#include "platform/regularfile.h"
 
 #include <QMutexLocker>
 
@@ -207,11 +208,8 @@ void CFileOpEngine::WorkerThread()
                 break;
             FileInfo info;
             platform::fileInfo(m_strSourceFolder + item.strName, info);
-            // A volume root given as a link is walked as the folder it leads to, as the pass does; a
-            // delete keeps the link and never goes where it leads.
-            const bool root =
-                info.isLink && m_nKind != FILEOP_DELETE && IsVolumeRootPath(m_strSourceFolder + item.strName);
-            if (info.isDir || root || (!info.exists && item.bIsDir)) {
+            // A selected link is never followed, not even one the volume list gives: it counts as itself.
+            if (info.isDir || (!info.exists && item.bIsDir)) {
                 folders << m_strSourceFolder + item.strName + QLatin1Char('/');
             } else {
                 ++m_nFilesCounted;
@@ -644,7 +642,9 @@ void CFileOpEngine::TransferItems(bool move)
         const QString target = place.OfItem(item.strName);
         FileInfo info;
         from.info(platform::toNativeName(item.strName), info);
-        const bool root = IsVolumeRootPath(path);
+        // A selected link goes as itself, whatever the volume list says: a copy recreates it, and a
+        // move keeps one the list gives (its step says so) and never goes where it leads.
+        const bool root = IsVolumeRootPath(path) && !info.isLink;
         const bool folder = root || info.isDir || (!info.exists && item.bIsDir);
         // A relative move renames a folder as a whole; every other folder is walked.
         if (folder && (absolute || !move)) {
@@ -836,9 +836,15 @@ void CFileOpEngine::TransferFolder(const QString &sourceFolder, const QString &t
     // (without set-user-id and set-group-id, as files; with the sticky bit).
     if (made)
         to.setPermissions(from.mode());
-    // The emptied source goes quietly; a skipped file, a read-only folder, a volume root or a mount
-    // point keeps it, and so does one that the walk could not come back to.
-    if (!move || m_bAbort || lost || !fromParent || IsKept(from) || m_SourcePath.reopen(1) != 0)
+    // The emptied source goes quietly; a skipped file, a read-only folder or one that the walk could
+    // not come back to keeps it. A volume root or a mount point stays, and says so, as a delete's does.
+    if (!move || m_bAbort || lost)
+        return;
+    if (!fromParent || IsKept(from)) {
+        RefuseVolumeRoot(sourceFolder, targetFolder);
+        return;
+    }
+    if (m_SourcePath.reopen(1) != 0)
         return;
     if (fromParent->removeFolder(entry.nativeName, from) == 0)
         NotifyPanels(WM_ITEM_REMOVED, sourceFolder);
@@ -869,10 +875,13 @@ void CFileOpEngine::TransferOneFile(const QString &source, const QString &target
         if (volumeRoot)
             return platform::kErrorVolumeRoot;
         left = platform::CopyStamp();
-        return move ? place.from.moveFile(find.nativeName, place.to, place.targetName, !failIfExists, &m_Locks, &m_bAbort,
-                                          &left)
-                    : place.from.copyFile(find.nativeName, place.to, place.targetName, failIfExists, &m_Locks, &current,
-                                          &m_bAbort);
+        const int err = move ? place.from.moveFile(find.nativeName, place.to, place.targetName, !failIfExists,
+                                                   &m_Locks, &m_bAbort, &left)
+                             : place.from.copyFile(find.nativeName, place.to, place.targetName, failIfExists,
+                                                   &m_Locks, &current, &m_bAbort);
+        // A named pipe, a socket or a device is not copied (reading a pipe might never end): the
+        // question says what it is rather than what the call could not do.
+        return err == EOPNOTSUPP && platform::isSpecialFileMode(current.mode) ? platform::kErrorNotRegularFile : err;
     };
     for (;;) {
         int err = attempt();

@@ -1,6 +1,7 @@
 #include "fileops/cvolumeroots.h"
 
 #include "platform/names.h"
+#include "platform/resolvedpath.h"
 #include "platform/volumes.h"
 
 #include <algorithm>
@@ -9,11 +10,14 @@ void CVolumeRoots::Load()
 {
     m_Roots.clear();
     m_Paths.clear();
+    m_ResolvedPaths.clear();
     for (const platform::Volume &volume : platform::volumes()) {
         m_Paths << platform::withTrailingSlash(volume.root);
         platform::Folder root;
-        if (!volume.remote && root.open(volume.root, true) == 0)
+        if (!volume.remote && root.open(volume.root, true) == 0) {
             m_Roots.emplace_back(root.device(), root.inode());
+            m_ResolvedPaths << platform::resolvedFolder(volume.root);
+        }
     }
 }
 
@@ -44,4 +48,30 @@ bool CVolumeRoots::IsRootFolder(const QString &path, const platform::FileInfo &i
 {
     return platform::withoutTrailingSlash(path) == QLatin1String("/") || IsVolumeRootPath(path)
         || (info.isDir && IsVolumeRoot(info.device, info.inode));
+}
+
+bool CVolumeRoots::HoldsRoot(const QString &path) const
+{
+    return HoldsRoot(path, platform::readMountInfo());
+}
+
+bool CVolumeRoots::HoldsRoot(const QString &path, const QByteArray &mountInfo) const
+{
+    platform::FileInfo self;
+    if (platform::fileInfo(platform::withoutTrailingSlash(path), self) != 0 || !self.isDir)
+        return false;
+    // The folder as the panel names it and as the mount table does, its links resolved.
+    const QString given = platform::withTrailingSlash(path);
+    const QString real = platform::resolvedFolder(path);
+    const auto below = [](const QString &inner, const QString &folder) {
+        return inner.size() > folder.size() && inner.startsWith(folder);
+    };
+    const auto holds = [&](const QStringList &roots) {
+        return std::any_of(roots.begin(), roots.end(), [&](const QString &r) { return below(r, given) || below(r, real); });
+    };
+    if (holds(m_Paths) || holds(m_ResolvedPaths))
+        return true;
+    const QList<platform::MountEntry> mounts = platform::parseMountInfo(mountInfo);
+    return std::any_of(mounts.begin(), mounts.end(),
+                       [&](const platform::MountEntry &m) { return below(platform::withTrailingSlash(m.mountPoint), real); });
 }

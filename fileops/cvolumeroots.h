@@ -30,8 +30,15 @@ public:
     // The folder is "/" or a volume root, by its path or by what it leads to (`info` is of the path,
     // links followed): such a folder is copied as its content, having no name of its own to copy.
     bool IsRootFolder(const QString &path, const platform::FileInfo &info) const;
+    // The folder holds a volume root or a mount point somewhere below it, so that taking the folder
+    // away whole (to the trash, say) takes those along. A link holds nothing: it goes as itself.
+    // Reads the mount table once.
+    bool HoldsRoot(const QString &path) const;
+    // The same against a mount table's text, as /proc/self/mountinfo gives it.
+    bool HoldsRoot(const QString &path, const QByteArray &mountInfo) const;
 
 private:
     std::vector<std::pair<uint64_t, uint64_t>> m_Roots; // (device, inode)
     QStringList m_Paths;                                // each ending with '/'
+    QStringList m_ResolvedPaths; // the local ones with their links resolved, each ending with '/'
 };

@@ -33,10 +33,12 @@ void CShellContextMenu::SetPaths(const QStringList &paths)
             return;
     m_Paths = paths;
     m_nItems = int(paths.size());
-    // The file operations never take a volume root or a mount point away; neither does this menu.
+    // The file operations never take a volume root or a mount point away; neither does this menu, nor
+    // a folder that holds one, which a cut or the trash would carry along.
     CVolumeRoots roots;
     roots.Load();
-    m_bKeptFolder = std::any_of(paths.begin(), paths.end(), [&](const QString &p) { return roots.IsKeptPath(p); });
+    m_bKeptFolder = std::any_of(paths.begin(), paths.end(),
+                                [&](const QString &p) { return roots.IsKeptPath(p) || roots.HoldsRoot(p); });
 }
 
 int CShellContextMenu::AddVerb(VerbKind kind, const QString &applicationId)

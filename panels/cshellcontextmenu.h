@@ -1,6 +1,7 @@
 // CShellContextMenu: the desktop's own menu for one file or folder (Open, Open With, Cut, Copy,
-// Move to Trash, Properties; a volume root or a mount point has no Cut or Move to Trash, as a drive
-// has neither). One object for each right click: SetPaths, TrackMenu, destroy.
+// Move to Trash, Properties; a volume root or a mount point, and a folder that holds one, has no Cut
+// or Move to Trash, as a drive has neither). One object for each right click: SetPaths, TrackMenu,
+// destroy.
 #pragma once
 
 #include <QList>
@@ -46,7 +47,7 @@ private:
 
     int m_nItems = 0;
     QStringList m_Paths;
-    bool m_bKeptFolder = false; // a path is a volume root or a mount point
+    bool m_bKeptFolder = false; // a path is a volume root or a mount point, or holds one
     std::unique_ptr<QMenu> m_pMenu;
     QList<Verb> m_Verbs;
 };

@@ -48,6 +48,11 @@ bool isRegularFile(const QString &path)
     return !name.isEmpty() && ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool isSpecialFileMode(uint32_t mode)
+{
+    return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode);
+}
+
 int openRegularFd(const QString &path, int &error)
 {
     struct stat st;

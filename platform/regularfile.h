@@ -15,6 +15,9 @@ namespace platform {
 
 // Whether the path (its links followed) names a regular file; never opens it.
 bool isRegularFile(const QString &path);
+// Whether a file of this st_mode is a named pipe, a socket or a device: what is not a regular file,
+// a folder or a link. False for 0, a kind not known.
+bool isSpecialFileMode(uint32_t mode);
 
 // The file opened for reading (a blocking descriptor, close-on-exec), or -1 when it cannot be opened
 // or is not a regular file; error then says why: EISDIR for a folder, kErrorNotRegularFile for

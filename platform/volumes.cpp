@@ -275,12 +275,15 @@ QList<Volume> volumesFrom(const QByteArray &mountInfo, const QString &homeFolder
     return list;
 }
 
+QByteArray readMountInfo()
+{
+    QFile file(QStringLiteral("/proc/self/mountinfo"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(); // no size: read to its end
+}
+
 QList<Volume> volumes()
 {
-    QByteArray mountInfo;
-    QFile file(QStringLiteral("/proc/self/mountinfo"));
-    if (file.open(QIODevice::ReadOnly))
-        mountInfo = file.readAll(); // a proc file has no size: read to its end
+    const QByteArray mountInfo = readMountInfo();
     const QByteArray override = qgetenv("DOVRANE_VOLUMES");
     const QString home = homeFolder();
     QList<Volume> list = volumesFrom(mountInfo, home, fromNativeName(override));

@@ -90,6 +90,8 @@ struct MountEntry
     QString source;
 };
 QList<MountEntry> parseMountInfo(const QByteArray &text);
+// The mount table as this process sees it now (/proc/self/mountinfo); empty when it cannot be read.
+QByteArray readMountInfo();
 
 // Pseudo file systems (proc, sysfs, tmpfs, cgroup, ...) are never volumes; remote ones are volumes
 // that are never queried, because a server that does not answer would hang the caller.

@@ -917,32 +917,44 @@ private slots:
         }
     }
 
-    // A mount point deleted as the panel's folder or selected in its parent is emptied, and kept: its
-    // question says so once its content is gone.
+    // A mount point deleted or moved, as the panel's folder or selected in its parent, is emptied, and
+    // kept: its question says so once its content is gone.
     void mountPointIsEmptiedButNotRemoved_data()
     {
+        QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("selected");
-        QTest::newRow("the folder itself") << false;
-        QTest::newRow("selected") << true;
+        QTest::newRow("delete the folder itself") << int(FILEOP_DELETE) << false;
+        QTest::newRow("delete it selected") << int(FILEOP_DELETE) << true;
+        QTest::newRow("move the folder itself") << int(FILEOP_MOVE) << false;
+        QTest::newRow("move it selected") << int(FILEOP_MOVE) << true;
     }
     void mountPointIsEmptiedButNotRemoved()
     {
+        QFETCH(int, kind);
         QFETCH(bool, selected);
         Tmpfs fs;
         if (!fs.mounted())
             QSKIP("mounting a tmpfs is not allowed here");
         QVERIFY(writeFile(fs.path() + "x", "x"));
+        QVERIFY(makeDir(d("dst")));
         const QString mount = platform::withoutTrailingSlash(fs.path());
         const QString name = mount.mid(mount.lastIndexOf('/') + 1);
         Run run;
         run.asker.answers = {{ASK_DELETE, ANSWER_YES_TO_ALL}, {ASK_FILE_ERROR, ANSWER_IGNORE}};
         if (selected)
             run.items = {item(name, true)};
-        run.go(FILEOP_DELETE, selected ? mount.left(mount.size() - name.size()) : fs.path());
-        QCOMPARE(run.asker.brief(), QStringList({"5:x", "1:" + name}));
-        QCOMPARE(run.asker.log.at(1).error, platform::kErrorVolumeRoot);
-        QCOMPARE(run.asker.log.at(1).source, fs.path());
-        QCOMPARE(run.notices, QStringList({"removed " + fs.path() + "x"}));
+        const bool move = kind == FILEOP_MOVE;
+        run.go(kind, selected ? mount.left(mount.size() - name.size()) : fs.path(), move ? d("dst/") : QString());
+        QCOMPARE(run.asker.brief(), move ? QStringList({"1:" + name}) : QStringList({"5:x", "1:" + name}));
+        const ScriptedAsker::Question said = run.asker.log.last();
+        QCOMPARE(said.error, platform::kErrorVolumeRoot);
+        QCOMPARE(said.source, fs.path());
+        if (move) {
+            QCOMPARE(readFile(d("dst/") + name + "/x"), QByteArray("x"));
+            QCOMPARE(run.notices, QStringList({"created " + d("dst/") + name + "/"}));
+        } else {
+            QCOMPARE(run.notices, QStringList({"removed " + fs.path() + "x"}));
+        }
         QVERIFY(exists(fs.path()));
         QVERIFY(platform::isMountPoint(fs.path()));
         QCOMPARE(entries(fs.path()), QStringList());
@@ -1207,7 +1219,7 @@ private slots:
             QSKIP("mounting a tmpfs is not allowed here");
         QVERIFY(makeDir(d("s")) && makeDir(d("s/f")));
         QVERIFY(writeFile(d("s/f/a"), "alpha"));
-        // A fifo is refused: its question comes while the new folder fills.
+        // A fifo is refused, as what it is: its question comes while the new folder fills.
         QCOMPARE(::mkfifo(native(d("s/f/pipe")).constData(), 0644), 0);
         setMode(d("s/f"), mode_t(mode));
         const QString dest = kind == FILEOP_COPY ? d("dst/") : fs.path();
@@ -1223,6 +1235,7 @@ private slots:
         run.go(kind, d("s/"), dest);
         ::umask(umask);
         QCOMPARE(run.asker.brief(), QStringList({"1:pipe"}));
+        QCOMPARE(run.asker.log.first().error, platform::kErrorNotRegularFile);
         QCOMPARE(whileFilling, mode_t(0700));
         QCOMPARE(modeOf(dest + "f"), mode_t(carried));
         QCOMPARE(readFile(dest + "f/a"), QByteArray("alpha"));
@@ -1451,11 +1464,11 @@ private slots:
     }
 
     // A volume root, a plain folder or a link to one (as DOVRANE_VOLUMES gives them), is emptied by a
-    // delete and a move, never removed, renamed or moved, and a delete says so once it is empty; with
-    // nothing selected its content goes into the destination itself, and a relative destination lies
-    // within it, so a copy or move there is refused as the root's own. A link the volume list gives,
-    // selected in its folder, is deleted as a link is met in a tree: it stays, and says so, and what it
-    // leads to is left whole.
+    // delete and a move, never removed, renamed or moved, and says so once it is empty; with nothing
+    // selected its content goes into the destination itself, and a relative destination lies within
+    // it, so a copy or move there is refused as the root's own. A link the volume list gives, selected
+    // in its folder, goes as a link met in a tree does: a copy recreates the link, a delete or move
+    // keeps it and says so, and what it leads to is left whole.
     void volumeRootIsNeverRemovedOrRenamed_data()
     {
         QTest::addColumn<int>("kind");
@@ -1473,9 +1486,12 @@ private slots:
             };
             row("delete the root itself", FILEOP_DELETE, false, QString(), QString(), true, platform::kErrorVolumeRoot);
             row("delete it selected", FILEOP_DELETE, true, QString(), QString(), !linked, platform::kErrorVolumeRoot);
+            // Landed without a final '/': the link itself, made again.
             row("copy the root itself", FILEOP_COPY, false, "dst/", "dst/", false, 0);
-            row("move the root itself", FILEOP_MOVE, false, "dst/", "dst/", true, 0);
-            row("move it selected", FILEOP_MOVE, true, "dst/", "dst/" + root + "/", true, 0);
+            row("copy it selected", FILEOP_COPY, true, "dst/", linked ? "dst/vlink" : "dst/vol/", false, 0);
+            row("move the root itself", FILEOP_MOVE, false, "dst/", "dst/", true, platform::kErrorVolumeRoot);
+            row("move it selected", FILEOP_MOVE, true, "dst/", linked ? QString() : "dst/vol/", !linked,
+                platform::kErrorVolumeRoot);
             row("rename the root itself", FILEOP_MOVE, false, "renamed", QString(), false, platform::kErrorVolumeRoot);
             row("rename it selected", FILEOP_MOVE, true, "renamed", QString(), false, platform::kErrorVolumeRoot);
             row("copy the root itself beside it", FILEOP_COPY, false, "copied", QString(), false,
@@ -1507,31 +1523,74 @@ private slots:
         QVERIFY(QFileInfo(d("vol")).isDir() && !QFileInfo(d("vol")).isSymLink());
         QVERIFY(!linked || QFileInfo(d("vlink")).isSymLink());
         QVERIFY(!run.notices.contains("removed " + d(root + "/")) && !run.notices.contains("removed " + d(root)));
-        // Counted as walked: the root's two files, a root given as a link included, but for the link
-        // that a delete keeps.
-        const bool keptLink = linked && selected && kind == FILEOP_DELETE;
-        if (keptLink) {
+        // Counted as walked: the root's two files, a root given as a link included, but for a selected
+        // link, which counts as itself.
+        if (linked && selected) {
             QCOMPARE(run.engine.m_nFilesCounted.load(), 1u);
-        } else if (!refused || kind == FILEOP_DELETE) {
+        } else if (!landed.isEmpty() || kind == FILEOP_DELETE) {
             QCOMPARE(run.engine.m_nFilesCounted.load(), 2u);
             QCOMPARE(run.engine.m_nBytesCounted.load(), 10u);
         }
-        if (!landed.isEmpty()) {
+        if (landed.endsWith('/')) {
             QCOMPARE(readFile(d(landed + "sub/b")), QByteArray("bravo"));
             QCOMPARE(readFile(d(landed + "a")), QByteArray("alpha"));
             QVERIFY(!QFileInfo(d(landed)).isSymLink());
+        } else if (!landed.isEmpty()) {
+            QCOMPARE(QFileInfo(d(landed)).symLinkTarget(), d("vol"));
+            QCOMPARE(entries(d("dst")), QStringList({"vlink"}));
+        } else if (absolute) {
+            QCOMPARE(entries(d("dst")), QStringList());
         }
         QCOMPARE(entries(d("vol")), emptied ? QStringList() : QStringList({"a", "sub"}));
         if (!emptied)
             QCOMPARE(readFile(d("vol/sub/b")), QByteArray("bravo"));
         if (refused) {
-            // Refused, and it says so, once, last; nothing is moved or copied, in the root or beside it.
+            // Kept, and it says so, once, last; a rename or a copy beside it makes nothing, in the root
+            // or beside it.
+            QVERIFY(!run.asker.log.isEmpty());
             const ScriptedAsker::Question said = run.asker.log.last();
             QCOMPARE(said.kind, int(ASK_FILE_ERROR));
             QCOMPARE(said.error, refused);
             QCOMPARE(platform::withoutTrailingSlash(said.source), d(root));
             QCOMPARE(run.asker.log.size(), kind == FILEOP_DELETE ? 2 : 1);
-            QVERIFY(dest.isEmpty() || (!exists(d(dest)) && !exists(d("vol/") + dest)));
+            QVERIFY(absolute || dest.isEmpty() || (!exists(d(dest)) && !exists(d("vol/") + dest)));
+        }
+    }
+
+    // The home folder given as a link (HOME, with the usual volume list) is a volume root by that path:
+    // selected in its parent and moved, it stays the link it is and says so, and nothing of the home
+    // goes; a copy makes the link again.
+    void homeGivenAsALinkIsNeverMovedOut_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("move") << int(FILEOP_MOVE);
+        QTest::newRow("copy") << int(FILEOP_COPY);
+    }
+    void homeGivenAsALinkIsNeverMovedOut()
+    {
+        QFETCH(int, kind);
+        QVERIFY(makeDir(d("realhome")) && makeDir(d("realhome/.config")) && makeDir(d("dst")));
+        QVERIFY(writeFile(d("realhome/.config/Dovrane.conf"), "settings"));
+        QVERIFY(makeLink(d("realhome"), d("homelink")));
+        const QByteArray volumes = qgetenv("DOVRANE_VOLUMES"), home = qgetenv("HOME");
+        qunsetenv("DOVRANE_VOLUMES");
+        qputenv("HOME", native(d("homelink")));
+        Run run;
+        run.items = {item("homelink", true)};
+        run.asker.answers = {{ASK_FILE_ERROR, ANSWER_IGNORE}};
+        run.go(kind, d(), d("dst/"));
+        qputenv("HOME", home);
+        if (!volumes.isNull())
+            qputenv("DOVRANE_VOLUMES", volumes);
+        QCOMPARE(readFile(d("realhome/.config/Dovrane.conf")), QByteArray("settings"));
+        QCOMPARE(QFileInfo(d("homelink")).symLinkTarget(), d("realhome"));
+        if (kind == FILEOP_MOVE) {
+            QCOMPARE(run.asker.brief(), QStringList({"1:homelink"}));
+            QCOMPARE(run.asker.log.first().error, platform::kErrorVolumeRoot);
+            QCOMPARE(entries(d("dst")), QStringList());
+        } else {
+            QCOMPARE(run.asker.brief(), QStringList());
+            QCOMPARE(QFileInfo(d("dst/homelink")).symLinkTarget(), d("realhome"));
         }
     }
 

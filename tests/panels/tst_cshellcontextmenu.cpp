@@ -154,8 +154,9 @@ private slots:
         QCOMPARE(shown, QStringList{"Error moving to trash: No trash here"});
     }
 
-    // A volume root or a mount point keeps Open, Copy and Properties, and has no Cut (a move for
-    // whoever pastes it) and no Move to Trash, as a drive has neither. A link to a root goes as itself.
+    // A volume root or a mount point, and a folder that holds one, keeps Open, Copy and Properties,
+    // and has no Cut (a move for whoever pastes it) and no Move to Trash, as a drive has neither. A
+    // link to a root goes as itself.
     void volumeRootsAndMountPointsCannotBeTakenAway_data()
     {
         QTest::addColumn<QString>("path");
@@ -164,6 +165,7 @@ private slots:
         QTest::newRow("volume root, as the panel gives it") << volume + u'/' << true;
         QTest::newRow("volume root") << volume << true;
         QTest::newRow("folder inside it") << volume + QStringLiteral("/inner/") << false;
+        QTest::newRow("folder that holds it") << m_dir.path() << true;
         QTest::newRow("link to the root") << m_dir.filePath(QStringLiteral("link")) << false;
         // A volume listed by a link to its folder: the folder itself, known by what it is.
         QTest::newRow("folder a listed link leads to") << m_dir.filePath(QStringLiteral("target")) << true;
