@@ -1,5 +1,6 @@
 #include "platform/fileio.h"
 
+#include "platform/lockholders.h"
 #include "platform/names.h"
 #include "platform/proclocks.h"
 
@@ -693,6 +694,13 @@ int syncFolderOf(int dfd, const char *name, const std::atomic<bool> *abort)
     return syncAbortably(fd.get(), abort, true);
 }
 
+// Whether another program has the file `name` in dfd open for writing.
+bool writtenByOthersAt(int dfd, const char *name)
+{
+    Fd fd(::openat(dfd, name, O_PATH | O_CLOEXEC | O_NOFOLLOW));
+    return fd.get() >= 0 && openForWritingByOthers(fd.get());
+}
+
 int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool replace, LockedFiles *locks,
            const std::atomic<bool> *abort, CopyStamp *left = nullptr)
 {
@@ -731,6 +739,9 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
         return EXDEV;
     // Another file system: the source goes only once its copy is complete and on the disk, so that a
     // power cut right after the move can lose neither, and only when it did not change meanwhile.
+    // A file another program keeps open for writing is in use: it is not even copied.
+    if (S_ISREG(ss.st_mode) && writtenByOthersAt(sdfd, source))
+        return kErrorInUse;
     struct stat opened;
     CopyStamp made;
     e = copyAt(sdfd, source, tdfd, target, !replace, locks, nullptr, abort, true, &opened, nullptr, &made);
@@ -754,15 +765,23 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
     // The name may have been given to another file since the copy opened it, and the file may have
     // been written to while the copy was flushed: looked at once more right before it goes, which
     // leaves only the moment between these two calls (no call removes a file only if unchanged).
-    if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
+    // Held open while its name goes, so that a large one is let go of in the background.
+    Fd gone(::openat(sdfd, source, O_PATH | O_CLOEXEC | O_NOFOLLOW));
+    if (gone.get() < 0 || ::fstat(gone.get(), &ss) != 0)
         return errno;
     if (ss.st_dev != opened.st_dev || ss.st_ino != opened.st_ino || !sameState(ss, opened)) {
         if (left)
             *left = made;
         return kErrorChangedWhileCopied;
     }
-    // Held open while its name goes, so that a large one is let go of in the background.
-    Fd gone(::openat(sdfd, source, O_PATH | O_CLOEXEC | O_NOFOLLOW));
+    // A program that opened it for writing during the copy would go on writing into a file without a
+    // name, and all it writes from now on would be lost: it stays where it is, whole, and the copy is
+    // taken back (unless it has taken the place of a file, as above).
+    if (openForWritingByOthers(gone.get())) {
+        if (!replacing)
+            removeCopyAt(tdfd, target, made);
+        return kErrorInUse;
+    }
     e = ::unlinkat(sdfd, source, 0) == 0 ? 0 : busyAsInUse(errno);
     closeDropped(gone.release());
     return e;
