@@ -16,6 +16,7 @@
 #include <linux/capability.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 
@@ -624,6 +625,44 @@ private slots:
             expected.append("src");
         expected.sort();
         QCOMPARE(entries(folder), expected);
+    }
+
+    // An Abort lets go of the copy it cuts off on a thread of its own; a program that ends right after
+    // it leaves nothing of the copy behind either: no name, and its space is free again.
+    void abortedMoveLeavesNothingWhenTheProgramEndsAtOnce()
+    {
+        Tmpfs other("128m");
+        if (!other.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        const QByteArray data = pattern(qsizetype(48) << 20, 5);
+        QVERIFY(writeFile(d("src"), data));
+        struct statvfs before;
+        QCOMPARE(::statvfs(native(other.path()).constData(), &before), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            platform::Folder from, to;
+            std::atomic<bool> abort{false};
+            if (from.open(d(), false) != 0 || to.open(other.path(), false) != 0)
+                ::_exit(2);
+            std::thread aborter([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                abort = true;
+            });
+            const int e = from.moveFile("src", to, "dst", false, nullptr, &abort);
+            aborter.detach();
+            ::_exit(e == ECANCELED ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 1)
+            QSKIP("the move was done before the Abort came");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(readFile(d("src")), data);
+        QCOMPARE(entries(other.path()), QStringList());
+        struct statvfs after;
+        QCOMPARE(::statvfs(native(other.path()).constData(), &after), 0);
+        QCOMPARE(after.f_bfree, before.f_bfree);
     }
 };
 
