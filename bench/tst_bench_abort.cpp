@@ -1,19 +1,37 @@
-// Abort at random moments of a move of one 1.5 GiB file from a tmpfs to the disk, through the progress
-// dialog (its 50 ms polling running): the time from the click on Abort to the dialog's close (goal: at
-// most 200 ms at every moment, the end of the move included, where the copy's last data and its
-// folder reach the disk), and after each Abort the source whole and nothing of the copy left in the
-// target; where the move replaces a file there, the target is that file or the whole copy.
-// An Abort that comes once the source is gone finds the move done; the dialog must close as soon.
+// Abort at random moments of a move of one large file (1.5 GiB unless told) from a tmpfs to a disk,
+// through the progress dialog (its 50 ms polling running): the time from the click on Abort to the
+// dialog's close (goal: at most 200 ms at every moment, the end of the move included, where the copy's
+// last data and its folder reach the disk), and after each Abort the source whole and nothing of the
+// copy left in the target; where the move replaces a file there, the target is that file or the whole
+// copy. An Abort that comes once the source is gone finds the move done; the dialog must close as soon.
 //   tst_bench_abort
-// DOVRANE_BENCH_DIR picks the folder on the disk (default: the system's temporary folder),
-// DOVRANE_BENCH_TMPFS the folder on a tmpfs (default /dev/shm), DOVRANE_BENCH_RUNS the number of
-// Aborts (default 16). Half the moments are spread over the whole move, one in each of as many equal
-// slices of its time, at a random place in its slice; the other half come at a random moment of the
-// end of the move (from the copy's data all written to the move done, as long as the whole moves
-// took for it), while they and the folder are flushed to the disk. Every other pair of Aborts comes in
-// a move that replaces a file of the same name. The summary says how many Aborts came within the end
-// of the move; when none did (a disk that ends a move before an Abort can come), it says so and the
-// benchmark exits with 2: the end of the move was not measured.
+// DOVRANE_BENCH_DIR picks the target folder (default: the system's temporary folder), on the disk to
+// measure, DOVRANE_BENCH_TMPFS the folder on a tmpfs (default /dev/shm), DOVRANE_BENCH_MB the size of
+// the file in MiB (default 1536), DOVRANE_BENCH_RUNS the number of Aborts (default 16). Half the
+// moments are spread over the whole move, one in each of as many equal slices of its time, at a random
+// place in its slice; the other half come at a random moment of the end of the move (from the copy's
+// data all written to the move done, as long as the whole moves took for it), while they and the
+// folder are flushed to the disk. Every other pair of Aborts comes in a move that replaces a file of
+// the same name. The summary says how many Aborts came within the end of the move; when none did (a
+// disk that ends a move before an Abort can come), it says so and the benchmark exits with 2: the end
+// of the move was not measured.
+//
+// A slow target (a USB stick, a network disk), where each wait for the disk is longest, can be made
+// of a loop disk whose writes a block-I/O cgroup throttles, as root (here 4 MB/s; a 32 MiB file keeps
+// a run within minutes):
+//   truncate -s 1G /var/tmp/slow.img && mkfs.ext4 -q /var/tmp/slow.img
+//   dev=$(losetup -f --show /var/tmp/slow.img) && mkdir -p /mnt/slow && mount $dev /mnt/slow
+//   majmin=$(lsblk -dno MAJ:MIN $dev | tr -d ' ')
+//   cgroup v2:  mkdir /sys/fs/cgroup/slow && echo "$majmin wbps=4194304" > /sys/fs/cgroup/slow/io.max
+//               echo $$ > /sys/fs/cgroup/slow/cgroup.procs
+//   cgroup v1:  mkdir /sys/fs/cgroup/blkio/slow && echo "$majmin 4194304" > /sys/fs/cgroup/blkio/slow/blkio.throttle.write_bps_device
+//               echo $$ > /sys/fs/cgroup/blkio/slow/cgroup.procs
+//   DOVRANE_BENCH_DIR=/mnt/slow DOVRANE_BENCH_MB=32 DOVRANE_BENCH_RUNS=10 build/bench/tst_bench_abort
+// (the shell and what it starts are throttled from then on), and afterwards, from another shell:
+//   umount /mnt/slow; losetup -d $dev; rmdir /sys/fs/cgroup/slow (or /sys/fs/cgroup/blkio/slow)
+// The benchmark must run in the cgroup: under cgroup v1 the throttle holds back only the writes a
+// process starts itself (a move's write-back steps and flushes, which is what an Abort waits for), not
+// those the kernel's flusher makes later.
 #include "fileops/cprogressdlg.h"
 #include "fileops/fileoptypes.h"
 #include "platform/fileio.h"
@@ -38,7 +56,8 @@
 
 namespace {
 
-constexpr qint64 kSize = qint64(1536) << 20;
+// The size of the file moved, set once at start.
+qint64 g_size = qint64(1536) << 20;
 constexpr double kGoalMs = 200;
 
 // Replaces an existing target when told to; every other question is answered Abort.
@@ -75,7 +94,7 @@ bool makeSource(const QString &path)
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (int i = 0; i < block.size(); ++i)
         block[i] = char((i * 131) ^ (i >> 9));
-    for (qint64 done = 0; done < kSize; done += block.size()) {
+    for (qint64 done = 0; done < g_size; done += block.size()) {
         block[0] = char(done >> 20);
         block[1] = char(done >> 28);
         if (f.write(block) != block.size())
@@ -88,7 +107,7 @@ FileRecordArray oneItem(const QString &name)
 {
     tagLSFILNFO r;
     r.strName = name;
-    r.nSize = kSize;
+    r.nSize = g_size;
     return {r};
 }
 
@@ -114,7 +133,7 @@ bool copyWritten(const QString &folder)
         const ssize_t n = ::readlink(link.constData(), target, sizeof target);
         struct stat st;
         if (n > 0 && QByteArray(target, n).startsWith(prefix) && ::stat(link.constData(), &st) == 0
-            && S_ISREG(st.st_mode) && st.st_size == kSize)
+            && S_ISREG(st.st_mode) && st.st_size == g_size)
             return true;
     }
     return false;
@@ -124,7 +143,7 @@ bool copyWritten(const QString &folder)
 // move: its flush, its naming, its folder's flush).
 bool copyWhole(const QString &folder, const QString &name)
 {
-    return copyWritten(folder) || QFileInfo(folder + name).size() == kSize;
+    return copyWritten(folder) || QFileInfo(folder + name).size() == g_size;
 }
 
 // Moves `name` from `from` to `to` (replacing a file there, answering Yes, with `replace`), clicking
@@ -179,6 +198,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIntValue("DOVRANE_BENCH_MB") > 0)
+        g_size = qint64(qEnvironmentVariableIntValue("DOVRANE_BENCH_MB")) << 20;
     const int runs = qEnvironmentVariableIsSet("DOVRANE_BENCH_RUNS") ? std::max(1, qEnvironmentVariableIntValue("DOVRANE_BENCH_RUNS")) : 16;
     QTemporaryDir disk(qEnvironmentVariable("DOVRANE_BENCH_DIR", QDir::tempPath()) + QStringLiteral("/dovrane-bench-XXXXXX"));
     QTemporaryDir memory(qEnvironmentVariable("DOVRANE_BENCH_TMPFS", QStringLiteral("/dev/shm")) + QStringLiteral("/dovrane-bench-XXXXXX"));
@@ -288,13 +309,13 @@ int main(int argc, char **argv)
             return 1;
     }
     if (latencies.empty()) {
-        std::printf("Abort of a 1.5 GiB move to disk   no Abort was taken (%d after the end, %d faults)\n", completed, faults);
+        std::printf("Abort of a %lld MiB move to disk   no Abort was taken (%d after the end, %d faults)\n", g_size >> 20, completed, faults);
         return 1;
     }
     std::sort(latencies.begin(), latencies.end());
     const double worst = latencies.back();
-    std::printf("Abort of a 1.5 GiB move to disk   worst %6.1f ms   median %6.1f ms   over %zu Aborts (%d after the end, %d faults)   ratio %.2f (goal <= 1.00, worst / %.0f ms)\n",
-                worst, latencies[latencies.size() / 2], latencies.size(), completed, faults, worst / kGoalMs, kGoalMs);
+    std::printf("Abort of a %lld MiB move to disk   worst %6.1f ms   median %6.1f ms   over %zu Aborts (%d after the end, %d faults)   ratio %.2f (goal <= 1.00, worst / %.0f ms)\n",
+                g_size >> 20, worst, latencies[latencies.size() / 2], latencies.size(), completed, faults, worst / kGoalMs, kGoalMs);
     std::printf("%d Aborts came within the end of the move (%d aimed at it)\n", inTheEnd, afterTheData);
     if (faults != 0)
         return 1;

@@ -1,5 +1,6 @@
 #include "platform/fileio.h"
 
+#include "platform/lockholders.h"
 #include "platform/names.h"
 #include "platform/proclocks.h"
 
@@ -230,51 +231,93 @@ int linkUnnamed(int fd, int dfd, const char *target)
 
 // The most that one call copies, so that an abort is taken between two calls within a moment.
 constexpr size_t kCopyStep = size_t(32) << 20;
+
 // The steps of a copy that must reach the disk before it is named (a move's): each step's write-back
 // is started once it is written and waited for after the next, so the disk works while the copy goes
-// on, an Abort waits at most for one step to reach the disk (a tenth of a second on a slow USB stick),
-// and the flush at the end finds little left to do, but for what a drive keeps in a cache of its own
-// (see syncAbortably).
-constexpr size_t kDurableStep = size_t(2) << 20;
+// on, and the flush at the end finds little left to do, but for what a drive keeps in a cache of its
+// own (see syncAbortably). A wait cannot be cut short, and Abort is looked at between two: the steps
+// are sized by the disk's pace, measured as it goes, so that each wait lasts about kStepWait. They
+// are never smaller than kLeastStep, which costs a fast disk little in calls: on a disk slower than
+// 5 MB/s (a slow USB stick) a wait, and so an Abort, takes kLeastStep at the disk's pace (65 ms at
+// 4 MB/s, a quarter of a second at 1 MB/s), and a disk that takes its writes in bursts makes it up to
+// two steps (0.13 s on one throttled to 4 MB/s). Nor are they larger than kMostStep, which is reached
+// from 40 MB/s on.
+constexpr size_t kLeastStep = size_t(256) << 10;
+constexpr size_t kMostStep = size_t(2) << 20;
+constexpr std::chrono::milliseconds kStepWait{50};
 
 class WriteBack
 {
 public:
     explicit WriteBack(int fd) : m_fd(fd) {}
+    // The size of the next step; the first is the smallest, until the disk's pace is known.
+    size_t stepSize() const { return m_step; }
     // The range [from, from + length) has been written: its write-back starts and the previous
     // range's is waited for, unless the copy is aborted meanwhile.
     bool step(off_t from, off_t length, const std::atomic<bool> *abort)
     {
         ::sync_file_range(m_fd, from, length, SYNC_FILE_RANGE_WRITE);
+        const auto now = std::chrono::steady_clock::now();
+        if (m_length == 0)
+            m_began = now;
         if (abort && abort->load(std::memory_order_relaxed))
             return false;
-        if (m_length > 0)
+        if (m_length > 0) {
             ::sync_file_range(m_fd, m_from, m_length,
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            m_onDisk += double(m_length);
+            resize();
+        }
         m_from = from;
         m_length = length;
+        m_started = now;
         return true;
     }
 
 private:
+    // The pace is the data on the disk over the time since the first step began: a disk (or a
+    // throttle) that takes several steps at once and then none for a while gives no false pace, as
+    // one step's wait alone would, and the steps grow only once that time is long enough to tell
+    // (a slow disk takes the first few steps into a cache of its own at once). The last step's own
+    // pace, when slower, counts at once, for a disk that slows down; a faster pace grows the step
+    // twofold at most.
+    void resize()
+    {
+        const auto end = std::chrono::steady_clock::now();
+        const auto seconds = [](auto span) { return std::max(std::chrono::duration<double>(span).count(), 1e-6); };
+        const double overall = m_onDisk / seconds(end - m_began);
+        const double last = double(m_length) / seconds(end - m_started);
+        const double wanted = std::min(overall, last) * seconds(kStepWait);
+        const size_t most = end - m_began < 2 * kStepWait ? m_step : std::min(kMostStep, 2 * m_step);
+        m_step = size_t(std::clamp(wanted, double(kLeastStep), double(std::max(most, kLeastStep))));
+    }
+
     int m_fd;
     off_t m_from = 0;
-    off_t m_length = 0;
+    off_t m_length = 0;                             // 0: no step yet
+    std::chrono::steady_clock::time_point m_started; // the write-back of [m_from, + m_length) began
+    std::chrono::steady_clock::time_point m_began;   // the first step's write-back began
+    double m_onDisk = 0;                            // bytes of the steps waited for
+    size_t m_step = kLeastStep;
 };
 
 // A file dropped part way (or taken back) at least this large is let go of on a thread of its own.
 constexpr off_t kLargeDrop = off_t(64) << 20;
 
 // Closes the descriptor of a file that is being dropped. Its last close frees its blocks and its pages
-// in the cache, which takes a while in proportion to its size (a tenth of a second for a GiB or two):
-// a large one is closed on a thread of its own, so that an Abort need not wait for it. The file has
-// no name by then (or is losing it), so nothing of it is seen meanwhile.
-void closeDropped(int fd)
+// in the cache, which takes a while in proportion to its size (a tenth of a second for a GiB or two),
+// and waits for those of its pages that are being written to the disk: as long as a write-back step
+// takes, half a second for 2 MiB on a slow USB stick. A large one, and a copy of ours with data
+// (`written`: its write-back, ours or the kernel's, may be in flight), is closed on a thread of its
+// own, so that an Abort need not wait for it. The file has lost its name by then, on the caller's
+// thread, so nothing of it is seen meanwhile, nor left should the program end first: its last close
+// then comes with the end of the process.
+void closeDropped(int fd, bool written = false)
 {
     if (fd < 0)
         return;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size >= kLargeDrop) {
+    if (::fstat(fd, &st) != 0 || st.st_size >= kLargeDrop || (written && st.st_size > 0)) {
         try {
             std::thread([fd] { ::close(fd); }).detach();
             return;
@@ -329,22 +372,23 @@ int syncAbortably(int fd, const std::atomic<bool> *abort, bool whole = false)
 // Copies from in to out until the end, or until `size` bytes (the size the file had when opened, when
 // not 0) have been copied: a copy is of the file as it was then, and a small file needs no call that
 // only finds the end. Between steps it looks at `abort` and gives ECANCELED once it is set. A durable
-// copy is written back to the disk step by step as it goes (see kDurableStep).
+// copy is written back to the disk step by step as it goes (see WriteBack).
 int copyData(int in, int out, off_t size, const std::atomic<bool> *abort, bool durable)
 {
     bool kernelCopy = true;
     bool any = false;
     off_t copied = 0;
     static thread_local std::vector<char> buffer(size_t(1) << 20);
-    const size_t most = durable ? kDurableStep : kCopyStep;
-    size_t sinceLook = 0;
     WriteBack writeBack(out);
+    size_t most = durable ? writeBack.stepSize() : kCopyStep;
+    size_t sinceLook = 0;
     off_t unsynced = 0; // the start of what was written since the last write-back step
     for (;;) {
         if (durable && size_t(copied - unsynced) >= most) {
             if (!writeBack.step(unsynced, copied - unsynced, abort))
                 return ECANCELED;
             unsynced = copied;
+            most = writeBack.stepSize();
         }
         if (abort && sinceLook >= most) {
             if (abort->load(std::memory_order_relaxed))
@@ -375,7 +419,9 @@ int copyData(int in, int out, off_t size, const std::atomic<bool> *abort, bool d
             }
             return errno;
         }
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        // No read goes past the end of a write-back step, so that the steps keep their size.
+        const size_t room = durable ? most - size_t(copied - unsynced) : buffer.size();
+        const ssize_t n = ::read(in, buffer.data(), std::min(buffer.size(), room));
         if (n == 0)
             return 0;
         if (n < 0) {
@@ -540,7 +586,7 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
     auto fail = [&](int e) {
         if (!temp.isEmpty())
             ::unlinkat(tdfd, temp.constData(), 0);
-        closeDropped(out.release());
+        closeDropped(out.release(), true);
         return e;
     };
 
@@ -668,7 +714,7 @@ bool mountRootAt(int dfd, const char *name, const struct stat &st)
 }
 
 // Takes back the copy named `name` in dfd while it holds the copy of the stamp unchanged. It is opened
-// first, so that a large one is let go of in the background (closeDropped) once its name is gone.
+// first, so that it is let go of in the background (closeDropped) once its name is gone.
 int removeCopyAt(int dfd, const char *name, const CopyStamp &stamp)
 {
     Fd fd(::openat(dfd, name, O_PATH | O_CLOEXEC | O_NOFOLLOW));
@@ -679,7 +725,7 @@ int removeCopyAt(int dfd, const char *name, const CopyStamp &stamp)
     if (!matchesStamp(st, stamp))
         return ENOENT;
     const int e = ::unlinkat(dfd, name, 0) == 0 ? 0 : errno;
-    closeDropped(fd.release());
+    closeDropped(fd.release(), true);
     return e;
 }
 
@@ -691,6 +737,13 @@ int syncFolderOf(int dfd, const char *name, const std::atomic<bool> *abort)
     if (fd.get() < 0)
         return errno;
     return syncAbortably(fd.get(), abort, true);
+}
+
+// Whether another program has the file `name` in dfd open for writing.
+bool writtenByOthersAt(int dfd, const char *name)
+{
+    Fd fd(::openat(dfd, name, O_PATH | O_CLOEXEC | O_NOFOLLOW));
+    return fd.get() >= 0 && openForWritingByOthers(fd.get());
 }
 
 int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool replace, LockedFiles *locks,
@@ -731,6 +784,9 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
         return EXDEV;
     // Another file system: the source goes only once its copy is complete and on the disk, so that a
     // power cut right after the move can lose neither, and only when it did not change meanwhile.
+    // A file another program keeps open for writing is in use: it is not even copied.
+    if (S_ISREG(ss.st_mode) && writtenByOthersAt(sdfd, source))
+        return kErrorInUse;
     struct stat opened;
     CopyStamp made;
     e = copyAt(sdfd, source, tdfd, target, !replace, locks, nullptr, abort, true, &opened, nullptr, &made);
@@ -754,15 +810,23 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
     // The name may have been given to another file since the copy opened it, and the file may have
     // been written to while the copy was flushed: looked at once more right before it goes, which
     // leaves only the moment between these two calls (no call removes a file only if unchanged).
-    if (::fstatat(sdfd, source, &ss, AT_SYMLINK_NOFOLLOW) != 0)
+    // Held open while its name goes, so that a large one is let go of in the background.
+    Fd gone(::openat(sdfd, source, O_PATH | O_CLOEXEC | O_NOFOLLOW));
+    if (gone.get() < 0 || ::fstat(gone.get(), &ss) != 0)
         return errno;
     if (ss.st_dev != opened.st_dev || ss.st_ino != opened.st_ino || !sameState(ss, opened)) {
         if (left)
             *left = made;
         return kErrorChangedWhileCopied;
     }
-    // Held open while its name goes, so that a large one is let go of in the background.
-    Fd gone(::openat(sdfd, source, O_PATH | O_CLOEXEC | O_NOFOLLOW));
+    // A program that opened it for writing during the copy would go on writing into a file without a
+    // name, and all it writes from now on would be lost: it stays where it is, whole, and the copy is
+    // taken back (unless it has taken the place of a file, as above).
+    if (openForWritingByOthers(gone.get())) {
+        if (!replacing)
+            removeCopyAt(tdfd, target, made);
+        return kErrorInUse;
+    }
     e = ::unlinkat(sdfd, source, 0) == 0 ? 0 : busyAsInUse(errno);
     closeDropped(gone.release());
     return e;
@@ -1324,7 +1388,7 @@ void PreparedCopy::drop()
 {
     if (m_parts.dir >= 0 && !m_parts.temp.isEmpty())
         ::unlinkat(m_parts.dir, m_parts.temp.constData(), 0);
-    closeDropped(m_parts.fd);
+    closeDropped(m_parts.fd, true);
     m_parts = Parts();
 }
 

@@ -177,7 +177,7 @@ public:
     // As moveFile below, from this folder to targetName in target. Across file systems the source is
     // removed only when its copy is whole and it did not change meanwhile (kErrorChangedWhileCopied:
     // both stay, and `left`, when given, gets the stamp of the copy, for a caller that takes it back
-    // to try again).
+    // to try again). A source another process keeps open for writing is in use, as for the path form.
     int moveFile(const QByteArray &name, const Folder &target, const QByteArray &targetName, bool replace,
                  LockedFiles *locks, const std::atomic<bool> *abort = nullptr, CopyStamp *left = nullptr) const;
     // Makes the folder `name` here, for its owner alone until setPermissions gives it its own mode.
@@ -241,7 +241,9 @@ int copyFile(const QString &source, const QString &target, bool failIfExists);
 // Moves a file, a link or (within one file system) a whole folder. Without replace an existing target
 // gives EEXIST atomically. Across file systems a file is copied as copyFile does and the source removed
 // only after the copy succeeded; a folder is not (EXDEV). The same checks as copyFile apply to the
-// target; a locked source is in use. "/" and mount points are never moved (kErrorVolumeRoot).
+// target; a locked source is in use, and across file systems also one that another process keeps open
+// for writing (looked at before the copy and again right before the source goes; a copy made by then
+// is taken back unless it replaced a file). "/" and mount points are never moved (kErrorVolumeRoot).
 // `locks`, when given, answers who holds locks, as for Folder's calls.
 int moveFile(const QString &source, const QString &target, bool replace, LockedFiles *locks = nullptr);
 

@@ -11,6 +11,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -29,7 +31,32 @@ void addLockOwners(const struct stat &file, std::set<long> &pids)
     });
 }
 
-bool hasOpen(int procFd, const char *pid, const struct stat &file)
+// Whether the descriptor `fd` of the process (both names in /proc, open as procFd) is open for writing,
+// as the access mode in its fdinfo says.
+bool openForWriting(int procFd, const char *pid, const char *fd)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "%s/fdinfo/%s", pid, fd);
+    const int info = openat(procFd, path, O_RDONLY | O_CLOEXEC);
+    if (info < 0)
+        return false;
+    char text[256];
+    const ssize_t n = ::read(info, text, sizeof text - 1);
+    ::close(info);
+    if (n <= 0)
+        return false;
+    text[n] = '\0';
+    // "pos:\t0\nflags:\t0100001\n...": the flags in octal.
+    const char *flags = std::strstr(text, "flags:");
+    if (!flags)
+        return false;
+    const unsigned long value = std::strtoul(flags + 6, nullptr, 8);
+    return (value & O_ACCMODE) == O_WRONLY || (value & O_ACCMODE) == O_RDWR;
+}
+
+// Whether the process (its id as a name in /proc, open as procFd) has the file open; with `writing`,
+// open for writing.
+bool hasOpen(int procFd, const char *pid, const struct stat &file, bool writing = false)
 {
     const QByteArray fdDir = QByteArray(pid) + "/fd";
     const int dfd = openat(procFd, fdDir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -45,13 +72,69 @@ bool hasOpen(int procFd, const char *pid, const struct stat &file)
         struct stat st;
         // Each entry is a link to what the descriptor has open; stat follows it to that file.
         if (e->d_name[0] != '.' && fstatat(dfd, e->d_name, &st, 0) == 0 && st.st_dev == file.st_dev
-            && st.st_ino == file.st_ino) {
+            && st.st_ino == file.st_ino && (!writing || openForWriting(procFd, pid, e->d_name))) {
             found = true;
             break;
         }
     }
     closedir(dir);
     return found;
+}
+
+// Calls found(pid, name) for each process in /proc (open as procFd) until it returns true; returns
+// whether it did.
+template<class Found>
+bool forEachProcess(int procFd, Found found)
+{
+    const int dup = ::fcntl(procFd, F_DUPFD_CLOEXEC, 0);
+    if (dup < 0)
+        return false;
+    DIR *proc = fdopendir(dup);
+    if (!proc) {
+        ::close(dup);
+        return false;
+    }
+    bool any = false;
+    while (const dirent *e = readdir(proc)) {
+        char *end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        if (pid > 0 && *end == '\0' && found(pid, e->d_name)) {
+            any = true;
+            break;
+        }
+    }
+    closedir(proc);
+    return any;
+}
+
+// The signal the kernel sends the holder of a lease when another program opens the file for writing.
+// The default one (SIGIO) would end the program; this one is ignored unless someone handles it, and
+// the lease is let go of at once anyway.
+constexpr int kLeaseBreakSignal = SIGURG;
+
+// Whether anything has the file open as fd open for writing, by taking a read lease and letting it go:
+// 1 yes, 0 no, -1 when no lease can be had.
+int anyWriterByLease(int fd)
+{
+    char self[40];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    // A read lease needs a descriptor open for reading only. Opened again through /proc it is the same
+    // file, whatever has been put at its name since; not blocking, as a program's write lease (which
+    // the open breaks) would make it wait.
+    const int reading = ::open(self, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (reading < 0)
+        return -1;
+    int answer = -1;
+    if (::fcntl(reading, F_SETSIG, kLeaseBreakSignal) == 0) {
+        if (::fcntl(reading, F_SETLEASE, F_RDLCK) == 0) {
+            ::fcntl(reading, F_SETLEASE, F_UNLCK);
+            answer = 0;
+        } else if (errno == EAGAIN) {
+            answer = 1;
+        }
+    }
+    ::close(reading);
+    return answer;
 }
 
 QString commandName(long pid)
@@ -79,17 +162,12 @@ QStringList lockHolders(const QString &path, int limit)
     addLockOwners(file, pids);
     const int procFd = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (procFd >= 0) {
-        if (DIR *proc = fdopendir(procFd)) {
-            while (const dirent *e = readdir(proc)) {
-                char *end = nullptr;
-                const long pid = std::strtol(e->d_name, &end, 10);
-                if (pid > 0 && *end == '\0' && !pids.count(pid) && hasOpen(procFd, e->d_name, file))
-                    pids.insert(pid);
-            }
-            closedir(proc);
-        } else {
-            ::close(procFd);
-        }
+        forEachProcess(procFd, [&](long pid, const char *name) {
+            if (!pids.count(pid) && hasOpen(procFd, name, file))
+                pids.insert(pid);
+            return false;
+        });
+        ::close(procFd);
     }
     if (int(pids.size()) > limit)
         return names;
@@ -99,6 +177,31 @@ QStringList lockHolders(const QString &path, int limit)
             names.append(name);
     }
     return names;
+}
+
+bool openForWritingByOthers(int fd)
+{
+    struct stat file;
+    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode))
+        return false;
+    const int leased = anyWriterByLease(fd);
+    if (leased == 0)
+        return false;
+    const int procFd = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (procFd < 0)
+        return leased == 1;
+    bool others;
+    // A writer there and none of our own: another process's, whether or not its descriptors can be read.
+    if (leased == 1 && !hasOpen(procFd, "self", file, true)) {
+        others = true;
+    } else {
+        const long self = long(::getpid());
+        others = forEachProcess(procFd, [&](long pid, const char *name) {
+            return pid != self && hasOpen(procFd, name, file, true);
+        });
+    }
+    ::close(procFd);
+    return others;
 }
 
 } // namespace platform

@@ -11,4 +11,13 @@ namespace platform {
 // with more, or when the file cannot be read, the list is empty.
 QStringList lockHolders(const QString &path, int limit = 3);
 
+// Whether a process other than this one has the file open as `fd` (any kind of descriptor, O_PATH
+// included) open for writing: a log, a download or a database that keeps its file open without a
+// lock. Such a file is in use, as a lock would make it: what another program still writes into it
+// would be lost with it. A read lease, which the kernel grants only while nothing has the file open
+// for writing, answers at the cost of a few calls; where it cannot (a file of another owner, a file
+// system without leases, or one this process writes itself) the processes' descriptors are looked at
+// instead. A process whose descriptors cannot be read is not seen there.
+bool openForWritingByOthers(int fd);
+
 } // namespace platform

@@ -978,6 +978,50 @@ private slots:
         QVERIFY(run.notices.contains("removed " + d("src/")));
     }
 
+    // A log another program keeps open for writing, in a folder moved to another file system: the move
+    // of the log asks the in-use question, and the log stays whole where it is until the program lets
+    // go of it (Retry then moves it); nothing of its copy is left.
+    void moveOfAFileStillWrittenAsksInUse_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("retry once the writer is gone") << int(ANSWER_RETRY);
+        QTest::newRow("ignore") << int(ANSWER_IGNORE);
+        QTest::newRow("abort") << int(ANSWER_ABORT);
+    }
+    void moveOfAFileStillWrittenAsksInUse()
+    {
+        QFETCH(int, answer);
+        Tmpfs fs;
+        if (!fs.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        QVERIFY(makeDir(d("f")));
+        const QByteArray data = pattern(1 << 20);
+        QVERIFY(writeFile(d("f/log"), data));
+        auto writer = std::make_unique<LockHolder>(d("f/log"), "dovwriter", LockHolder::OpenForWriting);
+        QVERIFY(writer->ok());
+        Run run;
+        run.items = {item("f", true)};
+        QStringList targetAtQuestion;
+        run.asker.script = [&](int kind, const QString &) {
+            if (kind != ASK_FILE_ERROR)
+                return int(ANSWER_ABORT);
+            targetAtQuestion = entries(fs.path() + "f");
+            writer.reset();
+            return answer;
+        };
+        run.go(FILEOP_MOVE, d(), fs.path());
+        QCOMPARE(run.asker.brief(), QStringList({"1:log"}));
+        QCOMPARE(run.asker.log.first().error, platform::kErrorInUse);
+        QCOMPARE(targetAtQuestion, QStringList());
+        if (answer == ANSWER_RETRY) {
+            QCOMPARE(readFile(fs.path() + "f/log"), data);
+            QVERIFY(!exists(d("f")));
+        } else {
+            QCOMPARE(readFile(d("f/log")), data);
+            QCOMPARE(entries(fs.path() + "f"), QStringList());
+        }
+    }
+
     void fullDiskAsksAndLeavesNothingPartial()
     {
         Tmpfs fs("1m");

@@ -8,14 +8,87 @@
 #include <QTest>
 
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <thread>
 
+#include <linux/capability.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 
 using namespace fixture;
+
+namespace {
+
+// Takes from the calling thread (capabilities are a thread's own) the right to lease files it does
+// not own.
+bool dropLeaseRight()
+{
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[CAP_LEASE / 32].effective &= ~(1u << (CAP_LEASE % 32));
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// A child that opens the file for writing once something reads it (the copy of a move has begun) and
+// keeps it open until the object dies: a program that comes while the file is copied.
+class WriterOnFirstRead
+{
+public:
+    explicit WriterOnFirstRead(const QString &path)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(m_opened) != 0)
+            return;
+        const QByteArray p = native(path);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::prctl(PR_SET_NAME, "dovwriter");
+            const int watch = inotify_init1(IN_CLOEXEC);
+            const bool ok = watch >= 0 && inotify_add_watch(watch, p.constData(), IN_ACCESS) >= 0;
+            (void)!::write(ready[1], ok ? "1" : "0", 1);
+            char event[sizeof(inotify_event) + NAME_MAX + 1];
+            (void)!::read(watch, event, sizeof event);
+            const int fd = ::open(p.constData(), O_WRONLY | O_APPEND);
+            (void)!::write(m_opened[1], fd >= 0 ? "1" : "0", 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        ::close(m_opened[1]);
+        char c = 0;
+        m_ok = m_pid > 0 && ::read(ready[0], &c, 1) == 1 && c == '1';
+        ::close(ready[0]);
+    }
+    ~WriterOnFirstRead()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        ::close(m_opened[0]);
+    }
+    bool ok() const { return m_ok; }
+    // Whether it opened the file while the file still had its name.
+    bool opened()
+    {
+        char c = 0;
+        return ::read(m_opened[0], &c, 1) == 1 && c == '1';
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_opened[2] = {-1, -1};
+    bool m_ok = false;
+};
+
+} // namespace
 
 class tst_FileIo : public QObject
 {
@@ -237,6 +310,71 @@ private slots:
         QCOMPARE(platform::moveFile(d("dir"), other.path() + "dir", false), EXDEV);
         QVERIFY(exists(d("dir")));
         QCOMPARE(entries(other.path()), QStringList({"a"}));
+    }
+
+    // A file another program keeps open for writing (a log, a download) is in use for a move to another
+    // file system: it stays whole, nothing of the copy is left, and the holder is named. Readers, and
+    // this process's own descriptors, do not stop it. "scan" takes the way where no lease can be had
+    // (a file of another owner, for a thread without the right to lease any file).
+    void moveOfAFileOpenForWritingIsRefused_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("scan");
+        QTest::addColumn<bool>("inUse");
+        for (const bool scan : {false, true}) {
+            const char *way = scan ? ", scan" : ", lease";
+            QTest::newRow(QByteArray(QByteArray("writer") + way).constData()) << "writer" << scan << true;
+            QTest::newRow(QByteArray(QByteArray("writer during the copy") + way).constData()) << "late" << scan << true;
+            QTest::newRow(QByteArray(QByteArray("reader") + way).constData()) << "reader" << scan << false;
+            QTest::newRow(QByteArray(QByteArray("own writer") + way).constData()) << "own" << scan << false;
+        }
+    }
+    void moveOfAFileOpenForWritingIsRefused()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, scan);
+        QFETCH(bool, inUse);
+        Tmpfs other;
+        if (!other.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        if (scan && ::geteuid() != 0)
+            QSKIP("giving a file to another owner needs root");
+        const QString source = other.path() + "log";
+        // Large enough that the copy takes many steps after its first read.
+        const QByteArray data = pattern(32 << 20);
+        QVERIFY(writeFile(source, data));
+        if (scan)
+            QCOMPARE(::chown(native(source).constData(), 65534, 65534), 0);
+        std::unique_ptr<LockHolder> child;
+        std::unique_ptr<WriterOnFirstRead> late;
+        int own = -1;
+        if (holder == "late")
+            QVERIFY((late = std::make_unique<WriterOnFirstRead>(source))->ok());
+        else if (holder == "own")
+            QVERIFY((own = ::open(native(source).constData(), O_WRONLY | O_APPEND)) >= 0);
+        else
+            child = std::make_unique<LockHolder>(source, "dovwriter",
+                                                 holder == "writer" ? LockHolder::OpenForWriting : LockHolder::OpenForReading);
+        QVERIFY(!child || child->ok());
+        int result = -1;
+        std::thread([&] {
+            if (!scan || dropLeaseRight())
+                result = platform::moveFile(source, d("log"), false);
+        }).join();
+        if (own >= 0)
+            ::close(own);
+        if (late && !late->opened())
+            QSKIP("the move was done before the writer came");
+        if (inUse) {
+            QCOMPARE(result, platform::kErrorInUse);
+            QCOMPARE(readFile(source), data);
+            QCOMPARE(entries(d()), QStringList());
+            QCOMPARE(platform::lockHolders(source), QStringList({"dovwriter"}));
+        } else {
+            QCOMPARE(result, 0);
+            QVERIFY(!exists(source));
+            QCOMPARE(readFile(d("log")), data);
+        }
     }
 
     void fullDiskKeepsOldTargetAndLeavesNoTemporary()
@@ -487,6 +625,44 @@ private slots:
             expected.append("src");
         expected.sort();
         QCOMPARE(entries(folder), expected);
+    }
+
+    // An Abort lets go of the copy it cuts off on a thread of its own; a program that ends right after
+    // it leaves nothing of the copy behind either: no name, and its space is free again.
+    void abortedMoveLeavesNothingWhenTheProgramEndsAtOnce()
+    {
+        Tmpfs other("128m");
+        if (!other.mounted())
+            QSKIP("mounting a tmpfs is not allowed here");
+        const QByteArray data = pattern(qsizetype(48) << 20, 5);
+        QVERIFY(writeFile(d("src"), data));
+        struct statvfs before;
+        QCOMPARE(::statvfs(native(other.path()).constData(), &before), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            platform::Folder from, to;
+            std::atomic<bool> abort{false};
+            if (from.open(d(), false) != 0 || to.open(other.path(), false) != 0)
+                ::_exit(2);
+            std::thread aborter([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                abort = true;
+            });
+            const int e = from.moveFile("src", to, "dst", false, nullptr, &abort);
+            aborter.detach();
+            ::_exit(e == ECANCELED ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 1)
+            QSKIP("the move was done before the Abort came");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(readFile(d("src")), data);
+        QCOMPARE(entries(other.path()), QStringList());
+        struct statvfs after;
+        QCOMPARE(::statvfs(native(other.path()).constData(), &after), 0);
+        QCOMPARE(after.f_bfree, before.f_bfree);
     }
 };
 

@@ -177,12 +177,13 @@ inline pid_t endedProcessId()
     return pid;
 }
 
-// A child process named `name` that opens the file and holds a lock on it (flock, or a POSIX lock)
-// until the object dies.
+// A child process named `name` that opens the file and holds a lock on it (flock, or a POSIX lock),
+// or only keeps it open, until the object dies.
 class LockHolder
 {
 public:
-    enum Kind { Flock, Posix, FlockShared };
+    // The last two take no lock: the file is only kept open, for writing or for reading.
+    enum Kind { Flock, Posix, FlockShared, OpenForWriting, OpenForReading };
     LockHolder(const QString &path, const char *name, Kind kind = Flock)
     {
         int ready[2];
@@ -193,14 +194,15 @@ public:
         if (m_pid == 0) {
             ::close(ready[0]);
             ::prctl(PR_SET_NAME, name);
-            const int fd = ::open(p.constData(), O_RDWR);
+            const int fd = ::open(p.constData(), kind == OpenForWriting ? O_WRONLY | O_APPEND
+                                                 : kind == OpenForReading ? O_RDONLY : O_RDWR);
             bool ok = fd >= 0;
             if (ok && kind == Posix) {
                 struct flock lk = {};
                 lk.l_type = F_WRLCK;
                 lk.l_whence = SEEK_SET;
                 ok = ::fcntl(fd, F_SETLK, &lk) == 0;
-            } else if (ok) {
+            } else if (ok && kind != OpenForWriting && kind != OpenForReading) {
                 ok = ::flock(fd, kind == FlockShared ? LOCK_SH : LOCK_EX) == 0;
             }
             const char c = ok ? '1' : '0';
