@@ -652,23 +652,37 @@ private slots:
 
     // Layouts that libtiff's RGBA reader refuses (deep, signed and floating-point samples, planes of
     // their own) or that only a row-by-row read keeps small, against the pattern they were written
-    // from, scaled to 8 bits; alpha composes the colour over black.
+    // from, scaled to 8 bits; alpha composes the colour over black. Each in strips and in tiles of
+    // 16 x 16, which stick out at the right and the bottom of the picture.
     void tiffSampleLayouts_data()
     {
         QTest::addColumn<int>("samples");
         QTest::addColumn<int>("bits");
         QTest::addColumn<int>("format");
         QTest::addColumn<bool>("separate");
-        QTest::newRow("12-bit grey") << 1 << 12 << int(SAMPLEFORMAT_UINT) << false;
-        QTest::newRow("4-bit grey") << 1 << 4 << int(SAMPLEFORMAT_UINT) << false;
-        QTest::newRow("signed 16-bit grey") << 1 << 16 << int(SAMPLEFORMAT_INT) << false;
-        QTest::newRow("64-bit floating-point grey") << 1 << 64 << int(SAMPLEFORMAT_IEEEFP) << false;
-        QTest::newRow("16-bit RGB") << 3 << 16 << int(SAMPLEFORMAT_UINT) << false;
-        QTest::newRow("32-bit floating-point RGB in planes") << 3 << 32 << int(SAMPLEFORMAT_IEEEFP) << true;
-        QTest::newRow("10-bit RGB in planes") << 3 << 10 << int(SAMPLEFORMAT_UINT) << true;
-        QTest::newRow("8-bit grey with alpha") << 2 << 8 << int(SAMPLEFORMAT_UINT) << false;
-        QTest::newRow("16-bit RGBA") << 4 << 16 << int(SAMPLEFORMAT_UINT) << false;
-        QTest::newRow("floating-point RGBA in planes") << 4 << 32 << int(SAMPLEFORMAT_IEEEFP) << true;
+        QTest::addColumn<bool>("tiled");
+        const struct {
+            const char *name;
+            int samples, bits, format;
+            bool separate;
+        } layouts[] = {
+            {"12-bit grey", 1, 12, SAMPLEFORMAT_UINT, false},
+            {"4-bit grey", 1, 4, SAMPLEFORMAT_UINT, false},
+            {"32-bit grey", 1, 32, SAMPLEFORMAT_UINT, false},
+            {"signed 16-bit grey", 1, 16, SAMPLEFORMAT_INT, false},
+            {"32-bit floating-point grey", 1, 32, SAMPLEFORMAT_IEEEFP, false},
+            {"64-bit floating-point grey", 1, 64, SAMPLEFORMAT_IEEEFP, false},
+            {"16-bit RGB", 3, 16, SAMPLEFORMAT_UINT, false},
+            {"32-bit floating-point RGB", 3, 32, SAMPLEFORMAT_IEEEFP, false},
+            {"32-bit floating-point RGB in planes", 3, 32, SAMPLEFORMAT_IEEEFP, true},
+            {"10-bit RGB in planes", 3, 10, SAMPLEFORMAT_UINT, true},
+            {"8-bit grey with alpha", 2, 8, SAMPLEFORMAT_UINT, false},
+            {"16-bit RGBA", 4, 16, SAMPLEFORMAT_UINT, false},
+            {"floating-point RGBA in planes", 4, 32, SAMPLEFORMAT_IEEEFP, true},
+        };
+        for (const auto &l : layouts)
+            for (bool tiled : {false, true})
+                QTest::addRow("%s%s", l.name, tiled ? " in tiles" : "") << l.samples << l.bits << l.format << l.separate << tiled;
     }
     void tiffSampleLayouts()
     {
@@ -676,20 +690,23 @@ private slots:
         QFETCH(int, bits);
         QFETCH(int, format);
         QFETCH(bool, separate);
+        QFETCH(bool, tiled);
         fixtures::TiffOptions o;
         o.samples = samples;
         o.bits = bits;
         o.format = uint16_t(format);
         o.separate = separate;
         o.compression = COMPRESSION_ADOBE_DEFLATE;
-        const int w = 37, h = 9;
+        if (tiled)
+            o.tileWidth = o.tileLength = 16;
+        const int w = 37, h = 41;
         CxImage img;
         QVERIFY(decode(img, fixtures::tiffSamples(w, h, o), CXIMAGE_FORMAT_TIF));
         QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), QSize(w, h));
         const bool colour = samples >= 3, alpha = samples == 2 || samples == 4;
         // Four-bit samples hold 16 steps of the pattern's 256.
         const int tolerance = bits == 4 ? 9 : 2;
-        for (int y = 0; y < h; y += 4)
+        for (int y = 0; y < h; y += 5)
             for (int x = 0; x < w; x += 6) {
                 uint8_t rgb[3];
                 fixtures::pattern(x, y, w, h, rgb);
@@ -771,6 +788,34 @@ private slots:
                     QVERIFY2(colourAt(img, x, y) == qRgb(rgb[0], rgb[1], rgb[2]),
                              qPrintable(QStringLiteral("tile %1 at %2, %3").arg(tile).arg(x).arg(y)));
                 }
+        }
+    }
+
+    // A row of tiles is held while its rows are converted, and counts against the pixel limit: under
+    // a limit of 1 MiB a small picture in tiles 8192 wide (1.5 MiB of floating-point colour for a
+    // row of them) is refused, the same picture in tiles of 16 shows.
+    void tiffTileRowWithinThePixelLimit()
+    {
+        struct Restore {
+            ~Restore() { CxImage::SetMaxMemory(0); }
+        } restore;
+        fixtures::TiffOptions o;
+        o.bits = 32;
+        o.format = SAMPLEFORMAT_IEEEFP;
+        o.compression = COMPRESSION_ADOBE_DEFLATE;
+        o.tileLength = 16;
+        const int w = 40, h = 20;
+        for (uint32_t tileWidth : {16u, 8192u}) {
+            o.tileWidth = tileWidth;
+            const QByteArray bytes = fixtures::tiffSamples(w, h, o);
+            CxImage::SetMaxMemory(1 << 20);
+            CxImage img;
+            QCOMPARE(decode(img, bytes, CXIMAGE_FORMAT_TIF), tileWidth == 16);
+            CxImage::SetMaxMemory(0);
+            QVERIFY(decode(img, bytes, CXIMAGE_FORMAT_TIF));
+            uint8_t rgb[3];
+            fixtures::pattern(w - 1, h - 1, w, h, rgb);
+            QVERIFY(near(colourAt(img, w - 1, h - 1), qRgb(rgb[0], rgb[1], rgb[2]), 2));
         }
     }
 
