@@ -222,10 +222,12 @@ inline QByteArray png(int w, int h, int colorType, int depth, bool interlaced = 
 
 // A PNG of the given rows, already packed at the depth (16-bit samples big-endian); trnsGrey >= 0
 // writes a grey tRNS entry of that value; gamma "gAMA" or "sRGB" writes that chunk, and a profile
-// given goes into an iCCP chunk.
+// given goes into an iCCP chunk. A palette picture takes the palette given, and a tRNS chunk of
+// its entries' alphas when there are any.
 inline QByteArray pngRows(int w, int colorType, int depth, const std::vector<std::vector<png_byte>> &rows,
                           int trnsGrey = -1, const char *gamma = "", const QByteArray &profile = {},
-                          bool interlaced = false)
+                          bool interlaced = false, const std::vector<png_color> &palette = {},
+                          const std::vector<png_byte> &paletteAlpha = {})
 {
     QByteArray bytes;
     png_structp p = nullptr;
@@ -236,6 +238,10 @@ inline QByteArray pngRows(int w, int colorType, int depth, const std::vector<std
     png_color_16 trns = {0, 0, 0, 0, png_uint_16(trnsGrey)};
     if (trnsGrey >= 0)
         png_set_tRNS(p, info, nullptr, 0, &trns);
+    if (!palette.empty())
+        png_set_PLTE(p, info, palette.data(), int(palette.size()));
+    if (!paletteAlpha.empty())
+        png_set_tRNS(p, info, paletteAlpha.data(), int(paletteAlpha.size()), nullptr);
     if (std::strcmp(gamma, "gAMA") == 0)
         png_set_gAMA_fixed(p, info, 45455);
     else if (std::strcmp(gamma, "sRGB") == 0)

@@ -744,6 +744,88 @@ private slots:
             }
     }
 
+    // Grey and palette PNGs with transparency stay 8-bit pictures, composed over black: a palette's
+    // entries take their alphas (those beyond the tRNS chunk are opaque), the grey a tRNS entry names
+    // shows black and every other grey as it is, grey with alpha is its grey times its alpha; not
+    // interlaced and interlaced alike. Under a pixel limit of 1 MiB each fits at 8 bits (1 MB), as it
+    // would not at 24.
+    void transparentGreyAndPalettePngs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("interlaced");
+        for (const char *kind : {"4-bit palette with tRNS", "2-bit grey with tRNS", "8-bit grey with tRNS",
+                                 "8-bit grey with alpha", "16-bit grey with alpha"})
+            for (bool interlaced : {false, true})
+                QTest::addRow("%s%s", kind, interlaced ? ", interlaced" : "") << QString::fromLatin1(kind) << interlaced;
+    }
+    void transparentGreyAndPalettePngs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, interlaced);
+        struct Restore {
+            ~Restore() { CxImage::SetMaxMemory(0); }
+        } restore;
+        const int w = 1000, h = 1000;
+        const bool palette = kind.contains("palette"), alpha = kind.contains("alpha");
+        const int depth = kind.startsWith("16") ? 16 : kind.startsWith("8") ? 8 : kind.startsWith("4") ? 4 : 2;
+        std::vector<png_color> entries;
+        std::vector<png_byte> alphas;
+        for (int i = 0; i < 16; ++i)
+            entries.push_back(png_color{png_byte(i * 16), png_byte(255 - i * 16), png_byte(i * 7)});
+        for (int i = 0; i < 12; ++i)
+            alphas.push_back(png_byte(i * 23));
+        const int trnsGrey = palette || alpha ? -1 : depth == 2 ? 2 : 77;
+        // A sample of the picture at x, y, and its partner (the alpha of grey with alpha).
+        const auto value = [&](int x, int y) {
+            return palette ? (x + y) % 16 : depth == 2 ? (x + y) % 4 : depth == 8 ? (x * 7 + y) % 256 : (x * 131 + y * 17) % 65536;
+        };
+        const auto partner = [&](int x, int y) { return depth == 8 ? (x + 5 * y) % 256 : (x * 977 + y * 3) % 65536; };
+        const int channels = alpha ? 2 : 1;
+        std::vector<std::vector<png_byte>> rows(size_t(h), std::vector<png_byte>(size_t(w) * size_t(channels) * size_t(depth) / 8));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                png_byte *row = rows[size_t(y)].data();
+                const int v[2] = {value(x, y), alpha ? partner(x, y) : 0};
+                for (int c = 0; c < channels; ++c) {
+                    if (depth == 16) {
+                        row[size_t(x * 2 + c) * 2] = png_byte(v[c] >> 8);
+                        row[size_t(x * 2 + c) * 2 + 1] = png_byte(v[c] & 0xFF);
+                    } else if (depth == 8) {
+                        row[size_t(x * channels + c)] = png_byte(v[c]);
+                    } else {
+                        row[size_t(x * depth / 8)] |= png_byte(v[c] << (8 - depth - (x * depth) % 8));
+                    }
+                }
+            }
+        const int colorType = palette ? PNG_COLOR_TYPE_PALETTE : alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY;
+        const QByteArray bytes = fixtures::pngRows(w, colorType, depth, rows, trnsGrey, "", {}, interlaced,
+                                                   palette ? entries : std::vector<png_color>{},
+                                                   palette ? alphas : std::vector<png_byte>{});
+        // Composed by hand, in floating point.
+        const auto want = [&](int x, int y) {
+            const int v = value(x, y);
+            if (palette) {
+                const double a = v < 12 ? alphas[size_t(v)] / 255.0 : 1.0;
+                const auto over = [a](png_byte c) { return int(std::lround(c * a)); };
+                return qRgb(over(entries[size_t(v)].red), over(entries[size_t(v)].green), over(entries[size_t(v)].blue));
+            }
+            const double top = (1 << depth) - 1;
+            const double a = alpha ? partner(x, y) / top : v == trnsGrey ? 0.0 : 1.0;
+            const int g = int(std::lround(v / top * a * 255));
+            return qRgb(g, g, g);
+        };
+        CxImage::SetMaxMemory(1 << 20);
+        CxImage img;
+        QVERIFY2(decode(img, bytes, CXIMAGE_FORMAT_PNG), img.GetLastError());
+        QCOMPARE(img.GetBpp(), uint16_t(8));
+        for (int y = 0; y < h; y += 37)
+            for (int x = 0; x < w; x += 41)
+                for (auto [px, py] : {std::pair{x, y}, std::pair{w - 1 - x, h - 1 - y}})
+                    QVERIFY2(near(colourAt(img, px, py), want(px, py), depth == 16 ? 1 : 0),
+                             qPrintable(QStringLiteral("at %1, %2: %3, want %4").arg(px).arg(py)
+                                            .arg(colourAt(img, px, py), 0, 16).arg(want(px, py), 0, 16)));
+    }
+
     // The pixel limit is the process's one setting: lowered, Create and the decoders' budgets follow
     // it; it never rises above the kit's own.
     void lowerPixelLimit()
