@@ -48,26 +48,29 @@ void boundedFree(png_structp, png_voidp p)
     std::free(p);
 }
 
-// Composes count pixels of blue, green, red and alpha samples (8 or 16 bits, big-endian) over black,
-// on the stored values whatever gamma the file declares, into the 24-bit row dst at the columns
-// first, first + step, and so on.
+// Composes count pixels of colour and alpha samples (8 or 16 bits, big-endian) over black, on the
+// stored values whatever gamma the file declares, into the row dst at the columns first,
+// first + step, and so on: grey and alpha into an 8-bit grey row, blue, green, red and alpha into a
+// 24-bit one.
 void composeOverBlack(const png_byte *src, uint8_t *dst, png_uint_32 count, png_uint_32 first, png_uint_32 step,
-                      bool sixteen)
+                      int colours, bool sixteen)
 {
-    dst += size_t(first) * 3;
-    const size_t advance = size_t(step) * 3;
+    dst += size_t(first) * size_t(colours);
+    const size_t advance = size_t(step) * size_t(colours);
     if (sixteen) {
-        for (png_uint_32 x = 0; x < count; ++x, src += 8, dst += advance) {
-            const uint32_t a = uint32_t(src[6]) << 8 | src[7];
-            for (int c = 0; c < 3; ++c) {
+        const size_t pixel = size_t(colours + 1) * 2;
+        for (png_uint_32 x = 0; x < count; ++x, src += pixel, dst += advance) {
+            const uint32_t a = uint32_t(src[2 * colours]) << 8 | src[2 * colours + 1];
+            for (int c = 0; c < colours; ++c) {
                 const uint32_t v = ((uint32_t(src[2 * c]) << 8 | src[2 * c + 1]) * a + 32767) / 65535;
                 dst[c] = uint8_t((v + 128) / 257);
             }
         }
     } else {
-        for (png_uint_32 x = 0; x < count; ++x, src += 4, dst += advance) {
-            const uint32_t a = src[3];
-            for (int c = 0; c < 3; ++c)
+        const size_t pixel = size_t(colours + 1);
+        for (png_uint_32 x = 0; x < count; ++x, src += pixel, dst += advance) {
+            const uint32_t a = src[colours];
+            for (int c = 0; c < colours; ++c)
                 dst[c] = uint8_t((src[c] * a + 127) / 255);
         }
     }
@@ -127,29 +130,28 @@ bool CxImagePNG::Decode(CxFile *hFile)
         return SetDimensionsOnly(width, height, 24, CXIMAGE_FORMAT_PNG);
     }
 
-    // Palette and grey pictures up to 8 bits stay palette pictures; everything else becomes 24-bit
-    // BGR. Anything with transparency is expanded as png_set_expand does (palette and low-depth grey
-    // to 8 bits, the tRNS entry to an alpha channel) and composed over black (the viewer's
+    // Palette and grey pictures stay palette pictures of 8 bits, with or without transparency, and
+    // everything else becomes 24-bit BGR. Transparency is composed over black (the viewer's
     // background) by the kit itself: libpng would compose in linear light when the file declares a
     // gamma, so the same pixels would come out brighter with a gAMA, sRGB or iCCP chunk than without.
-    const bool transparent = (colorType & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, pinfo, PNG_INFO_tRNS);
+    // A palette's transparency goes into its entries; grey and colour pictures are expanded as
+    // png_set_expand does (low-depth grey to 8 bits, the tRNS entry to an alpha channel) and
+    // composed pixel by pixel.
+    const bool palette = colorType == PNG_COLOR_TYPE_PALETTE;
+    const bool grey = !(colorType & PNG_COLOR_MASK_COLOR);
+    const bool trns = png_get_valid(png, pinfo, PNG_INFO_tRNS) != 0;
+    const bool transparent = !palette && ((colorType & PNG_COLOR_MASK_ALPHA) || trns);
+    const bool indexed = palette || grey;
     const bool sixteen = transparent && depth == 16;
-    bool indexed = false;
     if (transparent) {
         png_set_expand(png);
-        if (!(colorType & PNG_COLOR_MASK_COLOR))
-            png_set_gray_to_rgb(png);
     } else {
         if (depth == 16)
             png_set_strip_16(png);
-        if (colorType == PNG_COLOR_TYPE_PALETTE) {
-            indexed = true;
+        if (palette)
             png_set_packing(png);
-        } else if (colorType == PNG_COLOR_TYPE_GRAY) {
-            if (depth < 8)
-                png_set_expand_gray_1_2_4_to_8(png);
-            indexed = true;
-        }
+        else if (grey && depth < 8)
+            png_set_expand_gray_1_2_4_to_8(png);
     }
     if (!indexed)
         png_set_bgr(png);
@@ -160,25 +162,34 @@ bool CxImagePNG::Decode(CxFile *hFile)
         png_set_interlace_handling(png);
     png_read_update_info(png, pinfo);
 
+    const int colours = grey ? 1 : 3;
     const png_byte channels = png_get_channels(png, pinfo);
-    if (channels != (indexed ? 1 : transparent ? 4 : 3) || png_get_bit_depth(png, pinfo) != (sixteen ? 16 : 8))
+    if (channels != (palette ? 1 : transparent ? colours + 1 : colours) || png_get_bit_depth(png, pinfo) != (sixteen ? 16 : 8))
         png_error(png, "unexpected channel layout");
     if (!Create(width, height, indexed ? 8 : 24, CXIMAGE_FORMAT_PNG))
         png_error(png, GetLastError());
     const size_t rowBytes = png_get_rowbytes(png, pinfo);
     if (!transparent && rowBytes > GetEffWidth())
         png_error(png, "row larger than expected");
-    if (transparent && rowBytes != size_t(width) * (sixteen ? 8 : 4))
+    if (transparent && rowBytes != size_t(width) * channels * (sixteen ? 2 : 1))
         png_error(png, "row larger than expected");
 
-    if (colorType == PNG_COLOR_TYPE_PALETTE && indexed) {
-        png_colorp palette = nullptr;
+    if (palette) {
+        png_colorp entries = nullptr;
         int count = 0;
-        if (!png_get_PLTE(png, pinfo, &palette, &count))
+        if (!png_get_PLTE(png, pinfo, &entries, &count))
             png_error(png, "missing palette");
+        // Entries beyond the tRNS chunk's alphas are opaque.
+        png_bytep alphas = nullptr;
+        int alphaCount = 0;
+        if (trns)
+            png_get_tRNS(png, pinfo, &alphas, &alphaCount, nullptr);
+        const auto over = [](png_byte v, unsigned a) { return uint8_t((v * a + 127) / 255); };
         RGBQUAD pal[256] = {};
-        for (int i = 0; i < count && i < 256; ++i)
-            pal[i] = RGBQUAD{palette[i].blue, palette[i].green, palette[i].red, 0};
+        for (int i = 0; i < count && i < 256; ++i) {
+            const unsigned a = alphas && i < alphaCount ? alphas[i] : 255;
+            pal[i] = RGBQUAD{over(entries[i].blue, a), over(entries[i].green, a), over(entries[i].red, a), 0};
+        }
         SetPalette(pal, 256);
     } else if (indexed) {
         SetGrayPalette();  // 256 grey steps, as the expanded samples are
@@ -217,7 +228,8 @@ bool CxImagePNG::Decode(CxFile *hFile)
             const png_uint_32 across = interlaced ? png_uint_32(1) << PNG_PASS_COL_SHIFT(pass) : 1;
             for (png_uint_32 r = 0; r < rows; ++r) {
                 png_read_row(png, state.samples, nullptr);
-                composeOverBlack(state.samples, GetBits(height - 1 - (top + r * down)), cols, left, across, sixteen);
+                composeOverBlack(state.samples, GetBits(height - 1 - (top + r * down)), cols, left, across, colours,
+                                 sixteen);
             }
         }
     }

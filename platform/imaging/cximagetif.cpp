@@ -172,16 +172,14 @@ struct SampleLayout {
     double low = 0, high = 1;  // the range of floating-point samples
 };
 
-// Whether the picture is one the kit reads row by row: strips (not tiles) of grey, RGB, palette or
+// Whether the picture is one the kit reads row by row: strips or tiles of grey, RGB, palette or
 // CMYK samples, integers of 1 to 32 bits or floating point of 16, 32 or 64 bits, interleaved or
 // each sample in a plane of its own, with or without alpha. A strip as large as the picture is
 // read a row at a time this way, and libtiff's RGBA reader takes neither deep nor floating-point
-// samples. JPEG-compressed pictures, luma and colour differences, CIE L*a*b* and LogLuv stay with
-// the RGBA reader.
+// samples, and misreads signed ones in tiles. JPEG-compressed pictures, luma and colour
+// differences, CIE L*a*b* and LogLuv stay with the RGBA reader.
 bool scanlineLayout(TIFF *tif, SampleLayout &l)
 {
-    if (TIFFIsTiled(tif))
-        return false;
     uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
     if (compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG)
@@ -358,19 +356,44 @@ void putSample(const SampleLayout &l, int index, const uint8_t *v, uint32_t coun
     }
 }
 
-// The rows as stored, the first at the top (see readRgbaRows for the Orientation tag), a row at a
-// time through libtiff's scanline interface, plane after plane when each sample has its own: only
-// a row of the file is held beside the picture, however large its strips.
-bool readScanlineRows(TIFF *tif, CxImage &image, const SampleLayout &l, uint32_t width, uint32_t height)
+// Where a row of the file's samples lies once read: in one piece for a row of a strip, in one piece
+// a tile across for a row of tiles, each piece's samples packed from its own first byte.
+struct RowPieces {
+    const uint8_t *first = nullptr;
+    size_t step = 0;      // bytes from a piece to the next
+    uint32_t pixels = 0;  // pixels a piece (the last one is cut at the picture's width)
+};
+
+// The rows as stored, the first at the top (see readRgbaRows for the Orientation tag), plane after
+// plane when each sample has its own. Strips come a row at a time through libtiff's scanline
+// interface, tiles a row of tiles at a time: beside the picture only a row of the file is held, or
+// the rows of one row of tiles, however large the strips. That buffer counts against the pixel
+// limit as a picture would: a size that needs more is refused before it is allocated.
+bool readRows(TIFF *tif, CxImage &image, const SampleLayout &l, uint32_t width, uint32_t height, const char *&why)
 {
-    const uint64_t lineBytes = TIFFScanlineSize64(tif);
-    const uint64_t lineSamples = uint64_t(width) * (l.separate ? 1 : l.samples);
-    const uint64_t packed = (lineSamples * l.bits + 7) / 8;
-    if (lineBytes == 0 || lineBytes < packed)
+    why = nullptr;
+    const bool tiled = TIFFIsTiled(tif);
+    const uint64_t perPixel = l.separate ? 1 : l.samples;  // samples a pixel in one plane
+    uint32_t tileWidth = width, tileLength = 1;
+    if (tiled && (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength)
+                  || tileWidth == 0 || tileLength == 0))
         return false;
-    // Eight bytes beyond the row for the reading of bit-packed samples.
-    std::vector<uint8_t> line(size_t(lineBytes) + 8);
+    const uint64_t rowBytes = tiled ? TIFFTileRowSize64(tif) : TIFFScanlineSize64(tif);
+    if (rowBytes == 0 || rowBytes < (uint64_t(tileWidth) * perPixel * l.bits + 7) / 8)
+        return false;
+    // Rows of a tile below the picture's last are never decoded, nor held.
+    const uint32_t bandRows = std::min(tileLength, height);
+    const uint32_t across = uint32_t((uint64_t(width) + tileWidth - 1) / tileWidth);
+    const uint64_t limit = CxImage::GetMaxMemory();
+    const uint64_t pieceBytes = rowBytes <= limit / bandRows ? rowBytes * bandRows : limit + 1;
+    if (pieceBytes > limit / across) {
+        why = tiled ? "TIFF tile row larger than the memory limit" : "TIFF row larger than the memory limit";
+        return false;
+    }
+    // Eight bytes beyond the last piece for the reading of bit-packed samples.
+    std::vector<uint8_t> buffer(size_t(pieceBytes * across) + 8);
     std::vector<uint8_t> values(width);
+    RowPieces row{buffer.data(), size_t(pieceBytes), tileWidth};
     // Samples beyond the colour and alpha are never converted, nor their planes read.
     const auto shown = [&l](int sample) { return sample < l.colours || sample == l.alpha; };
     const int planes = l.separate ? l.samples : 1;
@@ -378,13 +401,28 @@ bool readScanlineRows(TIFF *tif, CxImage &image, const SampleLayout &l, uint32_t
         if (l.separate && !shown(plane))
             continue;
         for (uint32_t y = 0; y < height; ++y) {
-            if (TIFFReadScanline(tif, line.data(), y, uint16_t(plane)) < 0)
-                return false;
+            if (!tiled) {
+                if (TIFFReadScanline(tif, buffer.data(), y, uint16_t(plane)) < 0)
+                    return false;
+            } else if (y % tileLength == 0) {
+                const tmsize_t want = tmsize_t(rowBytes * std::min(tileLength, height - y));
+                for (uint32_t t = 0; t < across; ++t) {
+                    const uint32_t tile = TIFFComputeTile(tif, t * tileWidth, y, 0, uint16_t(plane));
+                    if (TIFFReadEncodedTile(tif, tile, buffer.data() + size_t(t) * row.step, want) != want)
+                        return false;
+                }
+                row.first = buffer.data();
+            } else {
+                row.first += rowBytes;
+            }
             uint8_t *dst = image.GetBits(height - 1 - y);
             for (int s = l.separate ? plane : 0; s < (l.separate ? plane + 1 : l.samples); ++s) {
                 if (!shown(s))
                     continue;
-                samplesTo8Bits(line.data(), width, l.separate ? 1 : l.samples, l.separate ? 0 : uint32_t(s), l, values.data());
+                const uint32_t stride = uint32_t(perPixel), index = l.separate ? 0 : uint32_t(s);
+                for (uint32_t t = 0, x = 0; t < across; ++t, x += row.pixels)
+                    samplesTo8Bits(row.first + size_t(t) * row.step, std::min(row.pixels, width - x), stride, index, l,
+                                   values.data() + x);
                 putSample(l, s, values.data(), width, dst);
             }
         }
@@ -463,7 +501,8 @@ bool CxImageTIF::Decode(CxFile *hFile)
     } else if (Create(width, height, scanline && layout.colours == 1 ? 8 : 24, CXIMAGE_FORMAT_TIF)) {
         if (scanline && layout.photometric == PHOTOMETRIC_PALETTE)
             setColourMap(tif, *this, layout.bits);
-        if (scanline ? readScanlineRows(tif, *this, layout, width, height) : readRgbaRows(tif, *this, width, height, message)) {
+        const char *why = nullptr;
+        if (scanline ? readRows(tif, *this, layout, width, height, why) : readRgbaRows(tif, *this, width, height, message)) {
             float xres = 0, yres = 0;
             uint16_t unit = RESUNIT_INCH;
             TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
@@ -474,7 +513,7 @@ bool CxImageTIF::Decode(CxFile *hFile)
                 SetYDPI(long(yres * f + 0.5));
             ok = true;
         } else {
-            SetLastError(stream.message[0] ? stream.message : message[0] ? message : "TIFF pixels not read");
+            SetLastError(why ? why : stream.message[0] ? stream.message : message[0] ? message : "TIFF pixels not read");
         }
     }
     TIFFClose(tif);

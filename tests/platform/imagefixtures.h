@@ -222,10 +222,12 @@ inline QByteArray png(int w, int h, int colorType, int depth, bool interlaced = 
 
 // A PNG of the given rows, already packed at the depth (16-bit samples big-endian); trnsGrey >= 0
 // writes a grey tRNS entry of that value; gamma "gAMA" or "sRGB" writes that chunk, and a profile
-// given goes into an iCCP chunk.
+// given goes into an iCCP chunk. A palette picture takes the palette given, and a tRNS chunk of
+// its entries' alphas when there are any.
 inline QByteArray pngRows(int w, int colorType, int depth, const std::vector<std::vector<png_byte>> &rows,
                           int trnsGrey = -1, const char *gamma = "", const QByteArray &profile = {},
-                          bool interlaced = false)
+                          bool interlaced = false, const std::vector<png_color> &palette = {},
+                          const std::vector<png_byte> &paletteAlpha = {})
 {
     QByteArray bytes;
     png_structp p = nullptr;
@@ -236,6 +238,10 @@ inline QByteArray pngRows(int w, int colorType, int depth, const std::vector<std
     png_color_16 trns = {0, 0, 0, 0, png_uint_16(trnsGrey)};
     if (trnsGrey >= 0)
         png_set_tRNS(p, info, nullptr, 0, &trns);
+    if (!palette.empty())
+        png_set_PLTE(p, info, palette.data(), int(palette.size()));
+    if (!paletteAlpha.empty())
+        png_set_tRNS(p, info, paletteAlpha.data(), int(paletteAlpha.size()), nullptr);
     if (std::strcmp(gamma, "gAMA") == 0)
         png_set_gAMA_fixed(p, info, 45455);
     else if (std::strcmp(gamma, "sRGB") == 0)
@@ -362,8 +368,9 @@ inline QByteArray tiffFile(int w, int h, int samples, uint16_t compression = COM
 // A TIFF of the pattern at any depth: samples scaled from the pattern's 8 bits to the full range
 // of their integers (signed ones offset by half of it) or to 0..1 as floating point; grey takes
 // the pattern's green; a fourth RGB sample or a second grey one is alpha (unassociated), a ramp
-// from opaque at the left. One strip of rowsPerStrip rows (0: the whole picture); flat makes every
-// pixel the pattern's top left, for large pictures that compress to little.
+// from opaque at the left. Strips of rowsPerStrip rows (0: the whole picture), or tiles of
+// tileWidth x tileLength when tileWidth is set; flat makes every pixel the pattern's top left, for
+// large pictures that compress to little.
 struct TiffOptions {
     int samples = 3;
     int bits = 8;
@@ -372,6 +379,7 @@ struct TiffOptions {
     uint16_t compression = COMPRESSION_LZW;
     uint32_t rowsPerStrip = 4;
     bool flat = false;
+    uint32_t tileWidth = 0, tileLength = 0;
 };
 
 inline double tiffAlpha(int x, int w)
@@ -393,7 +401,12 @@ inline QByteArray tiffSamples(int w, int h, const TiffOptions &o)
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(colour ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(o.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG));
     TIFFSetField(t, TIFFTAG_COMPRESSION, o.compression);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, o.rowsPerStrip ? o.rowsPerStrip : uint32_t(h));
+    if (o.tileWidth) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, o.tileWidth);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, o.tileLength);
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, o.rowsPerStrip ? o.rowsPerStrip : uint32_t(h));
+    }
     if (o.samples == 2 || o.samples == 4) {
         uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
@@ -431,10 +444,20 @@ inline QByteArray tiffSamples(int w, int h, const TiffOptions &o)
             }
         }
     };
-    for (int plane = 0; plane < planes; ++plane)
+    // A tiled picture's rows are kept until its plane is cut into tiles; tile rows are whole bytes
+    // (tile widths are multiples of 16), so a tile's row is a run of a picture row's bytes.
+    std::vector<std::vector<uint8_t>> planeRows;
+    const auto finishRow = [&](int y, int plane) {
+        if (o.tileWidth)
+            planeRows.push_back(row);
+        else
+            TIFFWriteScanline(t, row.data(), uint32_t(y), uint16_t(plane));
+    };
+    for (int plane = 0; plane < planes; ++plane) {
+        planeRows.clear();
         for (int y = 0; y < h; ++y) {
             if (o.flat && y > 0) {
-                TIFFWriteScanline(t, row.data(), uint32_t(y), uint16_t(plane));
+                finishRow(y, plane);
                 continue;
             }
             std::fill(row.begin(), row.end(), uint8_t(0));
@@ -448,8 +471,21 @@ inline QByteArray tiffSamples(int w, int h, const TiffOptions &o)
                     put(size_t(x) * size_t(perRow) + size_t(s), v);
                 }
             }
-            TIFFWriteScanline(t, row.data(), uint32_t(y), uint16_t(plane));
+            finishRow(y, plane);
         }
+        if (!o.tileWidth)
+            continue;
+        const size_t tileRow = size_t(TIFFTileRowSize64(t));
+        std::vector<uint8_t> tile(size_t(TIFFTileSize64(t)));
+        for (uint32_t ty = 0; ty < uint32_t(h); ty += o.tileLength)
+            for (uint32_t tx = 0; tx < uint32_t(w); tx += o.tileWidth) {
+                std::fill(tile.begin(), tile.end(), uint8_t(0));
+                const size_t from = size_t(tx) * size_t(perRow) * size_t(o.bits) / 8;
+                for (uint32_t r = 0; r < o.tileLength && ty + r < uint32_t(h); ++r)
+                    std::memcpy(&tile[r * tileRow], &planeRows[ty + r][from], std::min(tileRow, rowBytes - from));
+                TIFFWriteTile(t, tile.data(), tx, ty, 0, uint16_t(plane));
+            }
+    }
     TIFFClose(t);
     return readFile(path);
 }

@@ -652,23 +652,37 @@ private slots:
 
     // Layouts that libtiff's RGBA reader refuses (deep, signed and floating-point samples, planes of
     // their own) or that only a row-by-row read keeps small, against the pattern they were written
-    // from, scaled to 8 bits; alpha composes the colour over black.
+    // from, scaled to 8 bits; alpha composes the colour over black. Each in strips and in tiles of
+    // 16 x 16, which stick out at the right and the bottom of the picture.
     void tiffSampleLayouts_data()
     {
         QTest::addColumn<int>("samples");
         QTest::addColumn<int>("bits");
         QTest::addColumn<int>("format");
         QTest::addColumn<bool>("separate");
-        QTest::newRow("12-bit grey") << 1 << 12 << int(SAMPLEFORMAT_UINT) << false;
-        QTest::newRow("4-bit grey") << 1 << 4 << int(SAMPLEFORMAT_UINT) << false;
-        QTest::newRow("signed 16-bit grey") << 1 << 16 << int(SAMPLEFORMAT_INT) << false;
-        QTest::newRow("64-bit floating-point grey") << 1 << 64 << int(SAMPLEFORMAT_IEEEFP) << false;
-        QTest::newRow("16-bit RGB") << 3 << 16 << int(SAMPLEFORMAT_UINT) << false;
-        QTest::newRow("32-bit floating-point RGB in planes") << 3 << 32 << int(SAMPLEFORMAT_IEEEFP) << true;
-        QTest::newRow("10-bit RGB in planes") << 3 << 10 << int(SAMPLEFORMAT_UINT) << true;
-        QTest::newRow("8-bit grey with alpha") << 2 << 8 << int(SAMPLEFORMAT_UINT) << false;
-        QTest::newRow("16-bit RGBA") << 4 << 16 << int(SAMPLEFORMAT_UINT) << false;
-        QTest::newRow("floating-point RGBA in planes") << 4 << 32 << int(SAMPLEFORMAT_IEEEFP) << true;
+        QTest::addColumn<bool>("tiled");
+        const struct {
+            const char *name;
+            int samples, bits, format;
+            bool separate;
+        } layouts[] = {
+            {"12-bit grey", 1, 12, SAMPLEFORMAT_UINT, false},
+            {"4-bit grey", 1, 4, SAMPLEFORMAT_UINT, false},
+            {"32-bit grey", 1, 32, SAMPLEFORMAT_UINT, false},
+            {"signed 16-bit grey", 1, 16, SAMPLEFORMAT_INT, false},
+            {"32-bit floating-point grey", 1, 32, SAMPLEFORMAT_IEEEFP, false},
+            {"64-bit floating-point grey", 1, 64, SAMPLEFORMAT_IEEEFP, false},
+            {"16-bit RGB", 3, 16, SAMPLEFORMAT_UINT, false},
+            {"32-bit floating-point RGB", 3, 32, SAMPLEFORMAT_IEEEFP, false},
+            {"32-bit floating-point RGB in planes", 3, 32, SAMPLEFORMAT_IEEEFP, true},
+            {"10-bit RGB in planes", 3, 10, SAMPLEFORMAT_UINT, true},
+            {"8-bit grey with alpha", 2, 8, SAMPLEFORMAT_UINT, false},
+            {"16-bit RGBA", 4, 16, SAMPLEFORMAT_UINT, false},
+            {"floating-point RGBA in planes", 4, 32, SAMPLEFORMAT_IEEEFP, true},
+        };
+        for (const auto &l : layouts)
+            for (bool tiled : {false, true})
+                QTest::addRow("%s%s", l.name, tiled ? " in tiles" : "") << l.samples << l.bits << l.format << l.separate << tiled;
     }
     void tiffSampleLayouts()
     {
@@ -676,20 +690,23 @@ private slots:
         QFETCH(int, bits);
         QFETCH(int, format);
         QFETCH(bool, separate);
+        QFETCH(bool, tiled);
         fixtures::TiffOptions o;
         o.samples = samples;
         o.bits = bits;
         o.format = uint16_t(format);
         o.separate = separate;
         o.compression = COMPRESSION_ADOBE_DEFLATE;
-        const int w = 37, h = 9;
+        if (tiled)
+            o.tileWidth = o.tileLength = 16;
+        const int w = 37, h = 41;
         CxImage img;
         QVERIFY(decode(img, fixtures::tiffSamples(w, h, o), CXIMAGE_FORMAT_TIF));
         QCOMPARE(QSize(int(img.GetWidth()), int(img.GetHeight())), QSize(w, h));
         const bool colour = samples >= 3, alpha = samples == 2 || samples == 4;
         // Four-bit samples hold 16 steps of the pattern's 256.
         const int tolerance = bits == 4 ? 9 : 2;
-        for (int y = 0; y < h; y += 4)
+        for (int y = 0; y < h; y += 5)
             for (int x = 0; x < w; x += 6) {
                 uint8_t rgb[3];
                 fixtures::pattern(x, y, w, h, rgb);
@@ -725,6 +742,88 @@ private slots:
                         QVERIFY2(colourAt(interlaced, x, y) == colourAt(flat, x, y),
                                  qPrintable(QStringLiteral("%1 bits, %2 x %3, at %4, %5").arg(depth).arg(w).arg(h).arg(x).arg(y)));
             }
+    }
+
+    // Grey and palette PNGs with transparency stay 8-bit pictures, composed over black: a palette's
+    // entries take their alphas (those beyond the tRNS chunk are opaque), the grey a tRNS entry names
+    // shows black and every other grey as it is, grey with alpha is its grey times its alpha; not
+    // interlaced and interlaced alike. Under a pixel limit of 1 MiB each fits at 8 bits (1 MB), as it
+    // would not at 24.
+    void transparentGreyAndPalettePngs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("interlaced");
+        for (const char *kind : {"4-bit palette with tRNS", "2-bit grey with tRNS", "8-bit grey with tRNS",
+                                 "8-bit grey with alpha", "16-bit grey with alpha"})
+            for (bool interlaced : {false, true})
+                QTest::addRow("%s%s", kind, interlaced ? ", interlaced" : "") << QString::fromLatin1(kind) << interlaced;
+    }
+    void transparentGreyAndPalettePngs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, interlaced);
+        struct Restore {
+            ~Restore() { CxImage::SetMaxMemory(0); }
+        } restore;
+        const int w = 1000, h = 1000;
+        const bool palette = kind.contains("palette"), alpha = kind.contains("alpha");
+        const int depth = kind.startsWith("16") ? 16 : kind.startsWith("8") ? 8 : kind.startsWith("4") ? 4 : 2;
+        std::vector<png_color> entries;
+        std::vector<png_byte> alphas;
+        for (int i = 0; i < 16; ++i)
+            entries.push_back(png_color{png_byte(i * 16), png_byte(255 - i * 16), png_byte(i * 7)});
+        for (int i = 0; i < 12; ++i)
+            alphas.push_back(png_byte(i * 23));
+        const int trnsGrey = palette || alpha ? -1 : depth == 2 ? 2 : 77;
+        // A sample of the picture at x, y, and its partner (the alpha of grey with alpha).
+        const auto value = [&](int x, int y) {
+            return palette ? (x + y) % 16 : depth == 2 ? (x + y) % 4 : depth == 8 ? (x * 7 + y) % 256 : (x * 131 + y * 17) % 65536;
+        };
+        const auto partner = [&](int x, int y) { return depth == 8 ? (x + 5 * y) % 256 : (x * 977 + y * 3) % 65536; };
+        const int channels = alpha ? 2 : 1;
+        std::vector<std::vector<png_byte>> rows(size_t(h), std::vector<png_byte>(size_t(w) * size_t(channels) * size_t(depth) / 8));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                png_byte *row = rows[size_t(y)].data();
+                const int v[2] = {value(x, y), alpha ? partner(x, y) : 0};
+                for (int c = 0; c < channels; ++c) {
+                    if (depth == 16) {
+                        row[size_t(x * 2 + c) * 2] = png_byte(v[c] >> 8);
+                        row[size_t(x * 2 + c) * 2 + 1] = png_byte(v[c] & 0xFF);
+                    } else if (depth == 8) {
+                        row[size_t(x * channels + c)] = png_byte(v[c]);
+                    } else {
+                        row[size_t(x * depth / 8)] |= png_byte(v[c] << (8 - depth - (x * depth) % 8));
+                    }
+                }
+            }
+        const int colorType = palette ? PNG_COLOR_TYPE_PALETTE : alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY;
+        const QByteArray bytes = fixtures::pngRows(w, colorType, depth, rows, trnsGrey, "", {}, interlaced,
+                                                   palette ? entries : std::vector<png_color>{},
+                                                   palette ? alphas : std::vector<png_byte>{});
+        // Composed by hand, in floating point.
+        const auto want = [&](int x, int y) {
+            const int v = value(x, y);
+            if (palette) {
+                const double a = v < 12 ? alphas[size_t(v)] / 255.0 : 1.0;
+                const auto over = [a](png_byte c) { return int(std::lround(c * a)); };
+                return qRgb(over(entries[size_t(v)].red), over(entries[size_t(v)].green), over(entries[size_t(v)].blue));
+            }
+            const double top = (1 << depth) - 1;
+            const double a = alpha ? partner(x, y) / top : v == trnsGrey ? 0.0 : 1.0;
+            const int g = int(std::lround(v / top * a * 255));
+            return qRgb(g, g, g);
+        };
+        CxImage::SetMaxMemory(1 << 20);
+        CxImage img;
+        QVERIFY2(decode(img, bytes, CXIMAGE_FORMAT_PNG), img.GetLastError());
+        QCOMPARE(img.GetBpp(), uint16_t(8));
+        for (int y = 0; y < h; y += 37)
+            for (int x = 0; x < w; x += 41)
+                for (auto [px, py] : {std::pair{x, y}, std::pair{w - 1 - x, h - 1 - y}})
+                    QVERIFY2(near(colourAt(img, px, py), want(px, py), depth == 16 ? 1 : 0),
+                             qPrintable(QStringLiteral("at %1, %2: %3, want %4").arg(px).arg(py)
+                                            .arg(colourAt(img, px, py), 0, 16).arg(want(px, py), 0, 16)));
     }
 
     // The pixel limit is the process's one setting: lowered, Create and the decoders' budgets follow
@@ -771,6 +870,34 @@ private slots:
                     QVERIFY2(colourAt(img, x, y) == qRgb(rgb[0], rgb[1], rgb[2]),
                              qPrintable(QStringLiteral("tile %1 at %2, %3").arg(tile).arg(x).arg(y)));
                 }
+        }
+    }
+
+    // A row of tiles is held while its rows are converted, and counts against the pixel limit: under
+    // a limit of 1 MiB a small picture in tiles 8192 wide (1.5 MiB of floating-point colour for a
+    // row of them) is refused, the same picture in tiles of 16 shows.
+    void tiffTileRowWithinThePixelLimit()
+    {
+        struct Restore {
+            ~Restore() { CxImage::SetMaxMemory(0); }
+        } restore;
+        fixtures::TiffOptions o;
+        o.bits = 32;
+        o.format = SAMPLEFORMAT_IEEEFP;
+        o.compression = COMPRESSION_ADOBE_DEFLATE;
+        o.tileLength = 16;
+        const int w = 40, h = 20;
+        for (uint32_t tileWidth : {16u, 8192u}) {
+            o.tileWidth = tileWidth;
+            const QByteArray bytes = fixtures::tiffSamples(w, h, o);
+            CxImage::SetMaxMemory(1 << 20);
+            CxImage img;
+            QCOMPARE(decode(img, bytes, CXIMAGE_FORMAT_TIF), tileWidth == 16);
+            CxImage::SetMaxMemory(0);
+            QVERIFY(decode(img, bytes, CXIMAGE_FORMAT_TIF));
+            uint8_t rgb[3];
+            fixtures::pattern(w - 1, h - 1, w, h, rgb);
+            QVERIFY(near(colourAt(img, w - 1, h - 1), qRgb(rgb[0], rgb[1], rgb[2]), 2));
         }
     }
 
