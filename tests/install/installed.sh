@@ -31,9 +31,11 @@ for f in bin/dovrane "$desktop" share/icons/hicolor/scalable/apps/dovrane.svg "$
 done
 [ $status -eq 0 ] || exit $status
 
-# The debug information stays in the build; the installed program carries none, without --strip.
+# The debug information and the symbol table stay in the build; the installed program carries
+# neither, without --strip. A build without debug information still has its symbol table, so the
+# check holds for every build type.
 [ -x "$usr/bin/dovrane" ] || fail "the installed program cannot be run"
-debug=$(readelf -S -W "$usr/bin/dovrane" | grep -oE '\.debug_[a-z_]+' | sort -u | tr '\n' ' ')
+debug=$(readelf -S -W "$usr/bin/dovrane" | grep -oE '\.(debug_[a-z_]+|symtab)' | sort -u | tr '\n' ' ')
 [ -z "$debug" ] || fail "the installed program keeps its debug information: $debug"
 
 desktop-file-validate "$usr/$desktop" || fail "desktop-file-validate refuses the desktop entry"
