@@ -130,15 +130,27 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     const bool inMemory = file.status() == platform::RegularFileRead::Ok && file.size() > 0;
     // Exiv2 and libtiff copy every tag or box they read: those of a TIFF (or a raw file) or a JPEG
     // 2000 file too large to be metadata are left out of what they see, and so are the pixels of a
-    // TIFF's later pages, which Exiv2 would copy too (a raw file's previews are among them).
-    if (inMemory)
-        HideOversizedMetadata(file, kind != kKindRaw);
+    // TIFF's later pages, which Exiv2 would copy too. A raw file's later directories hold its
+    // previews and its sensor data: Exiv2 alone is kept from those it would copy to no use, and the
+    // raw decoder reads the file as it is.
+    std::vector<MetadataPatch> rawPixels;
+    if (inMemory && kind == kKindRaw) {
+        HideOversizedMetadata(file);
+        rawPixels = HideOversizedMetadata(file, LaterPixels::Oversized);
+    } else if (inMemory) {
+        HideOversizedMetadata(file, LaterPixels::Hidden);
+    }
     std::vector<uint8_t> withoutIcc;  // Exiv2 reads from these bytes while the image lives
     // A JPEG's or PNG's metadata goes to Exiv2 as the part of the file that holds it: Exiv2 copies
-    // what it reads, and a text chunk or a run of segments may be as large as the file.
+    // what it reads, and a text chunk or a run of segments may be as large as the file. A file of
+    // any other layout than those and a TIFF's or JPEG 2000 file's (an XMP sidecar, a layered
+    // picture, a container of another maker) goes to Exiv2 whole, which may cost several times its
+    // size: a large one shows without metadata.
     const std::vector<uint8_t> metadata = inMemory ? MetadataBytes(file.data(), file.size()) : std::vector<uint8_t>();
     const uint8_t *metadataBytes = metadata.empty() ? file.data() : metadata.data();
     const size_t metadataSize = metadata.empty() ? file.size() : metadata.size();
+    const bool metadataRead = !inMemory || !metadata.empty() || metadataSize <= kMaxMetadataBytes
+                              || HasTagLayout(file.data(), file.size());
 
     const QByteArray nativeName = platform::toNativeName(path);
     const std::string nativePath(nativeName.constData(), size_t(nativeName.size()));
@@ -151,108 +163,111 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
         return image;
     };
 
-    try {
-        Exiv2::Image::AutoPtr image;
-        if (inMemory) {
-            image = openBytes(metadataBytes, metadataSize);
-            try {
-                image->readMetadata();
-            } catch (const Exiv2::AnyError &e) {
-                // Exiv2 checks a JPEG's ICC chunks as it gathers them and refuses chunks out of
-                // order, repeated, missing or padded. For the viewer such a profile only means that
-                // there is none (or the decoder reassembles it), so the metadata is read again
-                // without the chunks.
-                if (e.code() != int(Exiv2::kerInvalidIccProfile))
-                    throw;
-                withoutIcc = JpegWithoutIccChunks(metadataBytes, metadataSize);
-                if (withoutIcc.empty())
-                    throw;
-                image = openBytes(withoutIcc.data(), withoutIcc.size());
+    sizeText = QStringLiteral("0 x 0");  // a file without metadata has no size known to Exiv2
+    if (metadataRead) {
+        try {
+            Exiv2::Image::AutoPtr image;
+            if (inMemory) {
+                image = openBytes(metadataBytes, metadataSize);
+                try {
+                    image->readMetadata();
+                } catch (const Exiv2::AnyError &e) {
+                    // Exiv2 checks a JPEG's ICC chunks as it gathers them and refuses chunks out of
+                    // order, repeated, missing or padded. For the viewer such a profile only means that
+                    // there is none (or the decoder reassembles it), so the metadata is read again
+                    // without the chunks.
+                    if (e.code() != int(Exiv2::kerInvalidIccProfile))
+                        throw;
+                    withoutIcc = JpegWithoutIccChunks(metadataBytes, metadataSize);
+                    if (withoutIcc.empty())
+                        throw;
+                    image = openBytes(withoutIcc.data(), withoutIcc.size());
+                    image->readMetadata();
+                }
+            } else {
+                // Not read (it could not be opened, or could not be mapped and is too large for memory):
+                // Exiv2 opens the regular file itself and gives its own error text when it cannot either.
+                image = Exiv2::ImageFactory::open(nativePath);
                 image->readMetadata();
             }
-        } else {
-            // Not read (it could not be opened, or could not be mapped and is too large for memory):
-            // Exiv2 opens the regular file itself and gives its own error text when it cannot either.
-            image = Exiv2::ImageFactory::open(nativePath);
-            image->readMetadata();
-        }
 
-        if (kind == kKindRaw) {
-            // The widest JPEG preview; of equal widths the first listed, and never one of width 0.
-            // Exiv2 copies the preview it hands over: one larger than the pixel limit is no preview.
-            Exiv2::PreviewManager manager(*image);
-            const Exiv2::PreviewPropertiesList previews = manager.getPreviewProperties();
-            size_t chosen = 0;
-            uint32_t bestWidth = 0;
-            for (size_t i = 0; i < previews.size(); ++i) {
-                if (previews[i].extension_ == ".jpg" && previews[i].width_ > bestWidth
-                    && previews[i].size_ <= CxImage::GetMaxMemory()) {
-                    bestWidth = previews[i].width_;
-                    chosen = i + 1;
+            if (kind == kKindRaw) {
+                // The widest JPEG preview; of equal widths the first listed, and never one of width 0.
+                // Exiv2 copies the preview it hands over: one larger than the pixel limit is no preview.
+                Exiv2::PreviewManager manager(*image);
+                const Exiv2::PreviewPropertiesList previews = manager.getPreviewProperties();
+                size_t chosen = 0;
+                uint32_t bestWidth = 0;
+                for (size_t i = 0; i < previews.size(); ++i) {
+                    if (previews[i].extension_ == ".jpg" && previews[i].width_ > bestWidth
+                        && previews[i].size_ <= CxImage::GetMaxMemory()) {
+                        bestWidth = previews[i].width_;
+                        chosen = i + 1;
+                    }
+                }
+                if (chosen) {
+                    const Exiv2::PreviewImage preview = manager.getPreviewImage(previews[chosen - 1]);
+                    m_Image.Decode(preview.pData(), preview.size(), CXIMAGE_FORMAT_JPG);
+                    kind = kKindPreview;
                 }
             }
-            if (chosen) {
-                const Exiv2::PreviewImage preview = manager.getPreviewImage(previews[chosen - 1]);
-                m_Image.Decode(preview.pData(), preview.size(), CXIMAGE_FORMAT_JPG);
-                kind = kKindPreview;
+
+            // The profile the decoder will most likely find: a raw preview's is in the picture already,
+            // a JPEG's is the one Exiv2 gathered from the same markers.
+            if (kind == kKindPreview) {
+                hasExpectedProfile = m_Image.bIccProfile && m_Image.pIccProfile;
+                if (hasExpectedProfile)
+                    expectedProfile = QByteArray(reinterpret_cast<const char *>(m_Image.pIccProfile),
+                                                 qsizetype(m_Image.dwIccProfileSize));
+            } else if (kind == CXIMAGE_FORMAT_JPG && image->iccProfileDefined()) {
+                const Exiv2::DataBuf *icc = image->iccProfile();
+                hasExpectedProfile = true;
+                expectedProfile = QByteArray(reinterpret_cast<const char *>(icc->pData_), qsizetype(icc->size_));
             }
-        }
 
-        // The profile the decoder will most likely find: a raw preview's is in the picture already,
-        // a JPEG's is the one Exiv2 gathered from the same markers.
-        if (kind == kKindPreview) {
-            hasExpectedProfile = m_Image.bIccProfile && m_Image.pIccProfile;
-            if (hasExpectedProfile)
-                expectedProfile = QByteArray(reinterpret_cast<const char *>(m_Image.pIccProfile),
-                                             qsizetype(m_Image.dwIccProfileSize));
-        } else if (kind == CXIMAGE_FORMAT_JPG && image->iccProfileDefined()) {
-            const Exiv2::DataBuf *icc = image->iccProfile();
-            hasExpectedProfile = true;
-            expectedProfile = QByteArray(reinterpret_cast<const char *>(icc->pData_), qsizetype(icc->size_));
-        }
+            Exiv2::ExifData &exif = image->exifData();
+            Exiv2::IptcData &iptc = image->iptcData();
+            sizeText = QString::asprintf("%d x %d", image->pixelWidth(), image->pixelHeight());
 
-        Exiv2::ExifData &exif = image->exifData();
-        Exiv2::IptcData &iptc = image->iptcData();
-        sizeText = QString::asprintf("%d x %d", image->pixelWidth(), image->pixelHeight());
-
-        if (!iptc.empty()) {
-            QString separator;
-            for (const Exiv2::Iptcdatum &datum : iptc) {
-                if (widen(datum.key()) != QLatin1String("Iptc.Application2.Keywords"))
-                    continue;
-                keywords += separator + widen(datum.toString());
-                separator = QStringLiteral(",");
-            }
-        }
-
-        for (int i = 0; i < int(g_ImgInfoKeys.size()); ++i) {
-            const QString &key = g_ImgInfoKeys[i];
-            QString result;
-            if (key.startsWith(QLatin1String("Iptc")) && !iptc.empty()) {
-                result = widen(iptc[narrow(key)].toString());
-            } else if (key.startsWith(QLatin1String("Exif")) && !exif.empty()) {
-                Exiv2::Exifdatum &datum = exif[narrow(key)];
-                if (!datum.toString().empty())
-                    result = widen(datum.print(&exif));
-            } else if (key.startsWith(QLatin1String("Exiv")) && !exif.empty()) {
-                if (EasyAccess fn = easyAccessFor(key)) {
-                    const Exiv2::ExifData::const_iterator it = fn(exif);
-                    if (it != exif.end())
-                        result = widen(it->print(&exif));
+            if (!iptc.empty()) {
+                QString separator;
+                for (const Exiv2::Iptcdatum &datum : iptc) {
+                    if (widen(datum.key()) != QLatin1String("Iptc.Application2.Keywords"))
+                        continue;
+                    keywords += separator + widen(datum.toString());
+                    separator = QStringLiteral(",");
                 }
             }
-            results[i] = result.trimmed();
+
+            for (int i = 0; i < int(g_ImgInfoKeys.size()); ++i) {
+                const QString &key = g_ImgInfoKeys[i];
+                QString result;
+                if (key.startsWith(QLatin1String("Iptc")) && !iptc.empty()) {
+                    result = widen(iptc[narrow(key)].toString());
+                } else if (key.startsWith(QLatin1String("Exif")) && !exif.empty()) {
+                    Exiv2::Exifdatum &datum = exif[narrow(key)];
+                    if (!datum.toString().empty())
+                        result = widen(datum.print(&exif));
+                } else if (key.startsWith(QLatin1String("Exiv")) && !exif.empty()) {
+                    if (EasyAccess fn = easyAccessFor(key)) {
+                        const Exiv2::ExifData::const_iterator it = fn(exif);
+                        if (it != exif.end())
+                            result = widen(it->print(&exif));
+                    }
+                }
+                results[i] = result.trimmed();
+            }
+            image.reset();
+            Exiv2::XmpParser::terminate();
+        } catch (const std::exception &e) {
+            // Exiv2's own errors, and the standard ones its parsers let out on damaged files (a huge
+            // allocation, say): the file is refused either way. A raw preview decoded before the error
+            // may have left its profile block in the picture.
+            ReleaseIccProfile();
+            info.strError = QStringLiteral("Exiv2 Error: ") + QString::fromUtf8(e.what());
+            Exiv2::XmpParser::terminate();
+            return false;
         }
-        image.reset();
-        Exiv2::XmpParser::terminate();
-    } catch (const std::exception &e) {
-        // Exiv2's own errors, and the standard ones its parsers let out on damaged files (a huge
-        // allocation, say): the file is refused either way. A raw preview decoded before the error
-        // may have left its profile block in the picture.
-        ReleaseIccProfile();
-        info.strError = QStringLiteral("Exiv2 Error: ") + QString::fromUtf8(e.what());
-        Exiv2::XmpParser::terminate();
-        return false;
     }
 
     // The colour conversion's slow part runs beside the decode.
@@ -280,6 +295,7 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     info.aValues[11] = location;
     info.aValues[12] = r(13);
 
+    UnhideMetadata(file, rawPixels);
     if (kind != kKindPreview && inMemory) {
         CxFile stream(file.data(), file.size());
         m_Image.Decode(&stream, kind);

@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -63,46 +62,19 @@ constexpr uint64_t kResampleWorkPerThread = uint64_t(1) << 18;
 
 constexpr size_t kHugePage = size_t(2) << 20;
 
-// The last large block of pixels given back, kept for the next large picture: the viewer frees one
-// picture and decodes the next, mostly of the same size, and clearing memory that is mapped already
-// costs a third of faulting fresh memory in. The kernel may take its pages back meanwhile (they are
-// marked free), in which case they come back cleared.
-std::mutex g_spareMutex;
-void *g_spare = nullptr;
-size_t g_spareLength = 0;
-
 // Zeroed pixel memory; mapped is the length of the mapping to unmap, 0 for a block from calloc.
 // Large pictures get a mapping of their own, aligned for transparent huge pages: faulting in a
 // 24-megapixel picture page by page costs as much as a good part of its decoding. Fresh anonymous
-// memory is zero already, so it is not cleared a second time.
+// memory is zero already and takes no memory until a decoder writes it, so it is not cleared; a
+// block is never kept for the next picture either, as a kept one would have to be cleared, all of it
+// resident again on top of the next decoder's own buffers, and would stay with the file manager
+// after the viewer has closed.
 void *allocatePixels(size_t bytes, size_t &mapped)
 {
     mapped = 0;
     if (bytes < 4 * kHugePage)
         return std::calloc(bytes, 1);
     const size_t length = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    void *unfit = nullptr;
-    size_t unfitLength = 0;
-    {
-        std::lock_guard<std::mutex> lock(g_spareMutex);
-        // Not a block much larger than needed: that would keep memory from the rest of the program.
-        if (g_spare && g_spareLength >= length && g_spareLength / 2 < length) {
-            void *p = g_spare;
-            mapped = g_spareLength;
-            g_spare = nullptr;
-            g_spareLength = 0;
-            std::memset(p, 0, bytes);
-            return p;
-        }
-        unfit = g_spare;
-        unfitLength = g_spareLength;
-        g_spare = nullptr;
-        g_spareLength = 0;
-    }
-    // A spare that does not fit goes back before the new block is mapped: its pages still count
-    // until the kernel takes them, and two large pictures' worth would double the viewer's memory.
-    if (unfit)
-        munmap(unfit, unfitLength);
     void *p = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return nullptr;
@@ -116,24 +88,6 @@ void *allocatePixels(size_t bytes, size_t &mapped)
     madvise(reinterpret_cast<void *>(aligned), length, MADV_HUGEPAGE);
     mapped = length;
     return reinterpret_cast<void *>(aligned);
-}
-
-// Gives a mapping from allocatePixels back; it becomes the spare block, and the spare before it, if
-// any, goes back to the system.
-void releasePixels(void *p, size_t mapped)
-{
-    madvise(p, mapped, MADV_FREE);
-    void *old = nullptr;
-    size_t oldLength = 0;
-    {
-        std::lock_guard<std::mutex> lock(g_spareMutex);
-        old = g_spare;
-        oldLength = g_spareLength;
-        g_spare = p;
-        g_spareLength = mapped;
-    }
-    if (old)
-        munmap(old, oldLength);
 }
 
 } // namespace
@@ -180,7 +134,7 @@ bool CxImage::DestroyFrames()
 void CxImage::FreePixels()
 {
     if (!m_bGhost && m_nMappedBytes)
-        releasePixels(m_pPixels, m_nMappedBytes);
+        munmap(m_pPixels, m_nMappedBytes);
     else if (!m_bGhost)
         std::free(m_pPixels);
     m_pPixels = nullptr;

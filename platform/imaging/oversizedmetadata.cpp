@@ -1,5 +1,6 @@
 #include "platform/imaging/oversizedmetadata.h"
 
+#include "platform/imaging/cximage.h"
 #include "platform/imaging/ximabytes_p.h"
 #include "platform/mappedfile.h"
 
@@ -35,18 +36,34 @@ bool pointsToDirectory(uint16_t tag)
     return tag == 330 || tag == 34665 || tag == 34853 || tag == 40965;  // sub-IFDs, EXIF, GPS, interoperability
 }
 
-std::vector<MetadataPatch> tiffTags(const uint8_t *data, size_t size, bool laterPages)
+// The byte order of a TIFF header, and whether it is a BigTIFF; false for any other start.
+bool tiffHeader(const uint8_t *data, size_t size, bool &le, bool &big)
 {
-    std::vector<MetadataPatch> patches;
     if (!data || size < 16)
-        return patches;
-    const bool le = data[0] == 'I' && data[1] == 'I';
+        return false;
+    le = data[0] == 'I' && data[1] == 'I';
     if (!le && !(data[0] == 'M' && data[1] == 'M'))
-        return patches;
+        return false;
     const uint16_t magic = ximabytes::u16(data + 2, le);
     // 42 TIFF, 43 BigTIFF; the raw files of some cameras put a magic of their own in TIFF's place.
-    const bool big = magic == 43;
+    big = magic == 43;
     if (magic != 42 && !big && magic != 0x4F52 && magic != 0x5352 && magic != 0x0055)
+        return false;
+    return !big || ximabytes::u16(data + 4, le) == 8;
+}
+
+const uint8_t kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
+
+bool isJp2(const uint8_t *data, size_t size)
+{
+    return data && size >= sizeof kJp2Signature && std::memcmp(data, kJp2Signature, sizeof kJp2Signature) == 0;
+}
+
+std::vector<MetadataPatch> tiffTags(const uint8_t *data, size_t size, LaterPixels later)
+{
+    std::vector<MetadataPatch> patches;
+    bool le = false, big = false;
+    if (!tiffHeader(data, size, le, big))
         return patches;
     const auto u64 = [&](size_t at) {
         return le ? uint64_t(ximabytes::le32(data + at)) | uint64_t(ximabytes::le32(data + at + 4)) << 32
@@ -54,8 +71,24 @@ std::vector<MetadataPatch> tiffTags(const uint8_t *data, size_t size, bool later
     };
     const auto offsetAt = [&](size_t at) { return big ? u64(at) : uint64_t(ximabytes::u32(data + at, le)); };
     const size_t countBytes = big ? 8 : 4, entryBytes = big ? 20 : 12;
-    if (big && (ximabytes::u16(data + 4, le) != 8))
-        return patches;
+    // The sum of an entry's values (byte counts, a JPEG stream's length), UINT64_MAX when they lie
+    // outside the file.
+    const auto valueSum = [&](size_t e, uint16_t type, uint64_t count) {
+        const uint64_t each = typeSize(type);
+        if (type != 3 && type != 4 && type != 16)
+            return uint64_t(0);
+        const size_t valueField = e + 4 + countBytes;
+        const uint64_t at = count * each <= countBytes ? valueField : offsetAt(valueField);
+        if (at > size || (size - at) / each < count)
+            return UINT64_MAX;
+        uint64_t sum = 0;
+        for (uint64_t k = 0; k < count; ++k) {
+            const size_t v = size_t(at + k * each);
+            const uint64_t value = each == 2 ? ximabytes::u16(data + v, le) : each == 4 ? ximabytes::u32(data + v, le) : u64(v);
+            sum = value > UINT64_MAX - sum ? UINT64_MAX : sum + value;
+        }
+        return sum;
+    };
 
     std::deque<uint64_t> pending{offsetAt(big ? 8 : 4)};
     std::set<uint64_t> seen;
@@ -64,7 +97,7 @@ std::vector<MetadataPatch> tiffTags(const uint8_t *data, size_t size, bool later
     while (!pending.empty() && seen.size() < 256) {
         const uint64_t ifd = pending.front();
         pending.pop_front();
-        const bool pixelsHidden = laterPages && !firstPage;
+        const bool laterPage = !firstPage;
         firstPage = false;
         const size_t countField = big ? 8 : 2;
         if (ifd < 8 || ifd > size || size - ifd < countField || !seen.insert(ifd).second)
@@ -73,6 +106,24 @@ std::vector<MetadataPatch> tiffTags(const uint8_t *data, size_t size, bool later
         const size_t first = size_t(ifd) + countField;
         if (entries > (size - first) / entryBytes)
             continue;
+        // A raw file's later directory hides its strips or tiles, and its JPEG stream, by what
+        // they claim together.
+        bool stripsHidden = later == LaterPixels::Hidden && laterPage;
+        bool jpegHidden = stripsHidden;
+        if (later == LaterPixels::Oversized && laterPage) {
+            uint64_t strips = 0, jpeg = 0;
+            for (uint64_t i = 0; i < entries; ++i) {
+                const size_t e = first + size_t(i) * entryBytes;
+                const uint16_t tag = ximabytes::u16(data + e, le), type = ximabytes::u16(data + e + 2, le);
+                const uint64_t count = big ? u64(e + 4) : ximabytes::u32(data + e + 4, le);
+                if (tag == 279 || tag == 325)
+                    strips = std::max(strips, valueSum(e, type, count));
+                else if (tag == 514)
+                    jpeg = valueSum(e, type, std::min<uint64_t>(count, 1));
+            }
+            stripsHidden = strips > kMaxTagBytes;
+            jpegHidden = jpeg > CxImage::GetMaxMemory();
+        }
         for (uint64_t i = 0; i < entries; ++i) {
             const size_t e = first + size_t(i) * entryBytes;
             const uint16_t tag = ximabytes::u16(data + e, le), type = ximabytes::u16(data + e + 2, le);
@@ -86,7 +137,7 @@ std::vector<MetadataPatch> tiffTags(const uint8_t *data, size_t size, bool later
                 for (uint64_t k = 0; k < count && k < 64 && at <= size && (size - at) / each > k; ++k)
                     pending.push_back(each == 8 ? u64(size_t(at + k * each)) : ximabytes::u32(data + at + k * each, le));
             }
-            if (pixelsHidden && (isPixelLocation(tag) || isJpegLocation(tag)) && count > 0) {
+            if (((stripsHidden && isPixelLocation(tag)) || (jpegHidden && isJpegLocation(tag))) && count > 0) {
                 patches.push_back({e + 4, countBytes, {}});
                 continue;
             }
@@ -127,20 +178,38 @@ std::vector<MetadataPatch> jp2Boxes(const uint8_t *data, size_t size)
 
 } // namespace
 
-std::vector<MetadataPatch> OversizedMetadata(const uint8_t *data, size_t size, bool laterPages)
+std::vector<MetadataPatch> OversizedMetadata(const uint8_t *data, size_t size, LaterPixels later)
 {
-    static const uint8_t kJp2Signature[12] = {0x00, 0x00, 0x00, 0x0C, 0x6A, 0x50, 0x20, 0x20, 0x0D, 0x0A, 0x87, 0x0A};
-    if (data && size >= sizeof kJp2Signature && std::memcmp(data, kJp2Signature, sizeof kJp2Signature) == 0)
+    if (isJp2(data, size))
         return jp2Boxes(data, size);
-    return tiffTags(data, size, laterPages);
+    return tiffTags(data, size, later);
 }
 
-void HideOversizedMetadata(platform::MappedFile &file, bool laterPages)
+bool HasTagLayout(const uint8_t *data, size_t size)
 {
+    bool le = false, big = false;
+    return isJp2(data, size) || tiffHeader(data, size, le, big);
+}
+
+std::vector<MetadataPatch> HideOversizedMetadata(platform::MappedFile &file, LaterPixels later)
+{
+    std::vector<MetadataPatch> original;
     if (file.status() != platform::RegularFileRead::Ok || file.size() == 0)
-        return;
-    for (const MetadataPatch &p : OversizedMetadata(file.data(), file.size(), laterPages))
-        file.overwrite(p.offset, p.bytes, p.length);
+        return original;
+    for (const MetadataPatch &p : OversizedMetadata(file.data(), file.size(), later)) {
+        MetadataPatch kept{p.offset, p.length, {}};
+        std::memcpy(kept.bytes, file.data() + p.offset, p.length);
+        if (file.overwrite(p.offset, p.bytes, p.length))
+            original.push_back(kept);
+    }
+    return original;
+}
+
+void UnhideMetadata(platform::MappedFile &file, const std::vector<MetadataPatch> &original)
+{
+    // Backwards, so that of two patches of the same bytes the first one's original comes back last.
+    for (auto p = original.rbegin(); p != original.rend(); ++p)
+        file.overwrite(p->offset, p->bytes, p->length);
 }
 
 void ApplyMetadataPatches(const std::vector<MetadataPatch> &patches, uint64_t at, uint8_t *buffer, size_t count)

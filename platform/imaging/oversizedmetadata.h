@@ -10,8 +10,12 @@
 // The pixels of a TIFF's later directories (the pages after the first, reduced pictures, thumbnails)
 // are another such flood: Exiv2 copies a thumbnail's strips whole, however large, and a TIFF of many
 // pages may carry gigabytes of them, while a TIFF's metadata and the picture shown are its first
-// page's. With laterPages, the locations of the pixels of every directory but the first read as
-// empty too. A camera raw file keeps its previews there, so it is never read that way.
+// page's. With LaterPixels::Hidden, the locations of the pixels of every directory but the first read as
+// empty too. A camera raw file keeps its previews there, and its sensor data, which its decoder needs:
+// for Exiv2 alone only those claims of its later directories are hidden that Exiv2 would copy to no
+// use, strips and tiles larger than kMaxTagBytes (Exiv2 lists them as TIFF previews, never chosen)
+// and JPEG previews larger than the pixel limit (never chosen either), and the file is given back
+// its own bytes before the pixels are read.
 #pragma once
 
 #include <cstddef>
@@ -34,10 +38,23 @@ struct MetadataPatch {
 
 // The patches for a TIFF's directories (the chain from the header, and the EXIF, GPS,
 // interoperability and sub-directories they point to) or a JP2 file's boxes; none for anything else.
-std::vector<MetadataPatch> OversizedMetadata(const uint8_t *data, size_t size, bool laterPages = false);
+// Whether the bytes are laid out as a TIFF (or a raw file built like one) or a JP2 file, whose
+// metadata OversizedMetadata bounds.
+bool HasTagLayout(const uint8_t *data, size_t size);
+
+// What becomes of the locations of the pixels of the directories after the first.
+enum class LaterPixels {
+    Read,       // read as they are
+    Hidden,     // read as empty (a TIFF's later pages)
+    Oversized,  // read as empty where they claim more than a preview of them could be (a raw file)
+};
+
+std::vector<MetadataPatch> OversizedMetadata(const uint8_t *data, size_t size, LaterPixels later = LaterPixels::Read);
 
 // Puts those patches into the mapping, for every reader of it at once; the file itself stays as it is.
-void HideOversizedMetadata(platform::MappedFile &file, bool laterPages = false);
+// Returns the bytes they replaced, for UnhideMetadata.
+std::vector<MetadataPatch> HideOversizedMetadata(platform::MappedFile &file, LaterPixels later = LaterPixels::Read);
+void UnhideMetadata(platform::MappedFile &file, const std::vector<MetadataPatch> &original);
 
 // Puts the patches that fall into the bytes of the file from `at` on (count of them) into buffer.
 void ApplyMetadataPatches(const std::vector<MetadataPatch> &patches, uint64_t at, uint8_t *buffer, size_t count);

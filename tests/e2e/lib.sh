@@ -228,6 +228,14 @@ e2e_shot() {
     e2e_log "screenshot $file"
 }
 
+# The colours of points of a screenshot that e2e_shot saved under that name, one "R G B" line (decimal)
+# for each X,Y of the screen given.
+e2e_shot_pixels() {
+    local file="$E2E_ART/$E2E_NAME-$1.png"
+    shift
+    "$E2E_GRAB" --pixels "$file" "$@" || e2e_fail "cannot read the pixels of $file"
+}
+
 # The program's registry profile.
 e2e_profile() {
     echo "$XDG_CONFIG_HOME/Brenwick/Dovrane.conf"

@@ -14,6 +14,9 @@
 #include <functional>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 bool decode(CxImage &img, const QByteArray &bytes, uint32_t type)
@@ -327,6 +330,36 @@ private slots:
                          qPrintable(QStringLiteral("row %1 of %2 pixels").arg(r).arg(width)));
             }
             std::memset(img.GetBits(), 0xAB, size_t(img.GetEffWidth()) * 1000);
+        }
+    }
+
+    // A large picture's pixels go back to the system when it is freed, and the next one's come
+    // fresh: untouched, they take no memory until a decoder writes them, so a second large picture
+    // costs what the first did, and nothing stays behind once the viewer has closed.
+    void largePixelsGoBackWhenFreed()
+    {
+        const long page = sysconf(_SC_PAGESIZE);
+        const size_t bytes = size_t(3000) * 3 * 4000;
+        // Made before any block is freed, so that no allocation of the check itself lands there.
+        std::vector<unsigned char> pages(bytes / size_t(page) + 2);
+        const auto residentPages = [page, &pages](const void *at, size_t bytes) {
+            const uintptr_t first = uintptr_t(at) & ~uintptr_t(page - 1);
+            const size_t span = uintptr_t(at) + bytes - first;
+            if (mincore(reinterpret_cast<void *>(first), span, pages.data()) != 0)
+                return -1L;  // not mapped
+            const auto end = pages.begin() + long((span + size_t(page) - 1) / size_t(page));
+            return long(std::count_if(pages.begin(), end, [](unsigned char p) { return p & 1; }));
+        };
+        for (int picture = 0; picture < 2; ++picture) {
+            CxImage img;
+            uint8_t *pixels = static_cast<uint8_t *>(img.Create(3000, 4000, 24));
+            QVERIFY(pixels);
+            QVERIFY2(residentPages(pixels, bytes) * page < long(bytes) / 16,
+                     qPrintable(QStringLiteral("picture %1: %2 pages resident before use").arg(picture).arg(residentPages(pixels, bytes))));
+            std::memset(pixels, 0xAB, bytes);
+            img.Destroy();
+            const long after = residentPages(pixels, bytes);
+            QCOMPARE(after, -1L);
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "platform/monitorprofile.h"
+#include "viewer/metadatabytes.h"
 #include "viewer/viewerfixtures.h"
 
 #include <QTemporaryDir>
@@ -513,6 +514,73 @@ private slots:
         QVERIFY2(dlg.LoadImageFile(skipped), qPrintable(skipped.strError));
         QCOMPARE(skipped.strError, QString());
         QCOMPARE(QSize(int(dlg.Image().GetWidth()), int(dlg.Image().GetHeight())), QSize(24, 16));
+    }
+
+    // A raw file's thumbnail directory claiming more than any preview may be, which Exiv2 copies
+    // while it reads the metadata and twice more while it lists the previews, is hidden from it: the
+    // file costs little memory, its metadata shows, and the kit reads the container instead. Within
+    // the limit, the same preview is the one shown, and the file itself is as it was.
+    void rawThumbnailOverTheLimitHidden()
+    {
+        g_SettingsRawFiles = QStringLiteral(".nef");
+        struct Restore {
+            ~Restore() { CxImage::SetMaxMemory(0); }
+        } restore;
+        // A JPEG preview padded to 8 MiB, as a crafted file may claim a gigabyte.
+        QByteArray preview = fixtures::jpeg(64, 40);
+        preview.append(QByteArray((8 << 20) - int(preview.size()), '\0'));
+        const QString file = path("claims.nef");
+        const QByteArray bytes = vf::rawContainer(24, 16, {}, preview);
+        QVERIFY(vf::writeFile(file, bytes));
+        CImgDlg dlg;
+        for (const uint64_t limit : {uint64_t(4) << 20, uint64_t(0)}) {
+            CxImage::SetMaxMemory(limit);
+            tagIMGINFO info = request(file);
+            bool ok = false;
+            const long long peak = fixtures::heapPeakOf([&] { ok = dlg.LoadImageFile(info); });
+            QVERIFY2(ok, qPrintable(info.strError));
+            QCOMPARE(info.strError, QString());
+            QCOMPARE(info.aValues[2], QStringLiteral("24 x 16"));
+            const QSize shown(int(dlg.Image().GetWidth()), int(dlg.Image().GetHeight()));
+            QCOMPARE(shown, limit ? QSize(24, 16) : QSize(64, 40));
+            if (limit && peak >= 0)
+                QVERIFY2(peak < (4ll << 20), qPrintable(QString::number(peak)));
+            QCOMPARE(fixtures::readFile(file), bytes);
+        }
+        if (!fixtures::kHeapMeasured)
+            QSKIP(fixtures::kHeapNotMeasured);
+    }
+
+    // A file of a layout whose metadata cannot be told from the rest (a RIFF container, an XMP
+    // sidecar) goes to Exiv2 whole, which copies it: over the bound of a JPEG's or PNG's metadata it
+    // shows without metadata, Exiv2's size unknown.
+    void largeFileOfOtherLayoutWithoutMetadata()
+    {
+        QFile f(path("container.jpg"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const uint32_t chunk = uint32_t(kMaxMetadataBytes) + (1 << 20);
+        const auto le32 = [](QByteArray &b, uint32_t v) {
+            fixtures::put16le(b, int(v & 0xFFFF));
+            fixtures::put16le(b, int(v >> 16));
+        };
+        QByteArray head("RIFF");
+        le32(head, chunk + 12);
+        head.append("WEBPXMP ");
+        le32(head, chunk);
+        f.write(head);
+        QVERIFY(f.resize(head.size() + chunk));  // sparse: no disk is spent on it
+        f.close();
+        CImgDlg dlg;
+        tagIMGINFO info = request(f.fileName());
+        bool ok = false;
+        const long long peak = fixtures::heapPeakOf([&] { ok = dlg.LoadImageFile(info); });
+        QVERIFY2(ok, qPrintable(info.strError));
+        QCOMPARE(info.strError, QStringLiteral("\nImage was not read"));
+        QCOMPARE(info.aValues[0], f.fileName());
+        QCOMPARE(info.aValues[2], QStringLiteral("0 x 0"));
+        if (peak < 0)
+            QSKIP(fixtures::kHeapNotMeasured);
+        QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
     }
 
     // A DNG reaches LibRaw: without a JPEG preview the viewer develops its raw samples (the TIFF
