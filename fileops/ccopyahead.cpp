@@ -86,7 +86,7 @@ void CCopyAhead::Drop(uint64_t ticket)
     const Job job = Finish(hold, ticket);
     hold.unlock();
     if (job.result == 0)
-        job.to->removeCopy(*job.targetName, job.stamp);
+        job.to->removeCopy(*job.targetName, job.stamp, m_abort.load());
 }
 
 void CCopyAhead::Helper()

@@ -307,17 +307,18 @@ constexpr off_t kLargeDrop = off_t(64) << 20;
 // Closes the descriptor of a file that is being dropped. Its last close frees its blocks and its pages
 // in the cache, which takes a while in proportion to its size (a tenth of a second for a GiB or two),
 // and waits for those of its pages that are being written to the disk: as long as a write-back step
-// takes, half a second for 2 MiB on a slow USB stick. A large one, and a copy of ours with data
-// (`written`: its write-back, ours or the kernel's, may be in flight), is closed on a thread of its
-// own, so that an Abort need not wait for it. The file has lost its name by then, on the caller's
-// thread, so nothing of it is seen meanwhile, nor left should the program end first: its last close
-// then comes with the end of the process.
-void closeDropped(int fd, bool written = false)
+// takes, up to a twentieth of a second as the steps follow the disk's pace. A large one, and after an
+// Abort (`aborting`) any copy of ours with data (its write-back, ours or the kernel's, may be in
+// flight), is closed on a thread of its own, so that the Abort need not wait for it. Otherwise the
+// close comes at once: the walk goes on, and on a full disk the next file needs these blocks. The file
+// has lost its name by then, on the caller's thread, so nothing of it is seen meanwhile, nor left
+// should the program end first: its last close then comes with the end of the process.
+void closeDropped(int fd, bool aborting = false)
 {
     if (fd < 0)
         return;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_size >= kLargeDrop || (written && st.st_size > 0)) {
+    if (::fstat(fd, &st) != 0 || st.st_size >= kLargeDrop || (aborting && st.st_size > 0)) {
         try {
             std::thread([fd] { ::close(fd); }).detach();
             return;
@@ -583,10 +584,12 @@ int copyRegular(int sdfd, const char *source, int tdfd, const char *target, bool
         if (out.get() < 0)
             return errno;
     }
+    // After an Abort the copy is let go of in the background; after any other failure the walk goes
+    // on, and on a full disk the next file needs the blocks this one held: they are freed at once.
     auto fail = [&](int e) {
         if (!temp.isEmpty())
             ::unlinkat(tdfd, temp.constData(), 0);
-        closeDropped(out.release(), true);
+        closeDropped(out.release(), e == ECANCELED);
         return e;
     };
 
@@ -714,8 +717,9 @@ bool mountRootAt(int dfd, const char *name, const struct stat &st)
 }
 
 // Takes back the copy named `name` in dfd while it holds the copy of the stamp unchanged. It is opened
-// first, so that it is let go of in the background (closeDropped) once its name is gone.
-int removeCopyAt(int dfd, const char *name, const CopyStamp &stamp)
+// first, so that after an Abort it is let go of in the background (closeDropped) once its name is
+// gone; otherwise its blocks are freed before this returns.
+int removeCopyAt(int dfd, const char *name, const CopyStamp &stamp, bool aborting)
 {
     Fd fd(::openat(dfd, name, O_PATH | O_CLOEXEC | O_NOFOLLOW));
     struct stat st;
@@ -725,7 +729,7 @@ int removeCopyAt(int dfd, const char *name, const CopyStamp &stamp)
     if (!matchesStamp(st, stamp))
         return ENOENT;
     const int e = ::unlinkat(dfd, name, 0) == 0 ? 0 : errno;
-    closeDropped(fd.release(), true);
+    closeDropped(fd.release(), aborting);
     return e;
 }
 
@@ -802,7 +806,7 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
     // (which its going would not bring back).
     if (e == ECANCELED) {
         if (!replacing)
-            removeCopyAt(tdfd, target, made);
+            removeCopyAt(tdfd, target, made, true);
         return e;
     }
     if (e != 0)
@@ -824,7 +828,7 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
     // taken back (unless it has taken the place of a file, as above).
     if (openForWritingByOthers(gone.get())) {
         if (!replacing)
-            removeCopyAt(tdfd, target, made);
+            removeCopyAt(tdfd, target, made, false);
         return kErrorInUse;
     }
     e = ::unlinkat(sdfd, source, 0) == 0 ? 0 : busyAsInUse(errno);
@@ -1332,9 +1336,9 @@ int Folder::prepareCopy(const QByteArray &name, const Folder &target, const QByt
     return e;
 }
 
-int Folder::removeCopy(const QByteArray &name, const CopyStamp &stamp) const
+int Folder::removeCopy(const QByteArray &name, const CopyStamp &stamp, bool aborting) const
 {
-    return m_fd < 0 ? m_openError : removeCopyAt(m_fd, name.constData(), stamp);
+    return m_fd < 0 ? m_openError : removeCopyAt(m_fd, name.constData(), stamp, aborting);
 }
 
 PreparedCopy::PreparedCopy(PreparedCopy &&other) noexcept
@@ -1388,7 +1392,9 @@ void PreparedCopy::drop()
 {
     if (m_parts.dir >= 0 && !m_parts.temp.isEmpty())
         ::unlinkat(m_parts.dir, m_parts.temp.constData(), 0);
-    closeDropped(m_parts.fd, true);
+    // Not in the background: a copy made ahead is dropped when it could not be named, on a full disk
+    // say, and the files after it need its blocks back at once.
+    closeDropped(m_parts.fd);
     m_parts = Parts();
 }
 

@@ -173,7 +173,9 @@ public:
                     PreparedCopy &prepared, FileInfo *found, const std::atomic<bool> *abort) const;
     // Takes back a copy named here: `name` goes only while it still holds the copy of the stamp as it
     // was made (ENOENT when it holds another file, or the copy has changed since: either stays).
-    int removeCopy(const QByteArray &name, const CopyStamp &stamp) const;
+    // `aborting`: its blocks are let go of in the background, so that an Abort need not wait for
+    // them; otherwise they are free again when this returns, for the files that follow.
+    int removeCopy(const QByteArray &name, const CopyStamp &stamp, bool aborting = false) const;
     // As moveFile below, from this folder to targetName in target. Across file systems the source is
     // removed only when its copy is whole and it did not change meanwhile (kErrorChangedWhileCopied:
     // both stay, and `left`, when given, gets the stamp of the copy, for a caller that takes it back
