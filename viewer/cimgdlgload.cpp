@@ -143,9 +143,9 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     std::vector<uint8_t> withoutIcc;  // Exiv2 reads from these bytes while the image lives
     // A JPEG's or PNG's metadata goes to Exiv2 as the part of the file that holds it: Exiv2 copies
     // what it reads, and a text chunk or a run of segments may be as large as the file. A file of
-    // any other layout than those and a TIFF's or JPEG 2000 file's (an XMP sidecar, a layered
-    // picture, a container of another maker) goes to Exiv2 whole, which may cost several times its
-    // size: a large one shows without metadata.
+    // any other layout than those and a TIFF's, a JPEG 2000 file's or a RAF's with a sound preview
+    // (an XMP sidecar, a layered picture, a container of another maker) goes to Exiv2 whole, which
+    // may cost several times its size: a large one shows without metadata.
     const std::vector<uint8_t> metadata = inMemory ? MetadataBytes(file.data(), file.size()) : std::vector<uint8_t>();
     const uint8_t *metadataBytes = metadata.empty() ? file.data() : metadata.data();
     const size_t metadataSize = metadata.empty() ? file.size() : metadata.size();

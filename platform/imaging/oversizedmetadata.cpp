@@ -176,19 +176,49 @@ std::vector<MetadataPatch> jp2Boxes(const uint8_t *data, size_t size)
     return patches;
 }
 
+// A camera's RAF file: a header naming, in big-endian words from byte 84, where its JPEG preview
+// (which carries the EXIF) lies and how long it is, then where its sensor data's header and its
+// sensor data lie. Exiv2 copies the preview, and the sensor data too when that is laid out as a TIFF.
+const uint8_t kRafMagic[16] = {'F', 'U', 'J', 'I', 'F', 'I', 'L', 'M', 'C', 'C', 'D', '-', 'R', 'A', 'W', ' '};
+const size_t kRafJpeg = 84, kRafSensorData = 100, kRafHeader = 108;
+
+bool isRaf(const uint8_t *data, size_t size)
+{
+    return data && size >= kRafHeader && std::memcmp(data, kRafMagic, sizeof kRafMagic) == 0;
+}
+
+// Whether the preview the header names lies inside the file and is small enough for its metadata
+// to be read: Exiv2 then reads nothing else of the file larger than kMaxTagBytes.
+bool rafJpegReadable(const uint8_t *data, size_t size)
+{
+    const uint64_t offset = ximabytes::be32(data + kRafJpeg), length = ximabytes::be32(data + kRafJpeg + 4);
+    return length <= kMaxTagTotal && offset <= size && length <= size - offset;
+}
+
+// The sensor data is the pixels of a raw file: hidden from Exiv2 (as an empty location, which it
+// passes over) when it is larger than any metadata, for the raw decoder to have back.
+std::vector<MetadataPatch> rafSensorData(const uint8_t *data, LaterPixels later)
+{
+    if (later == LaterPixels::Read || ximabytes::be32(data + kRafSensorData + 4) <= kMaxTagBytes)
+        return {};
+    return {{kRafSensorData, 8, {}}};
+}
+
 } // namespace
 
 std::vector<MetadataPatch> OversizedMetadata(const uint8_t *data, size_t size, LaterPixels later)
 {
     if (isJp2(data, size))
         return jp2Boxes(data, size);
+    if (isRaf(data, size))
+        return rafSensorData(data, later);
     return tiffTags(data, size, later);
 }
 
 bool HasTagLayout(const uint8_t *data, size_t size)
 {
     bool le = false, big = false;
-    return isJp2(data, size) || tiffHeader(data, size, le, big);
+    return isJp2(data, size) || tiffHeader(data, size, le, big) || (isRaf(data, size) && rafJpegReadable(data, size));
 }
 
 std::vector<MetadataPatch> HideOversizedMetadata(platform::MappedFile &file, LaterPixels later)

@@ -16,6 +16,11 @@
 // use, strips and tiles larger than kMaxTagBytes (Exiv2 lists them as TIFF previews, never chosen)
 // and JPEG previews larger than the pixel limit (never chosen either), and the file is given back
 // its own bytes before the pixels are read.
+//
+// A RAF file is not built like a TIFF: its header names its JPEG preview, which holds its metadata,
+// and its sensor data, which Exiv2 copies whole when it is laid out as a TIFF. Its sensor data larger
+// than kMaxTagBytes is hidden like a raw file's later pixels; its metadata is bounded when the
+// preview lies inside the file and is at most kMaxTagTotal.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +43,8 @@ struct MetadataPatch {
 
 // The patches for a TIFF's directories (the chain from the header, and the EXIF, GPS,
 // interoperability and sub-directories they point to) or a JP2 file's boxes; none for anything else.
-// Whether the bytes are laid out as a TIFF (or a raw file built like one) or a JP2 file, whose
-// metadata OversizedMetadata bounds.
+// Whether the bytes are laid out as a TIFF (or a raw file built like one), a JP2 file or a RAF file
+// with a sound preview, whose metadata OversizedMetadata bounds.
 bool HasTagLayout(const uint8_t *data, size_t size);
 
 // What becomes of the locations of the pixels of the directories after the first.

@@ -76,6 +76,48 @@ QByteArray multiPageTiff(int w, int h, int later, int laterW, int laterH)
     return fixtures::readFile(path);
 }
 
+// A RAF file of `size` bytes (sparse beyond what is written): its header names `jpeg` at 160, or
+// the offset and length claimed instead, and sensor data laid out as a TIFF from 1 MiB to the end.
+QByteArray rafHeader(uint32_t jpegOffset, uint32_t jpegLength, uint32_t size)
+{
+    QByteArray head("FUJIFILMCCD-RAW 0201FF129502X-T00");
+    head.append(QByteArray(84 - head.size(), '\0'));
+    for (const uint32_t v : {jpegOffset, jpegLength, 0u, 0u, 1u << 20, size - (1u << 20)})
+        fixtures::put32be(head, v);
+    head.append(QByteArray(160 - head.size(), '\0'));
+    return head;
+}
+
+bool writeRaf(const QString &path, const QByteArray &head, const QByteArray &jpeg, qint64 size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(head + jpeg) != head.size() + jpeg.size())
+        return false;
+    // The sensor data's TIFF header, its first directory right behind it.
+    return f.seek(1 << 20) && f.write(QByteArray("II*\0\x08\0\0\0", 8)) == 8 && f.resize(size);
+}
+
+// A JPEG whose EXIF, naming its maker, is the segment right after its start, as in a RAF's preview.
+QByteArray jpegWithExifFirst(const QString &path, int w, int h)
+{
+    if (!viewerfixtures::writeFile(path, fixtures::jpeg(w, h)))
+        return {};
+    viewerfixtures::editMetadata(path, [](Exiv2::Image &image) {
+        image.exifData()["Exif.Image.Make"] = "Dovrane Camera";
+    });
+    QByteArray bytes = fixtures::readFile(path);
+    for (qsizetype pos = 2; pos + 4 <= bytes.size() && uint8_t(bytes[pos]) == 0xFF;) {
+        const qsizetype length = 2 + (uint8_t(bytes[pos + 2]) << 8 | uint8_t(bytes[pos + 3]));
+        if (bytes.mid(pos + 4, 6) == QByteArray("Exif\0\0", 6)) {
+            const QByteArray exif = bytes.mid(pos, length);
+            bytes.remove(pos, length);
+            return bytes.insert(2, exif);
+        }
+        pos += length;
+    }
+    return {};
+}
+
 } // namespace
 
 class tst_LoadImageFile : public QObject
@@ -581,6 +623,52 @@ private slots:
         if (peak < 0)
             QSKIP(fixtures::kHeapNotMeasured);
         QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
+    }
+
+    // A RAF file holds its metadata in the JPEG preview its header names: however large the file
+    // (its sensor data makes up the rest), a sound header and a preview within the bound of a
+    // JPEG's metadata give the metadata and the preview, and the sensor data is not copied. A header
+    // claiming more than that, or a preview past the end of the file, leaves it without metadata.
+    void largeRafWithMetadata()
+    {
+        g_SettingsRawFiles = QStringLiteral(".raf");
+        const uint32_t size = uint32_t(kMaxMetadataBytes) + (16 << 20);
+        const QByteArray jpeg = jpegWithExifFirst(path("preview.jpg"), 64, 40);
+        QVERIFY(!jpeg.isEmpty());
+        const QString file = path("large.raf");
+        QVERIFY(writeRaf(file, rafHeader(160, uint32_t(jpeg.size()), size), jpeg, size));
+        CImgDlg dlg;
+        tagIMGINFO info = request(file);
+        bool ok = false;
+        long long peak = fixtures::heapPeakOf([&] { ok = dlg.LoadImageFile(info); });
+        QVERIFY2(ok, qPrintable(info.strError));
+        QCOMPARE(info.strError, QString());
+        QVERIFY2(info.aValues.contains(QStringLiteral("Dovrane Camera")), qPrintable(info.aValues.join('|')));
+        QCOMPARE(dlg.Image().GetType(), uint32_t(CXIMAGE_FORMAT_JPG));
+        QCOMPARE(QSize(info.nWidth, info.nHeight), QSize(64, 40));
+        if (peak >= 0)
+            QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
+
+        const struct {
+            const char *name;
+            uint32_t offset, length;
+        } claims[] = {
+            {"a 1 GB preview", 160, 1u << 30},
+            {"a preview larger than the bound", 160, uint32_t(kMaxMetadataBytes) + 1},
+            {"a preview past the end", size - 100, uint32_t(jpeg.size())},
+        };
+        for (const auto &c : claims) {
+            QVERIFY(writeRaf(file, rafHeader(c.offset, c.length, size), jpeg, size));
+            info = request(file);
+            peak = fixtures::heapPeakOf([&] { ok = dlg.LoadImageFile(info); });
+            QVERIFY2(ok, c.name);
+            QVERIFY2(!info.aValues.contains(QStringLiteral("Dovrane Camera")), c.name);
+            QCOMPARE(info.aValues[2], QStringLiteral("0 x 0"));
+            if (peak >= 0)
+                QVERIFY2(peak < (8ll << 20), qPrintable(QString("%1: %2").arg(c.name).arg(peak)));
+        }
+        if (!fixtures::kHeapMeasured)
+            QSKIP(fixtures::kHeapNotMeasured);
     }
 
     // A DNG reaches LibRaw: without a JPEG preview the viewer develops its raw samples (the TIFF
