@@ -57,9 +57,10 @@ bool openForWriting(int procFd, const char *pid, const char *fd)
     return (value & O_ACCMODE) == O_WRONLY || (value & O_ACCMODE) == O_RDWR;
 }
 
-// Whether the process (its id as a name in /proc, open as procFd) has the file open; with `writing`,
-// open for writing.
-bool hasOpen(int procFd, const char *pid, const struct stat &file, bool writing = false)
+// Calls found(dfd, name) for each descriptor of the process (its id as a name in /proc, open as procFd),
+// dfd being its fd folder, until it returns true; returns whether it did.
+template<class Found>
+bool forEachDescriptor(int procFd, const char *pid, Found found)
 {
     const QByteArray fdDir = QByteArray(pid) + "/fd";
     const int dfd = openat(procFd, fdDir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -70,18 +71,27 @@ bool hasOpen(int procFd, const char *pid, const struct stat &file, bool writing 
         ::close(dfd);
         return false;
     }
-    bool found = false;
+    bool any = false;
     while (const dirent *e = readdir(dir)) {
-        struct stat st;
-        // Each entry is a link to what the descriptor has open; stat follows it to that file.
-        if (e->d_name[0] != '.' && fstatat(dfd, e->d_name, &st, 0) == 0 && st.st_dev == file.st_dev
-            && st.st_ino == file.st_ino && (!writing || openForWriting(procFd, pid, e->d_name))) {
-            found = true;
+        if (e->d_name[0] != '.' && found(dfd, e->d_name)) {
+            any = true;
             break;
         }
     }
     closedir(dir);
-    return found;
+    return any;
+}
+
+// Whether the process (its id as a name in /proc, open as procFd) has the file open; with `writing`,
+// open for writing.
+bool hasOpen(int procFd, const char *pid, const struct stat &file, bool writing = false)
+{
+    return forEachDescriptor(procFd, pid, [&](int dfd, const char *fd) {
+        struct stat st;
+        // Each entry is a link to what the descriptor has open; stat follows it to that file.
+        return fstatat(dfd, fd, &st, 0) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino
+               && (!writing || openForWriting(procFd, pid, fd));
+    });
 }
 
 // Calls found(pid, name) for each process in /proc (open as procFd) until it returns true; returns
@@ -151,25 +161,16 @@ bool scanWriters(std::set<std::pair<dev_t, ino_t>> &files)
     forEachProcess(procFd, [&](long pid, const char *name) {
         if (pid == self)
             return false;
-        const QByteArray fdDir = QByteArray(name) + "/fd";
-        const int dfd = openat(procFd, fdDir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd < 0)
-            return false;
-        DIR *dir = fdopendir(dfd);
-        if (!dir) {
-            ::close(dfd);
-            return false;
-        }
-        while (const dirent *e = readdir(dir)) {
+        forEachDescriptor(procFd, name, [&](int dfd, const char *fd) {
             struct stat link;
             struct stat st;
             // The link's own write permission is the descriptor's access mode: only those open for
             // writing are followed to their file.
-            if (e->d_name[0] != '.' && fstatat(dfd, e->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0
-                && (link.st_mode & S_IWUSR) && fstatat(dfd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+            if (fstatat(dfd, fd, &link, AT_SYMLINK_NOFOLLOW) == 0 && (link.st_mode & S_IWUSR)
+                && fstatat(dfd, fd, &st, 0) == 0 && S_ISREG(st.st_mode))
                 files.emplace(st.st_dev, st.st_ino);
-        }
-        closedir(dir);
+            return false;
+        });
         return false;
     });
     ::close(procFd);

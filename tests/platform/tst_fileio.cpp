@@ -396,12 +396,18 @@ private slots:
         int scans = 0;
         int busy = 0;
         bool dropped = false;
+        bool fresh = false;
         bool seenLate = false;
         bool seenWithout = true;
         std::thread([&] {
             if (!(dropped = dropLeaseRight()))
                 return;
+            const int first = platform::writerScans();
+            const int fd0 = ::open(native(d("0")).constData(), O_PATH | O_CLOEXEC);
+            busy += platform::openForWritingByOthers(fd0, std::chrono::steady_clock::now()) ? 1 : 0;
+            ::close(fd0);
             const int before = platform::writerScans();
+            fresh = before - first == 1;
             for (int i = 0; i < kFiles; ++i) {
                 const int fd = ::open(native(d(QString::number(i))).constData(), O_PATH | O_CLOEXEC);
                 busy += platform::openForWritingByOthers(fd) ? 1 : 0;
@@ -420,8 +426,9 @@ private slots:
         if (!dropped)
             QSKIP("the right to lease cannot be dropped here");
         QCOMPARE(busy, 0);
+        QVERIFY(fresh);
         // One look each half second at most: a few, however slow this machine.
-        QVERIFY2(scans >= 1 && scans <= 10, QByteArray::number(scans).constData());
+        QVERIFY2(scans <= 10, QByteArray::number(scans).constData());
         QVERIFY(seenLate);
         QVERIFY(!seenWithout);
     }
