@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 namespace platform {
 
 // The command names of the processes that have the file open (a scan of /proc/*/fd for its device and
@@ -16,8 +18,19 @@ QStringList lockHolders(const QString &path, int limit = 3);
 // lock. Such a file is in use, as a lock would make it: what another program still writes into it
 // would be lost with it. A read lease, which the kernel grants only while nothing has the file open
 // for writing, answers at the cost of a few calls; where it cannot (a file of another owner, a file
-// system without leases, or one this process writes itself) the processes' descriptors are looked at
-// instead. A process whose descriptors cannot be read is not seen there.
-bool openForWritingByOthers(int fd);
+// system without leases or a network one, or a file this process writes itself) the processes'
+// descriptors are looked at instead. That look is shared by the files checked within half a second
+// of it; one made before `notBefore` is not used (a check right before a moved file goes passes the
+// moment its copy began, so that a writer that came during the copy is seen). A process whose
+// descriptors cannot be read (another user's, unless this one is root) is not seen there.
+bool openForWritingByOthers(int fd, std::chrono::steady_clock::time_point notBefore = {});
+
+// Whether a refused lease means that a writer has the file open, on a file system of this statfs
+// type. Network file systems refuse a lease whenever the client holds no delegation or oplock, so
+// there it tells nothing.
+bool leaseRefusalShowsWriter(long fsType);
+
+// How many times the processes' descriptors have been looked at for writers so far.
+int writerScans();
 
 } // namespace platform

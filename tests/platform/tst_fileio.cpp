@@ -377,6 +377,89 @@ private slots:
         }
     }
 
+    // Where no lease can be had, the look at the processes' descriptors is shared by the files checked
+    // soon after it, so that a move of thousands of files does not make one for each; one that asks
+    // for a look after a given moment (the check right before a moved file goes) gets a new one, and
+    // sees a writer that came since. A file the last look saw written is looked at again before it is
+    // called in use.
+    void writerScanIsSharedByTheFilesCheckedSoonAfter()
+    {
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another owner needs root");
+        constexpr int kFiles = 200;
+        for (int i = 0; i < kFiles; ++i) {
+            const QString name = d(QString::number(i));
+            QVERIFY(writeFile(name, "x"));
+            QCOMPARE(::chown(native(name).constData(), 65534, 65534), 0);
+        }
+        std::unique_ptr<LockHolder> writer;
+        int scans = 0;
+        int busy = 0;
+        bool dropped = false;
+        bool fresh = false;
+        bool seenLate = false;
+        bool seenWithout = true;
+        std::thread([&] {
+            if (!(dropped = dropLeaseRight()))
+                return;
+            const int first = platform::writerScans();
+            const int fd0 = ::open(native(d("0")).constData(), O_PATH | O_CLOEXEC);
+            busy += platform::openForWritingByOthers(fd0, std::chrono::steady_clock::now()) ? 1 : 0;
+            ::close(fd0);
+            const int before = platform::writerScans();
+            fresh = before - first == 1;
+            for (int i = 0; i < kFiles; ++i) {
+                const int fd = ::open(native(d(QString::number(i))).constData(), O_PATH | O_CLOEXEC);
+                busy += platform::openForWritingByOthers(fd) ? 1 : 0;
+                ::close(fd);
+            }
+            scans = platform::writerScans() - before;
+            // A writer that comes after the last look.
+            writer = std::make_unique<LockHolder>(d("0"), "dovwriter", LockHolder::OpenForWriting);
+            const int fd = ::open(native(d("0")).constData(), O_PATH | O_CLOEXEC);
+            seenLate = writer->ok() && platform::openForWritingByOthers(fd, std::chrono::steady_clock::now());
+            writer.reset();
+            // The last look saw it written: it is looked at again, not taken as still written.
+            seenWithout = platform::openForWritingByOthers(fd);
+            ::close(fd);
+        }).join();
+        if (!dropped)
+            QSKIP("the right to lease cannot be dropped here");
+        QCOMPARE(busy, 0);
+        QVERIFY(fresh);
+        // One look each half second at most: a few, however slow this machine.
+        QVERIFY2(scans <= 10, QByteArray::number(scans).constData());
+        QVERIFY(seenLate);
+        QVERIFY(!seenWithout);
+    }
+
+    // A refused lease shows a writer only on a local file system; a network one refuses leases to a
+    // client without a delegation or oplock, writer or not, and leaves it to the look at the processes.
+    void leaseRefusalShowsAWriterOnlyOnLocalFileSystems_data()
+    {
+        QTest::addColumn<qlonglong>("type");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("tmpfs") << qlonglong(0x01021994) << true;
+        QTest::newRow("ext4") << qlonglong(0xEF53) << true;
+        QTest::newRow("btrfs") << qlonglong(0x9123683E) << true;
+        QTest::newRow("xfs") << qlonglong(0x58465342) << true;
+        QTest::newRow("nfs") << qlonglong(0x6969) << false;
+        QTest::newRow("smb") << qlonglong(0x517B) << false;
+        QTest::newRow("cifs") << qlonglong(0xFF534D42) << false;
+        QTest::newRow("smb2") << qlonglong(0xFE534D42) << false;
+        QTest::newRow("9p") << qlonglong(0x01021997) << false;
+        QTest::newRow("afs") << qlonglong(0x5346414F) << false;
+        QTest::newRow("kafs") << qlonglong(0x6B414653) << false;
+        QTest::newRow("ceph") << qlonglong(0x00C36400) << false;
+        QTest::newRow("fuse") << qlonglong(0x65735546) << false;
+    }
+    void leaseRefusalShowsAWriterOnlyOnLocalFileSystems()
+    {
+        QFETCH(qlonglong, type);
+        QFETCH(bool, shows);
+        QCOMPARE(platform::leaseRefusalShowsWriter(long(type)), shows);
+    }
+
     void fullDiskKeepsOldTargetAndLeavesNoTemporary()
     {
         Tmpfs small("1m");
