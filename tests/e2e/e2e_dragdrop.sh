@@ -11,11 +11,9 @@ printf 'two' >"$vol1/two.txt"
 mkdir -p "$vol2/Other" "$vol2/Target"
 
 e2e_start_x
-e2e_start_app
-e2e_wait_window
+e2e_open_main
 main=$E2E_WID
 pid=$E2E_APP_PID
-e2e_origin "$main"
 
 # The window opens at its default size with the fixed style and fonts, so the rows lie at known
 # places: in each list the first row below the parent row at y 121, the second at y 139; the left

@@ -24,11 +24,9 @@ open(sys.argv[1], "wb").write(header + info + data)
 PY
 
 e2e_start_x
-e2e_start_app
-e2e_wait_window
+e2e_open_main
 main=$E2E_WID
 pid=$E2E_APP_PID
-e2e_origin "$main"
 
 # The window opens at its default size with the fixed style and fonts: the left tree's folders lie
 # at y 101 (Album) and 119 (Photos) near x 60, the right path bar's only button at (502, 62), the
@@ -120,11 +118,9 @@ done
     cat "$(dirname "$0")/../../doc/Dovrane64.ini.example"
     printf 'leftpanel = %s/\nrightpanel = %s/\n' "$vol1" "$vol2"
 } >"$E2E_SETTINGS"
-PATH=$E2E_TMP/bin:$PATH e2e_start_app
-e2e_wait_window
+PATH=$E2E_TMP/bin:$PATH e2e_open_main
 main=$E2E_WID
 pid=$E2E_APP_PID
-e2e_origin "$main"
 
 e2e_log "a right click on a file shows the custom menu; its Checksum entry opens the checksum dialog"
 e2e_at 60 119

@@ -128,6 +128,13 @@ e2e_wait_window() {
 e2e_origin() {
     read -r E2E_WX E2E_WY _ _ <<<"$(e2e_geometry "$1")"
 }
+# Starts the program (with the given arguments) and waits for its main window: E2E_WID and
+# E2E_APP_PID name it, and E2E_WX, E2E_WY hold its origin for e2e_at.
+e2e_open_main() {
+    e2e_start_app "$@"
+    e2e_wait_window
+    e2e_origin "$E2E_WID"
+}
 e2e_at() {
     xdotool mousemove $((E2E_WX + $1)) $((E2E_WY + $2))
     sleep 0.1
