@@ -793,7 +793,6 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
         return kErrorInUse;
     struct stat opened;
     CopyStamp made;
-    const auto copyBegan = std::chrono::steady_clock::now();
     e = copyAt(sdfd, source, tdfd, target, !replace, locks, nullptr, abort, true, &opened, nullptr, &made);
     if (e == kErrorChangedWhileCopied && left)
         *left = made;
@@ -826,8 +825,9 @@ int moveAt(int sdfd, const char *source, int tdfd, const char *target, bool repl
     }
     // A program that opened it for writing during the copy would go on writing into a file without a
     // name, and all it writes from now on would be lost: it stays where it is, whole, and the copy is
-    // taken back (unless it has taken the place of a file, as above).
-    if (openForWritingByOthers(gone.get(), copyBegan)) {
+    // taken back (unless it has taken the place of a file, as above). The look is made now, not
+    // taken from an earlier one: a writer that came since would be missed.
+    if (openForWritingByOthers(gone.get(), std::chrono::steady_clock::now())) {
         if (!replacing)
             removeCopyAt(tdfd, target, made, false);
         return kErrorInUse;

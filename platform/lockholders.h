@@ -20,9 +20,10 @@ QStringList lockHolders(const QString &path, int limit = 3);
 // for writing, answers at the cost of a few calls; where it cannot (a file of another owner, a file
 // system without leases or a network one, or a file this process writes itself) the processes'
 // descriptors are looked at instead. That look is shared by the files checked within half a second
-// of it; one made before `notBefore` is not used (a check right before a moved file goes passes the
-// moment its copy began, so that a writer that came during the copy is seen). A process whose
-// descriptors cannot be read (another user's, unless this one is root) is not seen there.
+// of it; one made before `notBefore` is not used (the check right before a moved file goes passes
+// the present moment, so that it always looks anew and a writer that came at any time before is
+// seen). A process whose descriptors cannot be read (another user's, unless this one is root) is not
+// seen there.
 bool openForWritingByOthers(int fd, std::chrono::steady_clock::time_point notBefore = {});
 
 // Whether a refused lease means that a writer has the file open, on a file system of this statfs
