@@ -18,6 +18,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -65,6 +66,14 @@ EasyAccess easyAccessFor(const QString &key)
 // Load kinds beside the kit's format ids.
 const uint32_t kKindRaw = 999;     // a camera raw file by its extension
 const uint32_t kKindPreview = 0;   // a raw file's JPEG preview went into the picture
+
+// Exiv2 reads no more than the header of a BMP or a GIF, and only the first bytes of a file it does
+// not know, which it then refuses: these go to it whatever their size.
+bool ExivReadsHeaderOnly(const uint8_t *data, size_t size)
+{
+    const int type = Exiv2::ImageFactory::getType(data, long(std::min<size_t>(size, size_t(LONG_MAX))));
+    return type == Exiv2::ImageType::none || type == Exiv2::ImageType::bmp || type == Exiv2::ImageType::gif;
+}
 
 } // namespace
 
@@ -145,12 +154,13 @@ bool CImgDlg::LoadImageFile(tagIMGINFO &info)
     // what it reads, and a text chunk or a run of segments may be as large as the file. A file of
     // any other layout than those and a TIFF's, a JPEG 2000 file's or a RAF's with a sound preview
     // (an XMP sidecar, a layered picture, a container of another maker) goes to Exiv2 whole, which
-    // may cost several times its size: a large one shows without metadata.
+    // may cost several times its size: a large one shows without metadata. A BMP's or a GIF's header
+    // is all Exiv2 reads of them, and a file it does not know it refuses as ever.
     const std::vector<uint8_t> metadata = inMemory ? MetadataBytes(file.data(), file.size()) : std::vector<uint8_t>();
     const uint8_t *metadataBytes = metadata.empty() ? file.data() : metadata.data();
     const size_t metadataSize = metadata.empty() ? file.size() : metadata.size();
     const bool metadataRead = !inMemory || !metadata.empty() || metadataSize <= kMaxMetadataBytes
-                              || HasTagLayout(file.data(), file.size());
+                              || HasTagLayout(file.data(), file.size()) || ExivReadsHeaderOnly(file.data(), file.size());
 
     const QByteArray nativeName = platform::toNativeName(path);
     const std::string nativePath(nativeName.constData(), size_t(nativeName.size()));

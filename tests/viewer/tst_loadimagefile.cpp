@@ -625,6 +625,46 @@ private slots:
         QVERIFY2(peak < (8ll << 20), qPrintable(QString::number(peak)));
     }
 
+    // Exiv2 reads only the header of a BMP, and refuses a file it does not know after its first
+    // bytes: either goes to it at any size, the BMP with its size shown (its pixels here are over the
+    // limit), the unknown file refused as a small one is.
+    void largeBmpShowsItsSizeAndUnknownFileIsRefused()
+    {
+        const auto le32 = [](QByteArray &b, uint32_t v) {
+            fixtures::put16le(b, int(v & 0xFFFF));
+            fixtures::put16le(b, int(v >> 16));
+        };
+        const uint32_t width = 32768, height = 17000, row = width / 8;  // 1 bit a pixel: 70 MB
+        QByteArray bmp("BM");
+        le32(bmp, 62 + row * height);
+        le32(bmp, 0);
+        le32(bmp, 62);
+        le32(bmp, 40);
+        le32(bmp, width);
+        le32(bmp, height);
+        fixtures::put16le(bmp, 1);
+        fixtures::put16le(bmp, 1);
+        for (uint32_t v : {0u, row * height, 2835u, 2835u, 2u, 0u, 0u, 0x00FFFFFFu})
+            le32(bmp, v);
+        QVERIFY(qsizetype(62 + row * height) > qsizetype(kMaxMetadataBytes));
+        QFile big(path("wide.bmp"));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.write(bmp) == bmp.size());
+        QVERIFY(big.resize(62 + qint64(row) * height));  // sparse
+        big.close();
+        CImgDlg dlg;
+        tagIMGINFO info = request(big.fileName());
+        QVERIFY2(dlg.LoadImageFile(info), qPrintable(info.strError));
+        QCOMPARE(info.aValues[2], QStringLiteral("32768 x 17000"));
+
+        QFile junk(path("junk.bmp"));
+        QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not a picture at all") > 0);
+        QVERIFY(junk.resize(qint64(kMaxMetadataBytes) + (1 << 20)));
+        junk.close();
+        info = request(junk.fileName());
+        QVERIFY(!dlg.LoadImageFile(info));
+        QVERIFY2(info.strError.contains(QStringLiteral("Exiv2 Error")), qPrintable(info.strError));
+    }
+
     // A RAF file holds its metadata in the JPEG preview its header names: however large the file
     // (its sensor data makes up the rest), a sound header and a preview within the bound of a
     // JPEG's metadata give the metadata and the preview, and the sensor data is not copied. A header
