@@ -195,7 +195,7 @@ WriterSnapshot &writerSnapshot()
 }
 
 // How long a scan answers for the files checked after it. A writer that comes meanwhile is seen by the
-// check right before the file goes, which asks for a scan made after the file's copy began.
+// check right before the file goes, which always asks for a scan of its own.
 constexpr auto kSnapshotLife = std::chrono::milliseconds(500);
 
 // Whether the scan, made at `notBefore` or later and at most kSnapshotLife ago, saw another process with
