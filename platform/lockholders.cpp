@@ -34,27 +34,12 @@ void addLockOwners(const struct stat &file, std::set<long> &pids)
     });
 }
 
-// Whether the descriptor `fd` of the process (both names in /proc, open as procFd) is open for writing,
-// as the access mode in its fdinfo says.
-bool openForWriting(int procFd, const char *pid, const char *fd)
+// Whether the descriptor `fd` (a name in its process's fd folder, open as dfd) is open for writing:
+// the link's own write permission is the descriptor's access mode.
+bool openForWriting(int dfd, const char *fd)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "%s/fdinfo/%s", pid, fd);
-    const int info = openat(procFd, path, O_RDONLY | O_CLOEXEC);
-    if (info < 0)
-        return false;
-    char text[256];
-    const ssize_t n = ::read(info, text, sizeof text - 1);
-    ::close(info);
-    if (n <= 0)
-        return false;
-    text[n] = '\0';
-    // "pos:\t0\nflags:\t0100001\n...": the flags in octal.
-    const char *flags = std::strstr(text, "flags:");
-    if (!flags)
-        return false;
-    const unsigned long value = std::strtoul(flags + 6, nullptr, 8);
-    return (value & O_ACCMODE) == O_WRONLY || (value & O_ACCMODE) == O_RDWR;
+    struct stat link;
+    return fstatat(dfd, fd, &link, AT_SYMLINK_NOFOLLOW) == 0 && (link.st_mode & S_IWUSR);
 }
 
 // Calls found(dfd, name) for each descriptor of the process (its id as a name in /proc, open as procFd),
@@ -90,7 +75,7 @@ bool hasOpen(int procFd, const char *pid, const struct stat &file, bool writing 
         struct stat st;
         // Each entry is a link to what the descriptor has open; stat follows it to that file.
         return fstatat(dfd, fd, &st, 0) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino
-               && (!writing || openForWriting(procFd, pid, fd));
+               && (!writing || openForWriting(dfd, fd));
     });
 }
 
@@ -162,12 +147,9 @@ bool scanWriters(std::set<std::pair<dev_t, ino_t>> &files)
         if (pid == self)
             return false;
         forEachDescriptor(procFd, name, [&](int dfd, const char *fd) {
-            struct stat link;
             struct stat st;
-            // The link's own write permission is the descriptor's access mode: only those open for
-            // writing are followed to their file.
-            if (fstatat(dfd, fd, &link, AT_SYMLINK_NOFOLLOW) == 0 && (link.st_mode & S_IWUSR)
-                && fstatat(dfd, fd, &st, 0) == 0 && S_ISREG(st.st_mode))
+            // Only descriptors open for writing are followed to their file.
+            if (openForWriting(dfd, fd) && fstatat(dfd, fd, &st, 0) == 0 && S_ISREG(st.st_mode))
                 files.emplace(st.st_dev, st.st_ino);
             return false;
         });
